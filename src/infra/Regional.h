@@ -1,0 +1,44 @@
+// Regional settings of the user: decimal, list and date separators, the short
+// date format and month names. Desktop Linux has no single place for these, so
+// the program keeps its own process-wide record. It starts with the English
+// (United States) values; start-up code and tests may change it, and the
+// recognition routines read it afresh at each call.
+#pragma once
+
+#include <QChar>
+#include <QString>
+#include <QStringList>
+
+struct TRegionalSettings {
+  QChar DecimalSeparator = QLatin1Char('.');
+  QChar ThousandSeparator = QLatin1Char(',');
+  QChar ListSeparator = QLatin1Char(',');
+  QChar DateSeparator = QLatin1Char('/');
+  // Short date format in the letters d, M and y ("M/d/yyyy" for en-US).
+  QString ShortDateFormat = QStringLiteral("M/d/yyyy");
+  // Month names indexed 0..11 for January..December.
+  QStringList ShortMonthNames;
+  QStringList LongMonthNames;
+
+  TRegionalSettings();
+  // The English (United States) values.
+  static TRegionalSettings EnglishUS();
+};
+
+// The process-wide regional settings, read and written in place.
+TRegionalSettings &Regional();
+// Back to the English (United States) values.
+void ResetRegional();
+
+// Restores the regional settings it saw on construction when it goes out of
+// scope; loaders and tests use it for changes that last one operation only.
+class TRegionalScope {
+public:
+  TRegionalScope() : FSaved(Regional()) {}
+  ~TRegionalScope() { Regional() = FSaved; }
+  TRegionalScope(const TRegionalScope &) = delete;
+  TRegionalScope &operator=(const TRegionalScope &) = delete;
+
+private:
+  TRegionalSettings FSaved;
+};

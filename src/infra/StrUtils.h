@@ -1,0 +1,22 @@
+// Small text helpers shared by every subsystem. Positions in the routines that
+// follow the statement rules are 1-based where the name says "Pos"; the Qt
+// index functions stay 0-based.
+#pragma once
+
+#include <QString>
+
+// Removes characters with code points 0 to 32 at both ends.
+QString Trim(const QString &s);
+QString TrimLeft(const QString &s);
+QString TrimRight(const QString &s);
+// Upper-cases only the ASCII letters a to z.
+QString AsciiUpper(const QString &s);
+QString AsciiLower(const QString &s);
+// Full Unicode upper-casing.
+inline QString FullUpper(const QString &s) {
+  return s.toUpper();
+}
+// 1-based position of sub in s, 0 when absent (case-sensitive).
+inline int Pos(const QString &sub, const QString &s) {
+  return static_cast<int>(s.indexOf(sub)) + 1;
+}
