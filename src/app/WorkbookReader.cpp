@@ -157,7 +157,8 @@ private:
 // A workbook part never carries a document type declaration; one that does
 // could declare entities, so it is refused outright rather than expanded.
 bool RefuseDtd(QXmlStreamReader &xml, QString &error) {
-  if (xml.tokenType() == QXmlStreamReader::DTD || xml.tokenType() == QXmlStreamReader::EntityReference) {
+  if (xml.tokenType() == QXmlStreamReader::DTD ||
+      xml.tokenType() == QXmlStreamReader::EntityReference) {
     error = QStringLiteral("document type declarations are not accepted");
     return true;
   }
@@ -207,7 +208,8 @@ bool ParseRelationships(const QByteArray &data, QList<TRelationship> &rels, QStr
       return false;
     if (xml.isStartElement() && xml.name() == QLatin1String("Relationship")) {
       const QXmlStreamAttributes a = xml.attributes();
-      rels.append({a.value(QLatin1String("Id")).toString(), a.value(QLatin1String("Type")).toString(),
+      rels.append({a.value(QLatin1String("Id")).toString(),
+                   a.value(QLatin1String("Type")).toString(),
                    a.value(QLatin1String("Target")).toString()});
     }
   }
@@ -257,7 +259,9 @@ bool ParseSharedStrings(const QByteArray &data, QStringList &strings, QString &e
   return true;
 }
 
-bool IsBuiltInDateFormat(int id) { return (id >= 14 && id <= 22) || (id >= 45 && id <= 47); }
+bool IsBuiltInDateFormat(int id) {
+  return (id >= 14 && id <= 22) || (id >= 45 && id <= 47);
+}
 
 // For each cell style (index into cellXfs), whether it shows a date.
 bool ParseStyles(const QByteArray &data, std::vector<bool> &dateStyles, QString &error) {
@@ -332,8 +336,8 @@ QString IsoDateToText(const QString &iso) {
 }
 
 bool ParseSheet(const QByteArray &data, const QStringList &shared,
-                const std::vector<bool> &dateStyles, bool date1904,
-                const TWorkbookLimits &limits, std::vector<TRow> &rows, QString &error) {
+                const std::vector<bool> &dateStyles, bool date1904, const TWorkbookLimits &limits,
+                std::vector<TRow> &rows, QString &error) {
   QXmlStreamReader xml(data);
   int nextRow = 0;
   TRow *current = nullptr;
@@ -577,8 +581,8 @@ TWorkbookResult ReadXlsxAsText(const QString &fileName, QChar delimiter,
     activeTab = 0;
 
   const QString baseDir = FolderOf(workbookPath);
-  const QString relsPath = baseDir + QStringLiteral("_rels/") +
-                           workbookPath.mid(baseDir.size()) + QStringLiteral(".rels");
+  const QString relsPath = baseDir + QStringLiteral("_rels/") + workbookPath.mid(baseDir.size()) +
+                           QStringLiteral(".rels");
   QList<TRelationship> rels;
   if (zip.Has(relsPath)) {
     if (!zip.Read(relsPath, limits.MaxPartBytes, data, error) ||

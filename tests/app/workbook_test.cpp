@@ -39,7 +39,8 @@ const QByteArray kRels =
 <Relationship Id="rId1" Type="http://schemas.openxmlformats.org/officeDocument/2006/relationships/officeDocument" Target="xl/workbook.xml"/></Relationships>)";
 
 QByteArray Workbook(const char *extra, const char *sheets) {
-  return QByteArray(R"(<?xml version="1.0"?><workbook xmlns="http://schemas.openxmlformats.org/spreadsheetml/2006/main" xmlns:r="http://schemas.openxmlformats.org/officeDocument/2006/relationships">)") +
+  return QByteArray(
+             R"(<?xml version="1.0"?><workbook xmlns="http://schemas.openxmlformats.org/spreadsheetml/2006/main" xmlns:r="http://schemas.openxmlformats.org/officeDocument/2006/relationships">)") +
          extra + "<sheets>" + sheets + "</sheets></workbook>";
 }
 
@@ -60,7 +61,8 @@ const QByteArray kShared =
 <si><t>Date</t></si><si><t>Payee</t></si><si><r><t>Caf</t></r><r><t>é, Zürich</t></r><rPh><t>x</t></rPh></si></sst>)";
 
 QByteArray Sheet(const char *rows) {
-  return QByteArray(R"(<?xml version="1.0"?><worksheet xmlns="http://schemas.openxmlformats.org/spreadsheetml/2006/main"><sheetData>)") +
+  return QByteArray(
+             R"(<?xml version="1.0"?><worksheet xmlns="http://schemas.openxmlformats.org/spreadsheetml/2006/main"><sheetData>)") +
          rows + "</sheetData></worksheet>";
 }
 
@@ -88,29 +90,32 @@ const char *kDataRows =
 INSTANTIATE_TEST_SUITE_P(
     Cases, XlsxReaderTest,
     ::testing::Values(
-        XlsxCase{"SharedStringsStylesAndActiveTab",
-                 {{"_rels/.rels", kRels},
-                  {"xl/workbook.xml",
-                   Workbook(R"(<bookViews><workbookView activeTab="1"/></bookViews>)",
-                            R"(<sheet name="Summary" sheetId="1" r:id="rId8"/><sheet name="Data" sheetId="2" r:id="rId7"/>)")},
-                  {"xl/_rels/workbook.xml.rels", kWorkbookRels},
-                  {"xl/sharedStrings.xml", kShared},
-                  {"xl/styles.xml", kStyles},
-                  {"xl/worksheets/summary.xml", Sheet(R"(<row r="1"><c r="A1" t="inlineStr"><is><t>wrong sheet</t></is></c></row>)")},
-                  {"xl/worksheets/data.xml", Sheet(kDataRows)}},
-                 {QStringLiteral("Date,Payee,Amount"),
-                  QStringLiteral("2024/03/05,\"Café, Zürich\",-12.3"),
-                  QStringLiteral("2024/03/06,\"Say \"\"hi\"\"\",1500")}},
-        XlsxCase{"FirstSheetWithoutSharedStringsOr1904",
-                 {{"xl/workbook.xml",
-                   Workbook(R"(<workbookPr date1904="1"/>)",
-                            R"(<sheet name="Only" sheetId="1" r:id="rId8"/>)")},
-                  {"xl/_rels/workbook.xml.rels", kWorkbookRels},
-                  {"xl/styles.xml", kStyles},
-                  {"xl/worksheets/summary.xml",
-                   Sheet(R"(<row><c s="1"><v>0</v></c><c t="inlineStr"><is><t>x</t></is></c></row><row><c r="C2"><v>7</v></c></row><row><c r="A3" t="b"><v>1</v></c></row>)")}},
-                 {QStringLiteral("1904/01/01,x,"), QStringLiteral(",,7"),
-                  QStringLiteral("TRUE,,")}}),
+        XlsxCase{
+            "SharedStringsStylesAndActiveTab",
+            {{"_rels/.rels", kRels},
+             {"xl/workbook.xml",
+              Workbook(
+                  R"(<bookViews><workbookView activeTab="1"/></bookViews>)",
+                  R"(<sheet name="Summary" sheetId="1" r:id="rId8"/><sheet name="Data" sheetId="2" r:id="rId7"/>)")},
+             {"xl/_rels/workbook.xml.rels", kWorkbookRels},
+             {"xl/sharedStrings.xml", kShared},
+             {"xl/styles.xml", kStyles},
+             {"xl/worksheets/summary.xml",
+              Sheet(R"(<row r="1"><c r="A1" t="inlineStr"><is><t>wrong sheet</t></is></c></row>)")},
+             {"xl/worksheets/data.xml", Sheet(kDataRows)}},
+            {QStringLiteral("Date,Payee,Amount"),
+             QStringLiteral("2024/03/05,\"Café, Zürich\",-12.3"),
+             QStringLiteral("2024/03/06,\"Say \"\"hi\"\"\",1500")}},
+        XlsxCase{
+            "FirstSheetWithoutSharedStringsOr1904",
+            {{"xl/workbook.xml", Workbook(R"(<workbookPr date1904="1"/>)",
+                                          R"(<sheet name="Only" sheetId="1" r:id="rId8"/>)")},
+             {"xl/_rels/workbook.xml.rels", kWorkbookRels},
+             {"xl/styles.xml", kStyles},
+             {"xl/worksheets/summary.xml",
+              Sheet(
+                  R"(<row><c s="1"><v>0</v></c><c t="inlineStr"><is><t>x</t></is></c></row><row><c r="C2"><v>7</v></c></row><row><c r="A3" t="b"><v>1</v></c></row>)")}},
+            {QStringLiteral("1904/01/01,x,"), QStringLiteral(",,7"), QStringLiteral("TRUE,,")}}),
     CaseName());
 
 struct RefusedCase {
@@ -131,7 +136,9 @@ TEST_P(XlsxRefusedTest, HostileOrBrokenPackagesAreRefused) {
   EXPECT_TRUE(r.Lines.isEmpty());
 }
 
-QByteArray Zeros(int n) { return QByteArray(n, '\0'); }
+QByteArray Zeros(int n) {
+  return QByteArray(n, '\0');
+}
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, XlsxRefusedTest,
@@ -141,17 +148,19 @@ INSTANTIATE_TEST_SUITE_P(
                     {{"xl/workbook.xml", Workbook("", R"(<sheet name="A" r:id="rId8"/>)")},
                      {"xl/_rels/workbook.xml.rels", kWorkbookRels},
                      {"xl/worksheets/summary.xml", Zeros(1024 * 1024)}}},
-        RefusedCase{"EntityExpansion",
-                    {{"xl/workbook.xml", Workbook("", R"(<sheet name="A" r:id="rId8"/>)")},
-                     {"xl/_rels/workbook.xml.rels", kWorkbookRels},
-                     {"xl/sharedStrings.xml",
-                      R"(<?xml version="1.0"?><!DOCTYPE sst [<!ENTITY a "aaaaaaaaaa"><!ENTITY b "&a;&a;&a;&a;&a;&a;&a;&a;">]><sst><si><t>&b;</t></si></sst>)"},
-                     {"xl/worksheets/summary.xml", Sheet("")}}},
-        RefusedCase{"ExternalEntity",
-                    {{"xl/workbook.xml", Workbook("", R"(<sheet name="A" r:id="rId8"/>)")},
-                     {"xl/_rels/workbook.xml.rels", kWorkbookRels},
-                     {"xl/worksheets/summary.xml",
-                      R"(<?xml version="1.0"?><!DOCTYPE w [<!ENTITY x SYSTEM "file:///etc/passwd">]><worksheet><sheetData><row><c t="inlineStr"><is><t>&x;</t></is></c></row></sheetData></worksheet>)"}}},
+        RefusedCase{
+            "EntityExpansion",
+            {{"xl/workbook.xml", Workbook("", R"(<sheet name="A" r:id="rId8"/>)")},
+             {"xl/_rels/workbook.xml.rels", kWorkbookRels},
+             {"xl/sharedStrings.xml",
+              R"(<?xml version="1.0"?><!DOCTYPE sst [<!ENTITY a "aaaaaaaaaa"><!ENTITY b "&a;&a;&a;&a;&a;&a;&a;&a;">]><sst><si><t>&b;</t></si></sst>)"},
+             {"xl/worksheets/summary.xml", Sheet("")}}},
+        RefusedCase{
+            "ExternalEntity",
+            {{"xl/workbook.xml", Workbook("", R"(<sheet name="A" r:id="rId8"/>)")},
+             {"xl/_rels/workbook.xml.rels", kWorkbookRels},
+             {"xl/worksheets/summary.xml",
+              R"(<?xml version="1.0"?><!DOCTYPE w [<!ENTITY x SYSTEM "file:///etc/passwd">]><worksheet><sheetData><row><c t="inlineStr"><is><t>&x;</t></is></c></row></sheetData></worksheet>)"}}},
         RefusedCase{"MalformedXml",
                     {{"xl/workbook.xml", Workbook("", R"(<sheet name="A" r:id="rId8"/>)")},
                      {"xl/_rels/workbook.xml.rels", kWorkbookRels},
@@ -165,7 +174,8 @@ TEST(XlsxReaderTest, FarAwayCellsAreCappedNotPadded) {
       {{"xl/workbook.xml", Workbook("", R"(<sheet name="A" r:id="rId8"/>)")},
        {"xl/_rels/workbook.xml.rels", kWorkbookRels},
        {"xl/worksheets/summary.xml",
-        Sheet(R"(<row r="1"><c r="A1"><v>1</v></c><c r="ZZZZZZ1"><v>2</v></c></row><row r="2"><c r="A2"><v>3</v></c><c r="XFD2"><v>4</v></c></row><row r="99999999"><c r="A99999999"><v>5</v></c></row>)")}});
+        Sheet(
+            R"(<row r="1"><c r="A1"><v>1</v></c><c r="ZZZZZZ1"><v>2</v></c></row><row r="2"><c r="A2"><v>3</v></c><c r="XFD2"><v>4</v></c></row><row r="99999999"><c r="A99999999"><v>5</v></c></row>)")}});
   const TWorkbookResult r = ReadWorkbookAsText(path, QLatin1Char(';'));
   ASSERT_TRUE(r.Ok) << r.Error.toStdString();
   ASSERT_EQ(r.Lines.size(), 2);
@@ -174,14 +184,12 @@ TEST(XlsxReaderTest, FarAwayCellsAreCappedNotPadded) {
 }
 
 TEST(XlsReaderTest, FirstSheetWithDatesNumbersAndAccents) {
-  const TWorkbookResult r =
-      ReadWorkbookAsText(QStringLiteral(LEDGRIX_TEST_DATA_DIR "/workbook/statement.xls"),
-                         QLatin1Char(','));
+  const TWorkbookResult r = ReadWorkbookAsText(
+      QStringLiteral(LEDGRIX_TEST_DATA_DIR "/workbook/statement.xls"), QLatin1Char(','));
   ASSERT_TRUE(r.Ok) << r.Error.toStdString();
   EXPECT_EQ(r.Lines, (QStringList{QStringLiteral("Date,Description,Amount"),
                                   QStringLiteral("2024/03/05,Café Müller,-12.5"),
-                                  QStringLiteral("2024/03/06,\"Salary, March\",2500"),
-                                  QString(),
+                                  QStringLiteral("2024/03/06,\"Salary, March\",2500"), QString(),
                                   QStringLiteral("2024/03/07,\"Quote \"\"here\"\"\",0.3")}));
 }
 
@@ -192,7 +200,8 @@ TEST(WorkbookReaderTest, NotAWorkbook) {
   f.write(QByteArray(4096, '\0'));
   f.close();
   EXPECT_FALSE(ReadWorkbookAsText(f.fileName(), QLatin1Char(',')).Ok);
-  EXPECT_FALSE(ReadWorkbookAsText(dir.filePath(QStringLiteral("missing.xlsx")), QLatin1Char(',')).Ok);
+  EXPECT_FALSE(
+      ReadWorkbookAsText(dir.filePath(QStringLiteral("missing.xlsx")), QLatin1Char(',')).Ok);
 }
 
 struct FormatCase {
@@ -209,13 +218,14 @@ TEST_P(DateFormatCodeTest, Recognised) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, DateFormatCodeTest,
-    ::testing::Values(FormatCase{"DayMonthYear", QStringLiteral("dd/mm/yyyy"), true},
-                      FormatCase{"EscapedDots", QStringLiteral("dd\\.mm\\.yyyy;@"), true},
-                      FormatCase{"LocaleBracket", QStringLiteral("[$-409]mmm d, yyyy"), true},
-                      FormatCase{"General", QStringLiteral("General"), false},
-                      FormatCase{"Currency", QStringLiteral("\"$\"#,##0.00_);(\"$\"#,##0.00)"), false},
-                      FormatCase{"AccountingPadding", QStringLiteral("_-* #,##0.00_-;-* #,##0.00_-"), false},
-                      FormatCase{"QuotedLetters", QStringLiteral("0.00\" days\""), false}),
+    ::testing::Values(
+        FormatCase{"DayMonthYear", QStringLiteral("dd/mm/yyyy"), true},
+        FormatCase{"EscapedDots", QStringLiteral("dd\\.mm\\.yyyy;@"), true},
+        FormatCase{"LocaleBracket", QStringLiteral("[$-409]mmm d, yyyy"), true},
+        FormatCase{"General", QStringLiteral("General"), false},
+        FormatCase{"Currency", QStringLiteral("\"$\"#,##0.00_);(\"$\"#,##0.00)"), false},
+        FormatCase{"AccountingPadding", QStringLiteral("_-* #,##0.00_-;-* #,##0.00_-"), false},
+        FormatCase{"QuotedLetters", QStringLiteral("0.00\" days\""), false}),
     CaseName());
 
 TEST(WorkbookTextTest, NumbersAndSerialDates) {

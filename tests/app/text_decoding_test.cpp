@@ -1,0 +1,123 @@
+#include "app/TextDecoding.h"
+
+#include "TestUtil.h"
+
+namespace {
+
+struct DecodeCase {
+  const char *name;
+  QByteArray bytes;
+  QString choice;
+  QStringList expected;
+};
+
+class DecodeTest : public ::testing::TestWithParam<DecodeCase> {};
+
+TEST_P(DecodeTest, LinesInChosenOrDetectedEncoding) {
+  EXPECT_EQ(DecodeTextFileLines(GetParam().bytes, GetParam().choice), GetParam().expected);
+}
+
+const QString kAuto = QStringLiteral("[auto]");
+
+QByteArray Utf16Le(const QString &s) {
+  return QByteArray(reinterpret_cast<const char *>(s.utf16()), s.size() * 2);
+}
+
+QString LongLine(QChar fill) {
+  return QString(450, fill);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, DecodeTest,
+    ::testing::Values(
+        DecodeCase{"AutoPlainAscii", "a,b\r\nc,d\r\n", kAuto, {"a,b", "c,d"}},
+        DecodeCase{"AutoMixedLineBreaks", "a\rb\nc\r\nd", kAuto, {"a", "b", "c", "d"}},
+        DecodeCase{"AutoUtf8Bom", "\xEF\xBB\xBFM\xC3\xBCller\n", kAuto, {QStringLiteral("Müller")}},
+        DecodeCase{"AutoUtf16Bom",
+                   QByteArray("\xFF\xFE", 2) + Utf16Le(QStringLiteral("Дата\r\nx")),
+                   kAuto,
+                   {QStringLiteral("Дата"), QStringLiteral("x")}},
+        // Well-formed UTF-8 without a mark whose letters hold no "©" when read as 1252.
+        DecodeCase{"AutoUtf8WithoutMark",
+                   "Gr\xC3\xBC\xC3\x9F"
+                   "e;1\n",
+                   kAuto,
+                   {QStringLiteral("Grüße;1")}},
+        DecodeCase{"AutoUtf8CopyrightRule", "Caf\xC3\xA9\n", kAuto, {QStringLiteral("Café")}},
+        DecodeCase{"AutoAnsi", "Caf\xE9 \x80 5\n", kAuto, {QStringLiteral("Café € 5")}},
+        DecodeCase{"AutoAnsiLeadingCopyrightStays", "\xA9 x\n", kAuto, {QStringLiteral("© x")}},
+        DecodeCase{"AutoLongAsciiSingleLineIsReadAsUtf16",
+                   QByteArray(402, 'a'),
+                   kAuto,
+                   {QString(201, QChar(0x6161))}},
+        DecodeCase{"AutoUtf16WithoutMark",
+                   Utf16Le(LongLine(QLatin1Char('a')) + QStringLiteral("\nb")),
+                   kAuto,
+                   {LongLine(QLatin1Char('a')), QStringLiteral("b")}},
+        DecodeCase{"ChosenUtf8",
+                   "\xEF\xBB\xBFx\xC3\xA9\n",
+                   QStringLiteral("UTF8"),
+                   {QStringLiteral("xé")}},
+        DecodeCase{"ChosenWestern",
+                   "\xC3\xA9\n",
+                   QStringLiteral("Western (ANSI)"),
+                   {QStringLiteral("Ã©")}},
+        DecodeCase{"ChosenUnicode",
+                   Utf16Le(QStringLiteral("a\r\nb")),
+                   QStringLiteral("Unicode"),
+                   {"a", "b"}},
+        DecodeCase{"ChosenHebrew",
+                   "\xF9\xEC\xE5\xED\n",
+                   QStringLiteral("Hebrew"),
+                   {QStringLiteral("שלום")}},
+        DecodeCase{"ChosenJapanese",
+                   "\x93\xFA\x95\x74\n",
+                   QStringLiteral("Japanese"),
+                   {QStringLiteral("日付")}},
+        DecodeCase{"ChosenPolish",
+                   "\xB3\xF3"
+                   "d\xBF\n",
+                   QStringLiteral("Polish"),
+                   {QStringLiteral("łódż")}},
+        DecodeCase{"InvalidUtf8ReadsAsAnsi", "a\xC3(\n", kAuto, {QStringLiteral("aÃ(")}},
+        DecodeCase{"TruncatedUtf16",
+                   QByteArray("\xFF\xFE"
+                              "a\0b",
+                              5),
+                   kAuto,
+                   {QStringLiteral("a\uFFFD")}},
+        DecodeCase{"Empty", QByteArray(), kAuto, {}}),
+    CaseName());
+
+struct AlignCase {
+  const char *name;
+  QString line;
+  QString expected;
+};
+
+class AlignTest : public ::testing::TestWithParam<AlignCase> {};
+
+TEST_P(AlignTest, SpaceAlignedTextBecomesTabSeparated) {
+  EXPECT_EQ(AlignSpacedLine(GetParam().line), GetParam().expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, AlignTest,
+    ::testing::Values(
+        AlignCase{"TwoSpaces", QStringLiteral("Coffee Shop  12.50"),
+                  QStringLiteral("Coffee Shop\t 12.50")},
+        AlignCase{"DollarSign", QStringLiteral("Coffee $4.50"), QStringLiteral("Coffee\t$4.50")},
+        AlignCase{"LongGap", QStringLiteral("01/02/2024     Rent      -900"),
+                  QStringLiteral("01/02/2024\t    Rent\t     -900")},
+        AlignCase{"LeadingSpacesStay", QStringLiteral("  x"), QStringLiteral("  x")},
+        AlignCase{"TabLineUntouched", QStringLiteral("a\tb  c"), QStringLiteral("a\tb  c")}),
+    CaseName());
+
+TEST(WorkbookLineTest, BlankAndCommaOnlyLinesCarryNothing) {
+  EXPECT_TRUE(IsEmptyWorkbookLine(QStringLiteral(",,,,,")));
+  EXPECT_TRUE(IsEmptyWorkbookLine(QStringLiteral("  \t")));
+  EXPECT_FALSE(IsEmptyWorkbookLine(QStringLiteral(",,x,")));
+  EXPECT_FALSE(IsEmptyWorkbookLine(QString(93, QLatin1Char(','))));
+}
+
+} // namespace
