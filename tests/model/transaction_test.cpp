@@ -265,16 +265,17 @@ TEST_P(PriceTest, ReadsStoredOrImpliedPrice) {
   EXPECT_DOUBLE_EQ(t.Price(), GetParam().expected);
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, PriceTest,
-                         ::testing::Values(PriceCase{"ImpliedLessCommission", -100.50, 0.50, 4, 0,
-                                                     25.0},
-                                           PriceCase{"NegativeQuantity", 100, -10, -3, 0, 30.0},
-                                           PriceCase{"RoundedToFourDecimals", 10, 0, 3, 0, 3.3333},
-                                           PriceCase{"HalfRoundsToEven", 0.00125, 0, 1, 0, 0.0012},
-                                           PriceCase{"StoredWins", -100.50, 0.50, 4, 7.5, 7.5},
-                                           PriceCase{"NoQuantity", -100, 0, 0, 0, 0},
-                                           PriceCase{"NoAmount", 0, 0, 4, 0, 0}),
-                         CaseName());
+INSTANTIATE_TEST_SUITE_P(
+    Cases, PriceTest,
+    ::testing::Values(PriceCase{"ImpliedLessCommission", -100.50, 0.50, 4, 0, 25.0},
+                      PriceCase{"NegativeQuantity", 100, -10, -3, 0, 30.0},
+                      PriceCase{"RoundedToFourDecimals", 10, 0, 3, 0, 3.3333},
+                      PriceCase{"HalfRoundsDownToEven", 0.00125, 0, 1, 0, 0.0012},
+                      PriceCase{"HalfRoundsUpToEven", 0.00135, 0, 1, 0, 0.0014},
+                      PriceCase{"StoredWins", -100.50, 0.50, 4, 7.5, 7.5},
+                      PriceCase{"NoQuantity", -100, 0, 0, 0, 0},
+                      PriceCase{"NoAmount", 0, 0, 4, 0, 0}),
+    CaseName());
 
 // --- Split parts ---
 
