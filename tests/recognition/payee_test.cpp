@@ -95,6 +95,29 @@ INSTANTIATE_TEST_SUITE_P(
                  QStringLiteral("AMAZON SEATTLE")}),
     CaseName());
 
+// Whatever the memo, a non-empty memo gives a non-empty payee.
+class PayeeNeverEmptyTest : public ::testing::TestWithParam<TextCase> {};
+
+TEST_P(PayeeNeverEmptyTest, OddMemoGivesText) {
+  EXPECT_EQ(PayeeFromMemo(GetParam().input), GetParam().expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, PayeeNeverEmptyTest,
+    ::testing::Values(TextCase{"OnlyHash", QStringLiteral("#"), QStringLiteral("#")},
+                      TextCase{"OnlyCarets", QStringLiteral("^^^"), QStringLiteral("^^^")},
+                      TextCase{"OnlyDashes", QStringLiteral("---"), QStringLiteral("---")},
+                      TextCase{"OnlyCommas", QStringLiteral(",,,"), QStringLiteral(",,,")},
+                      TextCase{"OnlyStar", QStringLiteral("*"), QStringLiteral("*")},
+                      TextCase{"MarkerAtEnd", QStringLiteral("AMAZON POS PURCHASE"),
+                               QStringLiteral("AMAZON POS")},
+                      TextCase{"MarkerAndNumberOnly", QStringLiteral("POS PURCHASE 1234"),
+                               QStringLiteral("POS")},
+                      TextCase{"DigitsOnly", QStringLiteral("12345"), QStringLiteral("12345")},
+                      TextCase{"NonBmpKept", QStringLiteral("\U0001F600 CAFE 123"),
+                               QStringLiteral("\U0001F600 CAFE")}),
+    CaseName());
+
 // --- Leading and trailing dates ---------------------------------------------
 
 #if __has_include("recognition/DateHelper.h")
