@@ -8,6 +8,7 @@
 
 #include <QStringView>
 
+#include <array>
 #include <limits>
 
 // Date recognition arrives with the date unit; until it is in this tree no
@@ -30,20 +31,98 @@ bool IsDateText(const QString &s) {
 #endif
 }
 
+// A text under clean-up together with its ASCII upper-case copy, on which
+// the keyword lists are searched (ASCII upper-casing keeps positions, so both
+// are edited in step). A bigram filter of the copy lets most of the ~150
+// list searches per memo end without scanning the text: a keyword can only
+// occur when each pair of adjacent characters in it occurs in the text.
+class TUpperText {
+public:
+  explicit TUpperText(QString &text) : FText(text), FUpper(AsciiUpper(text)) { Rehash(); }
+
+  // Position of the first occurrence of `upperNeedle`, or -1.
+  qsizetype Find(const QString &upperNeedle, qsizetype from = 0) const {
+    if (upperNeedle.size() > 1 && !MayContain(upperNeedle))
+      return -1;
+    return FUpper.indexOf(upperNeedle, from);
+  }
+
+  // Removes every occurrence of `upperNeedle` in one pass from left to right,
+  // like a plain replace-all: text that only forms the needle once a match
+  // is cut out stays.
+  void RemoveAll(const QString &upperNeedle) {
+    qsizetype idx = Find(upperNeedle);
+    if (idx < 0)
+      return;
+    QString outText;
+    QString outUpper;
+    outText.reserve(FText.size());
+    outUpper.reserve(FText.size());
+    qsizetype last = 0;
+    while (idx >= 0) {
+      outText.append(QStringView(FText).mid(last, idx - last));
+      outUpper.append(QStringView(FUpper).mid(last, idx - last));
+      last = idx + upperNeedle.size();
+      idx = FUpper.indexOf(upperNeedle, last);
+    }
+    outText.append(QStringView(FText).mid(last));
+    outUpper.append(QStringView(FUpper).mid(last));
+    FText = std::move(outText);
+    FUpper = std::move(outUpper);
+    Rehash();
+  }
+
+  // Replaces `count` characters at `pos` by one space.
+  void ReplaceBySpace(qsizetype pos, qsizetype count) {
+    FText.replace(pos, count, QLatin1Char(' '));
+    FUpper.replace(pos, count, QLatin1Char(' '));
+    Rehash();
+  }
+
+private:
+  static constexpr unsigned kBits = 1024;
+
+  static unsigned Key(QChar a, QChar b) { return (a.unicode() * 31u + b.unicode()) % kBits; }
+
+  void Rehash() {
+    FPairs.fill(0);
+    for (qsizetype i = 1; i < FUpper.size(); ++i) {
+      const unsigned k = Key(FUpper.at(i - 1), FUpper.at(i));
+      FPairs[k / 64] |= quint64(1) << (k % 64);
+    }
+  }
+
+  bool MayContain(const QString &needle) const {
+    for (qsizetype i = 1; i < needle.size(); ++i) {
+      const unsigned k = Key(needle.at(i - 1), needle.at(i));
+      if (!(FPairs[k / 64] & (quint64(1) << (k % 64))))
+        return false;
+    }
+    return true;
+  }
+
+  QString &FText;
+  QString FUpper;
+  std::array<quint64, kBits / 64> FPairs{};
+};
+
+// Upper-cases each entry once, for the comparisons above.
+QStringList AsciiUpperList(QStringList list) {
+  for (QString &s : list)
+    s = AsciiUpper(s);
+  return list;
+}
+
 // Bank boilerplate that precedes the real counterparty, removed wherever it
 // occurs (ignoring case).
 const QStringList &BankPhrases() {
-  static const QStringList list = {QStringLiteral("On-line Banking bill payment to"),
-                                   QStringLiteral("DIRECT DEBIT PAYMENT TO"),
-                                   QStringLiteral("BILL PAYMENT TO"),
-                                   QStringLiteral("TRANSFER REFERENCE"),
-                                   QStringLiteral("CARD PAYMENT TO"),
-                                   QStringLiteral("BILL PAYMENT VIA FASTER PAYMENT TO"),
-                                   QStringLiteral("Direct Debit to"),
-                                   QStringLiteral("Credit Payment to"),
-                                   QStringLiteral("Debit Card Purchase at"),
-                                   QStringLiteral("Debit Card Purchase,"),
-                                   QStringLiteral("Online Bill Payment,")};
+  static const QStringList list = AsciiUpperList(
+      {QStringLiteral("On-line Banking bill payment to"), QStringLiteral("DIRECT DEBIT PAYMENT TO"),
+       QStringLiteral("BILL PAYMENT TO"), QStringLiteral("TRANSFER REFERENCE"),
+       QStringLiteral("CARD PAYMENT TO"), QStringLiteral("BILL PAYMENT VIA FASTER PAYMENT TO"),
+       QStringLiteral("Direct Debit to"), QStringLiteral("Credit Payment to"),
+       QStringLiteral("Debit Card Purchase at"), QStringLiteral("Debit Card Purchase,"),
+       QStringLiteral("Online Bill Payment,")});
   return list;
 }
 
@@ -155,61 +234,63 @@ const QStringList &PayeeMarkers() {
 
 // Transaction-type phrases removed wherever they occur, before "PURCHASE".
 const QStringList &PayeePhrases() {
-  static const QStringList list = {QStringLiteral("*"),
-                                   QStringLiteral("VISA DDA PUR AUT"),
-                                   QStringLiteral("VISA DDA PUR"),
-                                   QStringLiteral("DDA PURCHASE AUT"),
-                                   QStringLiteral("DDA WITHDRAW AUT"),
-                                   QStringLiteral("DDA WITHDRAW"),
-                                   QStringLiteral("DDA PURCHASE"),
-                                   QStringLiteral("CCD DEBIT"),
-                                   QStringLiteral("WITHDRAWAL DEBIT CARD VISA CHECK"),
-                                   QStringLiteral("RECURRING WITHDRAWAL"),
-                                   QStringLiteral("CCD DEPOSIT"),
-                                   QStringLiteral("CCD DEBIT"),
-                                   QStringLiteral("ACH DEBIT"),
-                                   QStringLiteral("ACH CREDIT"),
-                                   QStringLiteral("POS DEBIT"),
-                                   QStringLiteral("ACH ELECTRONIC DEBIT"),
-                                   QStringLiteral("ACH ELECTRONIC CREDIT"),
-                                   QStringLiteral("Bill Payment"),
-                                   QStringLiteral("Incoming wire Transfer"),
-                                   QStringLiteral("Incoming Wire Transactions"),
-                                   QStringLiteral("Wire From"),
-                                   QStringLiteral("ELECTRONIC PMT-WEB"),
-                                   QStringLiteral("eTransfer Debit"),
-                                   QStringLiteral("Store Purchase"),
-                                   QStringLiteral("DEBIT CARD PURCHASE"),
-                                   QStringLiteral("CARD PURCHASE RETURN"),
-                                   QStringLiteral("CARD PURCHASE"),
-                                   QStringLiteral("DEBIT PIN PURCHASE"),
-                                   QStringLiteral("ACH PMT"),
-                                   QStringLiteral("Pending DEBIT PURCHASE"),
-                                   QStringLiteral("DIRECT DEBIT"),
-                                   QStringLiteral("PENDING AUTHORIZATION"),
-                                   QStringLiteral("PENDING DEBIT PIN PURCHASE"),
-                                   QStringLiteral("PENDING PIN PURCHASE"),
-                                   QStringLiteral("PENDING MOBILE WALLET AUTHORIZATION"),
-                                   QStringLiteral("ACB CREDIT"),
-                                   QStringLiteral("IBANK PAYMENT TO ABSA BANK"),
-                                   QStringLiteral("LOAN PAYMENT"),
-                                   QStringLiteral("CREDIT TRANSFER"),
-                                   QStringLiteral("PAYMENT RECEIVED"),
-                                   QStringLiteral("PAYMENT FROM"),
-                                   QStringLiteral("PAYMENT TO"),
-                                   QStringLiteral("CHECKCARD"),
-                                   QStringLiteral("CKCD"),
-                                   QStringLiteral("XXXX"),
-                                   QStringLiteral("DEBIT"),
-                                   QStringLiteral("CARD"),
-                                   QStringLiteral(" COMPLETED")};
+  static const QStringList list =
+      AsciiUpperList({QStringLiteral("*"),
+                      QStringLiteral("VISA DDA PUR AUT"),
+                      QStringLiteral("VISA DDA PUR"),
+                      QStringLiteral("DDA PURCHASE AUT"),
+                      QStringLiteral("DDA WITHDRAW AUT"),
+                      QStringLiteral("DDA WITHDRAW"),
+                      QStringLiteral("DDA PURCHASE"),
+                      QStringLiteral("CCD DEBIT"),
+                      QStringLiteral("WITHDRAWAL DEBIT CARD VISA CHECK"),
+                      QStringLiteral("RECURRING WITHDRAWAL"),
+                      QStringLiteral("CCD DEPOSIT"),
+                      QStringLiteral("CCD DEBIT"),
+                      QStringLiteral("ACH DEBIT"),
+                      QStringLiteral("ACH CREDIT"),
+                      QStringLiteral("POS DEBIT"),
+                      QStringLiteral("ACH ELECTRONIC DEBIT"),
+                      QStringLiteral("ACH ELECTRONIC CREDIT"),
+                      QStringLiteral("Bill Payment"),
+                      QStringLiteral("Incoming wire Transfer"),
+                      QStringLiteral("Incoming Wire Transactions"),
+                      QStringLiteral("Wire From"),
+                      QStringLiteral("ELECTRONIC PMT-WEB"),
+                      QStringLiteral("eTransfer Debit"),
+                      QStringLiteral("Store Purchase"),
+                      QStringLiteral("DEBIT CARD PURCHASE"),
+                      QStringLiteral("CARD PURCHASE RETURN"),
+                      QStringLiteral("CARD PURCHASE"),
+                      QStringLiteral("DEBIT PIN PURCHASE"),
+                      QStringLiteral("ACH PMT"),
+                      QStringLiteral("Pending DEBIT PURCHASE"),
+                      QStringLiteral("DIRECT DEBIT"),
+                      QStringLiteral("PENDING AUTHORIZATION"),
+                      QStringLiteral("PENDING DEBIT PIN PURCHASE"),
+                      QStringLiteral("PENDING PIN PURCHASE"),
+                      QStringLiteral("PENDING MOBILE WALLET AUTHORIZATION"),
+                      QStringLiteral("ACB CREDIT"),
+                      QStringLiteral("IBANK PAYMENT TO ABSA BANK"),
+                      QStringLiteral("LOAN PAYMENT"),
+                      QStringLiteral("CREDIT TRANSFER"),
+                      QStringLiteral("PAYMENT RECEIVED"),
+                      QStringLiteral("PAYMENT FROM"),
+                      QStringLiteral("PAYMENT TO"),
+                      QStringLiteral("CHECKCARD"),
+                      QStringLiteral("CKCD"),
+                      QStringLiteral("XXXX"),
+                      QStringLiteral("DEBIT"),
+                      QStringLiteral("CARD"),
+                      QStringLiteral(" COMPLETED")});
   return list;
 }
 
 // Phrases removed after "PURCHASE".
 const QStringList &PayeeTailPhrases() {
-  static const QStringList list = {QStringLiteral("OUTWARD"), QStringLiteral("INWARD"),
-                                   QStringLiteral("RECEIVED"), QStringLiteral(")))")};
+  static const QStringList list =
+      AsciiUpperList({QStringLiteral("OUTWARD"), QStringLiteral("INWARD"),
+                      QStringLiteral("RECEIVED"), QStringLiteral(")))")});
   return list;
 }
 
@@ -265,9 +346,9 @@ bool IsRunSeparator(QChar c) {
 // PayeeFromMemo). `upper` is kept as the ASCII upper-case copy of r; ASCII
 // upper-casing keeps positions, so both are edited in step.
 void RemoveMarkers(QString &r) {
-  QString upper = AsciiUpper(r);
+  TUpperText text(r);
   for (const QString &marker : PayeeMarkers()) {
-    const qsizetype p = upper.indexOf(marker);
+    const qsizetype p = text.Find(marker);
     if (p < 0)
       continue;
     const qsizetype n = r.size();
@@ -297,8 +378,7 @@ void RemoveMarkers(QString &r) {
       continue;
     if (QStringView(r).mid(stop, 3) == u"AT ")
       stop += 3;
-    r.replace(p, stop - p, QLatin1Char(' '));
-    upper.replace(p, stop - p, QLatin1Char(' '));
+    text.ReplaceBySpace(p, stop - p);
   }
 }
 
@@ -365,8 +445,11 @@ bool ReadsAsNonZeroInt32(QStringView s) {
 
 QString RemoveBankPhrases(const QString &text) {
   QString r = text;
-  for (const QString &phrase : BankPhrases())
-    r.remove(phrase, Qt::CaseInsensitive);
+  {
+    TUpperText upper(r);
+    for (const QString &phrase : BankPhrases())
+      upper.RemoveAll(phrase);
+  }
   r.remove(QLatin1Char('^'));
   r.replace(QLatin1Char('#'), QLatin1Char(' '));
   r = Trim(r);
@@ -400,12 +483,19 @@ QString PayeeFromMemo(const QString &memo) {
     r = fallback;
   fallback = r;
 
-  for (const QString &phrase : PayeePhrases())
-    r.remove(phrase, Qt::CaseInsensitive);
-  if (!TMatchHelper::Match(r, QStringLiteral("\"PURCHASES\""), false, false, QString()))
-    r.remove(QLatin1String("PURCHASE"), Qt::CaseInsensitive);
-  for (const QString &phrase : PayeeTailPhrases())
-    r.remove(phrase, Qt::CaseInsensitive);
+  {
+    TUpperText upper(r);
+    for (const QString &phrase : PayeePhrases())
+      upper.RemoveAll(phrase);
+    // "PURCHASE" goes unless the text speaks of purchases. The keyword test
+    // is only needed when the word is there at all.
+    static const QString purchase = QStringLiteral("PURCHASE");
+    if (upper.Find(purchase) >= 0 &&
+        !TMatchHelper::Match(r, QStringLiteral("\"PURCHASES\""), false, false, QString()))
+      upper.RemoveAll(purchase);
+    for (const QString &phrase : PayeeTailPhrases())
+      upper.RemoveAll(phrase);
+  }
   r = Trim(r);
   if (r.isEmpty())
     r = fallback;
@@ -481,6 +571,10 @@ QString ExtractCheckNumber(const QString &text) {
   QString t = FullUpper(text);
   if (t.contains(QLatin1String(" FOR CHE")))
     return QString(); // "deposit for check ..." names someone else's check
+
+  // Every check word begins with "CH": without it there is nothing to find.
+  if (!t.contains(QLatin1String("CH")))
+    return QString();
 
   for (const QString &noise : CheckNumberNoise())
     t.replace(noise, QLatin1String(" "));
