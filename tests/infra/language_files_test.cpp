@@ -77,7 +77,8 @@ TEST_P(BuiltInLanguageTest, MatchesEnglishEntries) {
   const auto credits = Entries(content, QStringLiteral("credits"));
   ASSERT_TRUE(credits.count(1));
   ASSERT_TRUE(credits.count(3));
-  EXPECT_TRUE(credits.at(3).contains(QStringLiteral("native speaker"))) << credits.at(3).toStdString();
+  EXPECT_TRUE(credits.at(3).contains(QStringLiteral("native speaker")))
+      << credits.at(3).toStdString();
 }
 
 INSTANTIATE_TEST_SUITE_P(
