@@ -3,6 +3,7 @@
 #include "import/CSVParser.h"
 #include "import/ColumnDetection.h"
 #include "infra/Regional.h"
+#include "model/ParsedTransaction.h"
 #include "recognition/DateHelper.h"
 
 #include "TestUtil.h"
@@ -320,3 +321,55 @@ TEST_F(DetectState, CollectUsedFieldsListsMappedColumnsInOrder) {
                          QStringLiteral("Payee"), QStringLiteral("Ticker"), QStringLiteral("S1"),
                          QStringLiteral("C1"), QStringLiteral("S2")}));
 }
+
+// --- Hostile input ---
+
+struct HostileCase {
+  const char *name;
+  QStringList lines;
+};
+
+class HostileInputTest : public DetectState, public ::testing::WithParamInterface<HostileCase> {};
+
+TEST_P(HostileInputTest, PreparesDetectsAndWalksWithoutFailing) {
+  QStringList lines = GetParam().lines;
+  const QChar separator = DetectFieldSeparator(lines, QLatin1Char(','));
+  JoinContinuationLines(lines, separator);
+  DeleteLeadingBlankLines(lines);
+  TCSVConfig config;
+  AutoDetectCSVConfig(lines, TDateHelper::GetCurrentDateFormat(), config);
+  EXPECT_EQ(config.SplitFields.size(), config.SplitCount);
+  EXPECT_EQ(config.SplitCategoryFields.size(), config.SplitCount);
+  EXPECT_GE(config.StartLine, 0);
+  TParsedTransactionList transactions;
+  QStringList names;
+  const int added = ParseCSVLines(lines, config, &names, QString(), TRowCallback(),
+                                  THeaderCallback(), &transactions);
+  EXPECT_EQ(added, transactions.size());
+  qDeleteAll(transactions);
+  TParsedAccount::ClearAccounts();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, HostileInputTest,
+    ::testing::Values(
+        HostileCase{"LoneQuotes",
+                    {QStringLiteral("\""), QStringLiteral("\"\"\"\""), QStringLiteral("\"\"\"")}},
+        HostileCase{"OnlySeparators", {QStringLiteral(",,,,"), QStringLiteral(";;|\t")}},
+        HostileCase{"NeverClosedQuote",
+                    {QStringLiteral("Date,Memo,Amount"), QStringLiteral("01/02/2020,\"open,1.00"),
+                     QStringLiteral("01/03/2020,x,2.00"), QStringLiteral("01/04/2020,y,3.00")}},
+        HostileCase{"ControlCharacters",
+                    {QString(QLatin1Char('\0')) + QStringLiteral(",\x01,\x1F"),
+                     QStringLiteral("01/02/2020,\r,5.00\x7F")}},
+        HostileCase{
+            "VeryWideLine",
+            {QStringList(QList<QString>(3000, QStringLiteral("Amount"))).join(QLatin1Char(',')),
+             QStringList(QList<QString>(3000, QStringLiteral("1.00"))).join(QLatin1Char(','))}},
+        HostileCase{"ManySplitColumns",
+                    {QStringLiteral("Date,Split 1,Split 2,Split 3,Split 10,Split Cat 1"),
+                     QStringLiteral("01/02/2020,1.00,2.00,3.00,4.00,Food")}},
+        HostileCase{"WholeRecordQuotesEverywhere",
+                    {QStringLiteral("\"Date,Memo,Amount\""),
+                     QStringLiteral("\"01/02/2020,\"\"x\"\"\"\",1.00\""), QStringLiteral("\"\"")}}),
+    CaseName());
