@@ -8,6 +8,7 @@
 #include <QTime>
 
 #include <array>
+#include <ctime>
 
 namespace {
 
@@ -34,8 +35,18 @@ struct TDateState {
   bool SeparatorsDot = false;
 };
 
+// The calendar year of the clock. Reading the local date consults the time
+// zone files, far too slow for every cell of a large statement, so the year
+// is read again only once a minute.
 int ClockYear() {
-  return QDate::currentDate().year();
+  static std::time_t nextRead = 0;
+  static int year = 0;
+  const std::time_t now = std::time(nullptr);
+  if (year == 0 || now >= nextRead || now < nextRead - 60) {
+    year = QDate::currentDate().year();
+    nextRead = now + 60;
+  }
+  return year;
 }
 
 QString PreferredFromRegional() {
@@ -110,6 +121,16 @@ bool TryReadInt(QStringView s, int &value) {
 int ReadInt(QStringView s, int fallback) {
   int v = 0;
   return TryReadInt(s, v) ? v : fallback;
+}
+
+// Trim() on a view: without the characters 0 to 32 at both ends.
+QStringView TrimView(QStringView s) {
+  qsizetype b = 0, e = s.size();
+  while (b < e && s[b].unicode() <= 32)
+    ++b;
+  while (e > b && s[e - 1].unicode() <= 32)
+    --e;
+  return s.mid(b, e - b);
 }
 
 inline bool IsAsciiDigit(QChar c) {
@@ -227,16 +248,16 @@ const std::array<TFieldOrder, 3> &DefaultFieldOrders() {
 
 // Reads the three fields in one order. On success sets the date and the year
 // as written (before a two-digit year is expanded).
-bool TryFieldOrder(const std::array<QString, 3> &fields, const TFieldOrder &order, int currentYear,
-                   QDate &date, int &yearAsWritten, int &dayOut) {
-  const QString day = Trim(fields[order.Day]);
+bool TryFieldOrder(const std::array<QStringView, 3> &fields, const TFieldOrder &order,
+                   int currentYear, QDate &date, int &yearAsWritten, int &dayOut) {
+  const QStringView day = TrimView(fields[order.Day]);
   if (day.size() > 2)
     return false;
   const int d = ReadInt(day, 0);
   if (d < 1)
     return false;
 
-  const QString year = Trim(fields[order.Year]);
+  const QStringView year = TrimView(fields[order.Year]);
   if (year.isEmpty() || year.size() >= 5)
     return false;
   const int y = ReadInt(year, -1);
@@ -252,12 +273,12 @@ bool TryFieldOrder(const std::array<QString, 3> &fields, const TFieldOrder &orde
   else if (y < 100)
     fullYear = 1900 + y;
 
-  const QString month = Trim(fields[order.Month]);
+  const QStringView month = TrimView(fields[order.Month]);
   if (month.isEmpty())
     return false;
   int m = 0;
   if (!TryReadInt(month, m))
-    m = TDateHelper::LocateMonth(month);
+    m = TDateHelper::LocateMonth(month.toString());
   if (m < 1)
     return false;
 
@@ -569,25 +590,32 @@ bool TDateHelper::ConvertDate(const QString &s, TDateTime &aDate, const QString 
     t = t.left(4) + QLatin1Char('/') + t.mid(4, 2) + QLatin1Char('/') + t.mid(6, 2);
 
   // 32. Fields.
-  std::array<QString, 3> fields;
+  std::array<QStringView, 3> fields;
+  QString appendedYear;
   {
-    const QStringList parts =
-        t.isEmpty() ? QStringList() : t.split(QLatin1Char('/'), Qt::KeepEmptyParts);
-    qsizetype count = parts.size();
-    if (count == 2) {
-      if (yearToUse < 1)
-        return false;
-      fields = {parts[0], parts[1], QString::number(yearToUse)};
-      count = 3;
-    } else if (count == 3) {
-      fields = {parts[0], parts[1], parts[2]};
+    const QStringView v(t);
+    const qsizetype count = t.isEmpty() ? 0 : t.count(QLatin1Char('/')) + 1;
+    if (count == 2 || count == 3) {
+      const qsizetype s1 = t.indexOf(QLatin1Char('/'));
+      fields[0] = v.left(s1);
+      if (count == 2) {
+        if (yearToUse < 1)
+          return false;
+        appendedYear = QString::number(yearToUse);
+        fields[1] = v.mid(s1 + 1);
+        fields[2] = appendedYear;
+      } else {
+        const qsizetype s2 = t.indexOf(QLatin1Char('/'), s1 + 1);
+        fields[1] = v.mid(s1 + 1, s2 - s1 - 1);
+        fields[2] = v.mid(s2 + 1);
+      }
     } else if (t.size() == 6) {
-      fields = {t.mid(0, 2), t.mid(2, 2), t.mid(4, 2)};
+      fields = {v.mid(0, 2), v.mid(2, 2), v.mid(4, 2)};
     } else if (t.size() == 8) {
       if (!fmt.isEmpty() && fmt[0] == u'Y')
-        fields = {t.mid(0, 4), t.mid(4, 2), t.mid(6, 2)};
+        fields = {v.mid(0, 4), v.mid(4, 2), v.mid(6, 2)};
       else
-        fields = {t.mid(0, 2), t.mid(2, 2), t.mid(4, 4)};
+        fields = {v.mid(0, 2), v.mid(2, 2), v.mid(4, 4)};
     } else {
       return false;
     }
