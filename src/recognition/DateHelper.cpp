@@ -208,11 +208,36 @@ bool IsMonthName(const QString &s) {
   return IsMonthWord(s);
 }
 
-// The wider month test used where spaces may separate the fields: besides
-// whole month words, any text that names a month by its beginning, such as
-// "SEPT" or "AUGU" (what "AUGUST" keeps after the ordinal "ST" is removed).
-bool IsMonthNameOrPrefix(const QString &s) {
-  return IsMonthWord(s) || TDateHelper::LocateMonth(s) > 0;
+// One run of the parser. The first run follows the rules as they are; a text
+// that fails it and that met a month shortened by its ending ("SEPT", or
+// "AUGU", what "AUGUST" keeps after the ordinal "ST" is removed) where spaces
+// may separate the fields runs a second time with such words counting as
+// months there, so that 'August 5 2020' and 'Sept 5 2020' are read while
+// every text the first run accepts keeps its result.
+struct TPass {
+  bool Widen = false;           // second run: shortened months count
+  bool WideWouldDiffer = false; // set by the first run
+  int SixCharCode = -1;         // the first run's answer for the 6-character code
+};
+
+// A word of three letters or more that names a month by its beginning.
+bool IsShortenedMonth(const QString &s) {
+  if (s.size() < 3)
+    return false;
+  for (QChar c : s)
+    if (!c.isLetter())
+      return false;
+  return TDateHelper::LocateMonth(s) > 0;
+}
+
+// The month test where spaces may separate the fields.
+bool IsSpacedMonth(const QString &s, TPass &pass) {
+  if (IsMonthWord(s))
+    return true;
+  if (!IsShortenedMonth(s))
+    return false;
+  pass.WideWouldDiffer = true;
+  return pass.Widen;
 }
 
 // The positions of day, month and year in each default format.
@@ -302,8 +327,11 @@ bool TryFieldOrder(const std::array<QStringView, 3> &fields, const TFieldOrder &
 // Conversion
 // ---------------------------------------------------------------------------
 
-bool TDateHelper::ConvertDate(const QString &s, TDateTime &aDate, const QString &aDateFormat,
-                              int YearToUse) {
+namespace {
+
+bool ConvertPass(const QString &s, TDateTime &aDate, const QString &aDateFormat, int YearToUse,
+                 TPass &pass) {
+  using H = TDateHelper;
   static const auto kWeekdays =
       Patterns<14>({"MONDAY", "MON", "TUESDAY", "TUE", "WEDNESDAY", "WED", "THURSDAY", "THU",
                     "FRIDAY", "FRI", "SATURDAY", "SAT", "SUNDAY", "SUN"});
@@ -328,7 +356,7 @@ bool TDateHelper::ConvertDate(const QString &s, TDateTime &aDate, const QString 
   // 3. Defaults.
   const int yearToUse = YearToUse == 0 ? st.DefaultYear : YearToUse;
   const QString fmt = aDateFormat.isEmpty() ? st.Preferred : aDateFormat;
-  const int calendarYear = CalendarYear();
+  const int calendarYear = H::CalendarYear();
 
   // 4. A time of day at the end is cut off with everything after it.
   {
@@ -423,8 +451,14 @@ bool TDateHelper::ConvertDate(const QString &s, TDateTime &aDate, const QString 
   ReplaceAll(t, QLatin1StringView(", "), QLatin1StringView(","));
 
   // 15. A six-character code whose first five characters are a date.
-  if (t.size() == 6 && IsAsciiLetter(t[5]) && IsAsciiDigit(t[4]) && IsDate(t.left(5)))
-    t.truncate(5);
+  // The second run reuses the first run's answer, so that a date confirmed
+  // by the inner conversion is counted once.
+  if (t.size() == 6 && IsAsciiLetter(t[5]) && IsAsciiDigit(t[4])) {
+    if (pass.SixCharCode < 0)
+      pass.SixCharCode = H::IsDate(t.left(5)) ? 1 : 0;
+    if (pass.SixCharCode == 1)
+      t.truncate(5);
+  }
 
   const bool hasSlash = t.contains(QLatin1Char('/'));
   const bool hasComma = t.contains(QLatin1Char(','));
@@ -434,7 +468,7 @@ bool TDateHelper::ConvertDate(const QString &s, TDateTime &aDate, const QString 
     const qsizetype at = t.indexOf(QLatin1StringView(". "));
     if (at >= 1 && !hasSlash && !hasComma) {
       const QString p = t.left(at);
-      const bool first = IsMonthName(p) || (ReadInt(p, 99) < 13 && IsDotConsideredAsSeparator());
+      const bool first = IsMonthName(p) || (ReadInt(p, 99) < 13 && H::IsDotConsideredAsSeparator());
       if (first && !(ReadInt(Trim(t.mid(at + 2)), 0) >= 32))
         t.replace(QLatin1StringView(". "), QLatin1StringView("/"));
     }
@@ -445,7 +479,7 @@ bool TDateHelper::ConvertDate(const QString &s, TDateTime &aDate, const QString 
     const qsizetype at = t.indexOf(QLatin1Char('.'));
     if (at >= 1 && !t.contains(QLatin1Char('/')) && !t.contains(QLatin1Char(','))) {
       const QString p = t.left(at);
-      const bool first = IsMonthName(p) || (ReadInt(p, 99) < 13 && IsDotConsideredAsSeparator());
+      const bool first = IsMonthName(p) || (ReadInt(p, 99) < 13 && H::IsDotConsideredAsSeparator());
       if (first && !(ReadInt(Trim(t.mid(at + 1)), 0) >= 32))
         ReplaceAllChar(t, QLatin1Char('.'), QLatin1Char('/'));
     }
@@ -464,7 +498,7 @@ bool TDateHelper::ConvertDate(const QString &s, TDateTime &aDate, const QString 
     if (sp >= 1 && !t.contains(QLatin1Char('/')) && !t.contains(QLatin1Char(','))) {
       const QString p = t.left(sp);
       const QString r = t.mid(sp + 1);
-      if ((IsMonthNameOrPrefix(r) || ReadInt(r, 99) < 13) &&
+      if ((IsSpacedMonth(r, pass) || ReadInt(r, 99) < 13) &&
           (r.indexOf(QLatin1Char(' ')) >= 1 || ReadInt(p, 99) < 32))
         ReplaceAllChar(t, QLatin1Char(' '), QLatin1Char('/'));
     }
@@ -475,7 +509,7 @@ bool TDateHelper::ConvertDate(const QString &s, TDateTime &aDate, const QString 
       const QString p = t.left(sp);
       const QString r = t.mid(sp + 1);
       const qsizetype rsp = r.indexOf(QLatin1Char(' '));
-      if ((IsMonthNameOrPrefix(p) || ReadInt(p, 99) < 13) && rsp >= 0 &&
+      if ((IsSpacedMonth(p, pass) || ReadInt(p, 99) < 13) && rsp >= 0 &&
           ReadInt(QStringView(r).mid(rsp + 1), 0) > 0)
         ReplaceAllChar(t, QLatin1Char(' '), QLatin1Char('/'));
     }
@@ -485,8 +519,8 @@ bool TDateHelper::ConvertDate(const QString &s, TDateTime &aDate, const QString 
     if (sp >= 1) {
       const QString p = t.left(sp);
       const QString r = t.mid(sp + 1);
-      if (((IsMonthNameOrPrefix(p) || ReadInt(p, 99) < 13) && ReadInt(r, 99) < 32) ||
-          ((IsMonthNameOrPrefix(r) || ReadInt(r, 99) < 13) && ReadInt(p, 99) < 32))
+      if (((IsSpacedMonth(p, pass) || ReadInt(p, 99) < 13) && ReadInt(r, 99) < 32) ||
+          ((IsSpacedMonth(r, pass) || ReadInt(r, 99) < 13) && ReadInt(p, 99) < 32))
         ReplaceAllChar(t, QLatin1Char(' '), QLatin1Char('/'));
     }
   }
@@ -531,7 +565,7 @@ bool TDateHelper::ConvertDate(const QString &s, TDateTime &aDate, const QString 
   }
 
   // 26. Foreign month names.
-  t = MonthToEnglish(t);
+  t = H::MonthToEnglish(t);
 
   // 27. A "/" between digits and letters ('12MAR2020' -> '12/MAR/2020').
   {
@@ -567,10 +601,10 @@ bool TDateHelper::ConvertDate(const QString &s, TDateTime &aDate, const QString 
 
   // 28. Dots left over.
   if (t.contains(QLatin1Char('.'))) {
-    if (!IsDotConsideredAsSeparator())
+    if (!H::IsDotConsideredAsSeparator())
       return false;
     const qsizetype at = t.indexOf(QLatin1Char('.'));
-    if (LocateMonth(t.left(at)) > 0)
+    if (H::LocateMonth(t.left(at)) > 0)
       t[at] = QLatin1Char('/');
     if (t.indexOf(QLatin1Char('.')) == 2)
       ReplaceAllChar(t, QLatin1Char('.'), QLatin1Char('/'));
@@ -581,7 +615,7 @@ bool TDateHelper::ConvertDate(const QString &s, TDateTime &aDate, const QString 
   ReplaceAllChar(t, QLatin1Char(','), QLatin1Char('/'));
 
   // 30. The other date separators.
-  for (const QString &sep : GetDateSeparators())
+  for (const QString &sep : H::GetDateSeparators())
     if (sep != QLatin1String("/") && t.contains(sep))
       t.replace(sep, QLatin1String("/"));
 
@@ -622,7 +656,7 @@ bool TDateHelper::ConvertDate(const QString &s, TDateTime &aDate, const QString 
   }
 
   // 33. Try the orders, starting with the requested one.
-  const QStringList &formats = GetDefaultDateFormats();
+  const QStringList &formats = H::GetDefaultDateFormats();
   int start = 0;
   for (int i = 0; i < formats.size(); ++i)
     if (formats[i].compare(fmt, Qt::CaseInsensitive) == 0) {
@@ -651,13 +685,26 @@ bool TDateHelper::ConvertDate(const QString &s, TDateTime &aDate, const QString 
       confirm = yearAsWritten > 2000 || (yearAsWritten > yy - 5 && yearAsWritten <= yy);
     }
     if (confirm)
-      SetConfirmedDateFormat(formats[f]);
+      H::SetConfirmedDateFormat(formats[f]);
     return true;
   }
 
   // 35.
   aDate = 0;
   return false;
+}
+
+} // namespace
+
+bool TDateHelper::ConvertDate(const QString &s, TDateTime &aDate, const QString &aDateFormat,
+                              int YearToUse) {
+  TPass pass;
+  if (ConvertPass(s, aDate, aDateFormat, YearToUse, pass))
+    return true;
+  if (!pass.WideWouldDiffer)
+    return false;
+  pass.Widen = true;
+  return ConvertPass(s, aDate, aDateFormat, YearToUse, pass);
 }
 
 bool TDateHelper::ConvertDate(const QString &s, TDateTime &aDate, int YearToUse) {

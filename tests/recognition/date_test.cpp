@@ -286,7 +286,13 @@ INSTANTIATE_TEST_SUITE_P(
         DateCase{"AugustNoYear", QStringLiteral("August 5"), QStringLiteral("2019-08-05")},
         DateCase{"DayThenAugust", QStringLiteral("5 August 2020"), QStringLiteral("2020-08-05")},
         DateCase{"OctoberShortened", QStringLiteral("Octo 5 2020"), QStringLiteral("2020-10-05")},
-        DateCase{"NotAMonthPrefix", QStringLiteral("Marchx 5 2020"), QStringLiteral("-")}),
+        DateCase{"NotAMonthPrefix", QStringLiteral("Marchx 5 2020"), QStringLiteral("-")},
+        // Texts that were dates already keep their results.
+        DateCase{"DoubleSpaceKept", QStringLiteral("August  12"), QStringLiteral("2019-08-12")},
+        DateCase{"DotAfterDayKept", QStringLiteral("August 12. 2020"),
+                 QStringLiteral("2020-08-12")},
+        DateCase{"OrdinalYearLikeKept", QStringLiteral("August 1 2nd"),
+                 QStringLiteral("2019-08-12")}),
     CaseName());
 
 // ---------------------------------------------------------------------------
