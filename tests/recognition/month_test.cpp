@@ -4,6 +4,10 @@
 
 #include "TestUtil.h"
 
+#include <QRandomGenerator>
+
+#include <utility>
+
 struct TranslateCase {
   const char *name;
   QString input;
@@ -174,4 +178,114 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(MonthWordTest, WordListHasTwentyThreeWords) {
   EXPECT_EQ(MonthWordList().count(QLatin1Char(',')), 22);
   EXPECT_EQ(MonthWordList().count(QStringLiteral("\"MAY\"")), 1);
+}
+
+// Every rule of the translation table on its own word, in table order. Names
+// listed twice are taken by their first rule.
+TEST(MonthToEnglishTableTest, EveryRuleTranslatesItsWord) {
+  const std::pair<const char16_t *, const char16_t *> rules[] = {{u"Januarie", u"January"},
+                                                                 {u"Februarie", u"February"},
+                                                                 {u"Maart", u"March"},
+                                                                 {u"Mei", u"May"},
+                                                                 {u"Junie", u"June"},
+                                                                 {u"Julie", u"July"},
+                                                                 {u"Augustus", u"August"},
+                                                                 {u"Desember", u"December"},
+                                                                 {u"janeiro", u"January"},
+                                                                 {u"fevereiro", u"February"},
+                                                                 {u"mar\u00E7o", u"March"},
+                                                                 {u"abril", u"April"},
+                                                                 {u"maio", u"May"},
+                                                                 {u"junho", u"June"},
+                                                                 {u"julho", u"July"},
+                                                                 {u"agosto", u"August"},
+                                                                 {u"setembro", u"September"},
+                                                                 {u"outubro", u"October"},
+                                                                 {u"novembro", u"November"},
+                                                                 {u"dezembro", u"December"},
+                                                                 {u"enero", u"January"},
+                                                                 {u"febrero", u"February"},
+                                                                 {u"marzo", u"March"},
+                                                                 {u"abril", u"April"},
+                                                                 {u"mayo", u"May"},
+                                                                 {u"junio", u"June"},
+                                                                 {u"julio", u"July"},
+                                                                 {u"agosto", u"August"},
+                                                                 {u"septiembre", u"September"},
+                                                                 {u"octubre", u"October"},
+                                                                 {u"noviembre", u"November"},
+                                                                 {u"diciembre", u"December"},
+                                                                 {u"janvier", u"January"},
+                                                                 {u"f\u00E9vrier", u"February"},
+                                                                 {u"mars", u"March"},
+                                                                 {u"avril", u"April"},
+                                                                 {u"mai", u"May"},
+                                                                 {u"juin", u"June"},
+                                                                 {u"juillet", u"July"},
+                                                                 {u"ao\u00FBt", u"August"},
+                                                                 {u"septembre", u"September"},
+                                                                 {u"octobre", u"October"},
+                                                                 {u"novembre", u"November"},
+                                                                 {u"d\u00E9cembre", u"December"},
+                                                                 {u"f\u017Dvr", u"Feb"},
+                                                                 {u"f\u00E9v", u"Feb"},
+                                                                 {u"fev", u"Feb"},
+                                                                 {u"avr", u"Apr"},
+                                                                 {u"ao\u00FB", u"Aug"},
+                                                                 {u"ao\u017Et", u"Aug"},
+                                                                 {u"aou", u"Aug"},
+                                                                 {u"ago", u"Aug"},
+                                                                 {u"ene", u"Jan"},
+                                                                 {u"d\u00E9c", u"Dec"},
+                                                                 {u"d\u017Dc", u"Dec"},
+                                                                 {u"dic", u"Dec"},
+                                                                 {u"juin", u"June"},
+                                                                 {u"juil", u"Jul"},
+                                                                 {u"abr", u"apr"},
+                                                                 {u"marzo", u"March"},
+                                                                 {u"Januar", u"January"},
+                                                                 {u"Februar", u"February"},
+                                                                 {u"M\u00E4rz", u"March"},
+                                                                 {u"MYE", u"May"},
+                                                                 {u"Juni", u"June"},
+                                                                 {u"Juli", u"July"},
+                                                                 {u"Oktober", u"October"},
+                                                                 {u"Dezember", u"December"}};
+  ASSERT_EQ(std::size(rules), 68u);
+  for (const auto &[from, to] : rules) {
+    const QString word = QString::fromUtf16(from);
+    SCOPED_TRACE(word.toStdString());
+    EXPECT_EQ(TDateHelper::MonthToEnglish(word), QString::fromUtf16(to));
+    EXPECT_EQ(TDateHelper::MonthToEnglish(QStringLiteral("1 ") + word.toUpper() +
+                                          QStringLiteral(" 2020")),
+              QStringLiteral("1 ") + QString::fromUtf16(to) + QStringLiteral(" 2020"));
+  }
+}
+
+// The remembered answers of the quick month tests agree with the full
+// lookups, for arbitrary texts and after the regional names change.
+TEST(MonthWordTest, RememberedAnswersAgreeWithFullMatch) {
+  ResetRegional();
+  const QString pieces[] = {
+      QStringLiteral("mar"),    QStringLiteral("SEPT"),   QStringLiteral("ao\u00FBt"),
+      QStringLiteral("."),      QStringLiteral(" "),      QStringLiteral("12"),
+      QStringLiteral("-"),      QStringLiteral("Okt"),    QStringLiteral("\u212A"),
+      QStringLiteral("\u017F"), QStringLiteral("\uFB00"), QStringLiteral("ember"),
+      QStringLiteral("Ju"),     QStringLiteral("ne")};
+  QRandomGenerator rng(31);
+  for (int i = 0; i < 5000; ++i) {
+    QString s;
+    const int n = rng.bounded(1, 4);
+    for (int k = 0; k < n; ++k)
+      s += pieces[rng.bounded(static_cast<int>(std::size(pieces)))];
+    SCOPED_TRACE(s.toStdString());
+    EXPECT_EQ(IsMonthWord(s), TDateHelper::MonthMatch(s, true, true, QString()));
+    EXPECT_EQ(IsMonthWord(s), IsMonthWord(s));
+    const int first = TDateHelper::LocateMonth(s);
+    EXPECT_EQ(TDateHelper::LocateMonth(s), first);
+  }
+  TRegionalScope scope;
+  EXPECT_EQ(TDateHelper::LocateMonth(QStringLiteral("Okt")), 0);
+  Regional().ShortMonthNames[9] = QStringLiteral("Okt");
+  EXPECT_EQ(TDateHelper::LocateMonth(QStringLiteral("Okt")), 10);
 }
