@@ -120,7 +120,6 @@ INSTANTIATE_TEST_SUITE_P(
 
 // --- Leading and trailing dates ---------------------------------------------
 
-#if __has_include("recognition/DateHelper.h")
 class EdgeDateTest : public ::testing::TestWithParam<TextCase> {};
 
 TEST_P(EdgeDateTest, BankPhrasesDropEdgeDates) {
@@ -149,7 +148,6 @@ INSTANTIATE_TEST_SUITE_P(
                       TextCase{"TrailingDate", QStringLiteral("SPOTIFY 03/12/2020"),
                                QStringLiteral("SPOTIFY")}),
     CaseName());
-#endif
 
 // --- ApplyMappingRule -------------------------------------------------------
 
