@@ -85,6 +85,9 @@ INSTANTIATE_TEST_SUITE_P(
         // "CARD" is a phrase even at the end of a card network's name.
         TextCase{"CardNetworkEndsInPhrase", QStringLiteral("PAYMENTS TO MASTERCARD"),
                  QStringLiteral("PAYMENTS TO MASTER")},
+        // Phrases go in list order: removing "XXXX" leaves "DEBIT", a later phrase.
+        TextCase{"PhraseFormedByEarlierRemoval", QStringLiteral("DEBXXXXIT SHOP"),
+                 QStringLiteral("SHOP")},
         TextCase{"PurchaseRemoved", QStringLiteral("SHELL OIL PURCHASE"),
                  QStringLiteral("SHELL OIL")},
         TextCase{"PurchasesKept", QStringLiteral("AMAZON PURCHASES"),
