@@ -4,6 +4,7 @@
 
 #include "infra/StrUtils.h"
 #include "recognition/CharNormalize.h"
+#include "recognition/DateHelper.h"
 #include "recognition/MatchHelper.h"
 
 #include <QStringView>
@@ -11,25 +12,7 @@
 #include <array>
 #include <limits>
 
-// Date recognition arrives with the date unit; until it is in this tree no
-// word is taken for a leading or trailing date.
-#if __has_include("recognition/DateHelper.h")
-#include "recognition/DateHelper.h"
-#define LEDGRIX_HAVE_DATE_HELPER 1
-#else
-#define LEDGRIX_HAVE_DATE_HELPER 0
-#endif
-
 namespace {
-
-bool IsDateText(const QString &s) {
-#if LEDGRIX_HAVE_DATE_HELPER
-  return TDateHelper::IsDate(s);
-#else
-  Q_UNUSED(s);
-  return false;
-#endif
-}
 
 // A text under clean-up together with its ASCII upper-case copy, on which
 // the keyword lists are searched (ASCII upper-casing keeps positions, so both
@@ -456,13 +439,13 @@ QString RemoveBankPhrases(const QString &text) {
 
   // A date before the first space, when that word is long enough to be one.
   const qsizetype space = r.indexOf(QLatin1Char(' '));
-  if (space >= 8 && IsDateText(r.left(space)))
+  if (space >= 8 && TDateHelper::IsDate(r.left(space)))
     r.remove(0, space + 1);
 
   // A ten-character date after a space at the end. The length test on r keeps
   // the position check inside the text when the phrases shortened it.
   if (text.size() > 11 && r.size() >= 11 && r.at(r.size() - 11) == QLatin1Char(' ') &&
-      IsDateText(r.right(10)))
+      TDateHelper::IsDate(r.right(10)))
     r.chop(11);
 
   return Trim(r);

@@ -85,6 +85,9 @@ INSTANTIATE_TEST_SUITE_P(
         // "CARD" is a phrase even at the end of a card network's name.
         TextCase{"CardNetworkEndsInPhrase", QStringLiteral("PAYMENTS TO MASTERCARD"),
                  QStringLiteral("PAYMENTS TO MASTER")},
+        // Phrases go in list order: removing "XXXX" leaves "DEBIT", a later phrase.
+        TextCase{"PhraseFormedByEarlierRemoval", QStringLiteral("DEBXXXXIT SHOP"),
+                 QStringLiteral("SHOP")},
         TextCase{"PurchaseRemoved", QStringLiteral("SHELL OIL PURCHASE"),
                  QStringLiteral("SHELL OIL")},
         TextCase{"PurchasesKept", QStringLiteral("AMAZON PURCHASES"),
@@ -120,7 +123,6 @@ INSTANTIATE_TEST_SUITE_P(
 
 // --- Leading and trailing dates ---------------------------------------------
 
-#if __has_include("recognition/DateHelper.h")
 class EdgeDateTest : public ::testing::TestWithParam<TextCase> {};
 
 TEST_P(EdgeDateTest, BankPhrasesDropEdgeDates) {
@@ -149,7 +151,6 @@ INSTANTIATE_TEST_SUITE_P(
                       TextCase{"TrailingDate", QStringLiteral("SPOTIFY 03/12/2020"),
                                QStringLiteral("SPOTIFY")}),
     CaseName());
-#endif
 
 // --- ApplyMappingRule -------------------------------------------------------
 
