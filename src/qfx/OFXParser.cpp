@@ -13,6 +13,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 
 namespace {
 
@@ -195,17 +196,58 @@ quint32 DeterministicReference(const QString &key) {
   }
 }
 
-QDateTime DateTimeOf(TDateTime d) {
+// The current local date and milliseconds of the day, from the clock hook when
+// one is installed (its date and time fields are read as they are), else from
+// the C library, which does not look at the zone files again on every call as
+// Qt's local-time conversions do.
+void LocalNow(QDate *date, int *msecs) {
+  if (Clock().Now) {
+    const QDateTime now = Clock().Now();
+    *date = now.date();
+    *msecs = now.time().msecsSinceStartOfDay();
+    return;
+  }
+  static const bool zoneRead = [] {
+    tzset();
+    return true;
+  }();
+  (void)zoneRead;
+  timespec ts{};
+  clock_gettime(CLOCK_REALTIME, &ts);
+  struct tm local {};
+  if (!localtime_r(&ts.tv_sec, &local)) {
+    const QDateTime now = QDateTime::currentDateTime();
+    *date = now.date();
+    *msecs = now.time().msecsSinceStartOfDay();
+    return;
+  }
+  *date = QDate(local.tm_year + 1900, local.tm_mon + 1, local.tm_mday);
+  *msecs = ((local.tm_hour * 60 + local.tm_min) * 60 + qMin(local.tm_sec, 59)) * 1000 +
+           static_cast<int>(ts.tv_nsec / 1000000);
+}
+
+// A date value as calendar date and milliseconds of the day; false when the
+// value is no date between the years 1 and 9999.
+bool SplitDateTime(TDateTime d, QDate *date, int *msecs) {
   if (!std::isfinite(d) || std::fabs(d) > 3000000.0)
-    return QDateTime();
+    return false;
   const double days = std::trunc(d);
   qint64 ms = std::llround(std::fabs(d - days) * 86400000.0);
   if (ms >= 86400000)
     ms = 86400000 - 1;
-  const QDate date = DecodeDate(days);
-  if (!date.isValid() || date.year() < 1 || date.year() > 9999)
-    return QDateTime();
-  return QDateTime(date, QTime::fromMSecsSinceStartOfDay(static_cast<int>(ms)));
+  *date = DecodeDate(days);
+  *msecs = static_cast<int>(ms);
+  return date->isValid() && date->year() >= 1 && date->year() <= 9999;
+}
+
+// "yyyymmddhhnnss.000" without going through time-zone conversions, which
+// cost a file-system check per call on Linux.
+QString StandardDateText(const QDate &date, int msecs) {
+  const int seconds = msecs / 1000;
+  char buf[32];
+  std::snprintf(buf, sizeof buf, "%04d%02d%02d%02d%02d%02d.000", date.year(), date.month(),
+                date.day(), seconds / 3600, seconds / 60 % 60, seconds % 60);
+  return QString::fromLatin1(buf);
 }
 
 // Lines written to a file through QSaveFile: the file appears (or replaces
@@ -330,8 +372,14 @@ void WriteRecord(TOFXLines &OFXLines, TParsedTransaction *T, const QString &Amou
     const QString key = posted + trnAmt + AsciiUpper(payee.left(30));
     fitid = QLatin1Char('R') + QString::number(DeterministicReference(key));
   } else {
-    fitid = QLatin1Char('R') + TOFXParser::Now().toString(QStringLiteral("yyyyMMddhhmmsszzz")) +
-            QString::number(++gReferenceCounter);
+    QDate date;
+    int msecs = 0;
+    LocalNow(&date, &msecs);
+    const int seconds = msecs / 1000;
+    char stamp[40];
+    std::snprintf(stamp, sizeof stamp, "R%04d%02d%02d%02d%02d%02d%03d", date.year(), date.month(),
+                  date.day(), seconds / 3600, seconds / 60 % 60, seconds % 60, msecs % 1000);
+    fitid = QString::fromLatin1(stamp) + QString::number(++gReferenceCounter);
   }
 
   TOFXParser::TransactionItemToOFX(OFXLines, QStringLiteral("<TRNTYPE>"), trnType);
@@ -620,12 +668,18 @@ void TOFXParser::TransactionItemToOFX(TOFXLines &OFXLines, const QString &OFXTyp
 // --- Texts and values ----------------------------------------------------------
 
 QString TOFXParser::OFXDateToStr(TDateTime d, const QString &ADateFormat) {
-  static const QString standard = QStringLiteral("yyyyMMddhhmmss'.000'");
-  const QString &pattern = ADateFormat.isEmpty() ? standard : ADateFormat;
-  QDateTime dt = d == 0 ? Now() : DateTimeOf(d);
-  QString text = dt.isValid() ? dt.toString(pattern) : QString();
-  if (text.isEmpty())
-    text = Now().toString(pattern);
+  QDate date;
+  int msecs = 0;
+  if (d == 0 || !SplitDateTime(d, &date, &msecs))
+    LocalNow(&date, &msecs);
+  QString text;
+  if (ADateFormat.isEmpty()) {
+    text = StandardDateText(date, msecs);
+  } else {
+    text = QDateTime(date, QTime::fromMSecsSinceStartOfDay(msecs), Qt::UTC).toString(ADateFormat);
+    if (text.isEmpty())
+      text = Now().toString(ADateFormat);
+  }
   return text + QLatin1Char('[') + QString::number(UtcOffsetHours()) + QLatin1Char(']');
 }
 
@@ -894,14 +948,29 @@ void TOFXParser::SetClock(std::function<QDateTime()> now, std::function<int()> u
 }
 
 QDateTime TOFXParser::Now() {
-  if (Clock().Now)
-    return Clock().Now();
-  return QDateTime::currentDateTime();
+  QDate date;
+  int msecs = 0;
+  LocalNow(&date, &msecs);
+  return QDateTime(date, QTime::fromMSecsSinceStartOfDay(msecs));
 }
 
 int TOFXParser::UtcOffsetHours() {
-  const int seconds = Clock().UtcOffsetSeconds ? Clock().UtcOffsetSeconds()
-                                               : QDateTime::currentDateTime().offsetFromUtc();
+  int seconds = 0;
+  if (Clock().UtcOffsetSeconds) {
+    seconds = Clock().UtcOffsetSeconds();
+  } else {
+    // The C library reads the zone once; localtime_r does not look at the
+    // zone files again, so this is cheap enough for every date element.
+    static const bool zoneRead = [] {
+      tzset();
+      return true;
+    }();
+    (void)zoneRead;
+    const time_t now = time(nullptr);
+    struct tm local {};
+    if (localtime_r(&now, &local))
+      seconds = static_cast<int>(local.tm_gmtoff);
+  }
   const int hours = seconds / 3600;
   return hours > 12 ? 12 : hours;
 }

@@ -149,9 +149,10 @@ public:
 
   // --- Clock -------------------------------------------------------------------
 
-  // The clock of the writer: the current local date and time, and the local
-  // offset from UTC in seconds. Empty functions select the system clock and
-  // time zone; tests install a fixed clock.
+  // The clock of the writer: the current local date and time (its date and
+  // time fields are used as they are), and the local offset from UTC in
+  // seconds. Empty functions select the system clock and time zone; tests
+  // install a fixed clock.
   static void SetClock(std::function<QDateTime()> now, std::function<int()> utcOffsetSeconds);
   static QDateTime Now();
   // The local offset from UTC in whole hours, fraction dropped, at most 12.

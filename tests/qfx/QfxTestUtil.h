@@ -16,9 +16,10 @@
 #include <memory>
 #include <vector>
 
-// The fixed moment of the tests: 1 March 2024, 10:20:30.456 local time.
+// The fixed moment of the tests: 1 March 2024, 10:20:30.456 local time (held
+// without a zone: the writer reads its date and time fields).
 inline QDateTime FixedNow() {
-  return QDateTime(QDate(2024, 3, 1), QTime(10, 20, 30, 456));
+  return QDateTime(QDate(2024, 3, 1), QTime(10, 20, 30, 456), Qt::UTC);
 }
 
 // Puts the fixed clock in place with the given offset from UTC in seconds.
