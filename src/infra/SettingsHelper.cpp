@@ -123,7 +123,8 @@ void TIniFile::Parse(const QString &text) {
   FSections.clear();
   FSections.push_back(TSection{});
   int current = 0;
-  const QStringList lines = text.split(QRegularExpression(QStringLiteral("\r\n|\r|\n")));
+  static const QRegularExpression lineBreak(QStringLiteral("\r\n|\r|\n"));
+  const QStringList lines = text.split(lineBreak);
   for (const QString &line : lines) {
     const QString t = Trim(line);
     if (t.isEmpty())

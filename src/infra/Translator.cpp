@@ -1,5 +1,6 @@
 #include "infra/Translator.h"
 
+#include "infra/SettingsHelper.h"
 #include "infra/StrUtils.h"
 #include "infra/Utils.h"
 
@@ -369,6 +370,14 @@ std::vector<TLanguageMenuItem> TPellowTranslator::GetLanguageMenuItems() const {
     return a.Caption < b.Caption;
   });
   return items;
+}
+
+bool TPellowTranslator::ChooseLanguage(const QString &aCode) {
+  if (aCode.compare(FLanguage, Qt::CaseInsensitive) == 0)
+    return false;
+  SetLanguage(aCode);
+  AppStorage().WriteString(QStringLiteral("language"), aCode);
+  return true;
 }
 
 void TPellowTranslator::AddPath(const QString &aFolder) {

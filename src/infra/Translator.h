@@ -133,6 +133,11 @@ public:
   // locales, captions unique and sorted, the current language checked.
   std::vector<TLanguageMenuItem> GetLanguageMenuItems() const;
 
+  // A language picked from the menu: when its code differs from the current
+  // one, switches to it and stores the code under "language" in the
+  // application store. True when the language changed.
+  bool ChooseLanguage(const QString &aCode);
+
   // Puts aFolder in front of the path list unless it is already listed.
   void AddPath(const QString &aFolder);
   const QStringList &PathList() const { return FPathList; }

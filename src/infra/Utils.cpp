@@ -76,7 +76,8 @@ QString VersionTextWithOrigin(const QString &aVersion, const QString &aProgramFo
     line.remove(0, 3);
   QStringDecoder dec(QStringDecoder::Utf8);
   QString first = dec(line);
-  const qsizetype brk = first.indexOf(QRegularExpression(QStringLiteral("[\r\n]")));
+  static const QRegularExpression lineBreak(QStringLiteral("[\r\n]"));
+  const qsizetype brk = first.indexOf(lineBreak);
   if (brk >= 0)
     first.truncate(brk);
   const QString suffix = Trim(first.left(50));

@@ -74,6 +74,13 @@ TEST_P(BuiltInLanguageTest, MatchesEnglishEntries) {
       EXPECT_FALSE(it->second.contains(QChar(0xFFFD))) << key;
     }
   }
+  // The mapping dialog tells its role rows apart by these captions.
+  const auto main = Entries(content, QStringLiteral("TfmMain"));
+  std::set<QString> captions;
+  for (quint16 key : {10019, 10073, 10022, 10426, 10062, 10053, 10070, 10067, 10064, 10068})
+    captions.insert(main.at(key));
+  EXPECT_EQ(captions.size(), 10u);
+
   const auto credits = Entries(content, QStringLiteral("credits"));
   ASSERT_TRUE(credits.count(1));
   ASSERT_TRUE(credits.count(3));

@@ -1,3 +1,4 @@
+#include "infra/SettingsHelper.h"
 #include "infra/Translator.h"
 
 #include "InfraTestEnv.h"
@@ -364,4 +365,21 @@ TEST_F(TranslatorTest, ProcessWideTranslatorUsesAppName) {
   SetTranslatorAppName(QStringLiteral("Ledgrix"));
   EXPECT_EQ(Translator().AppName(), QStringLiteral("Ledgrix"));
   EXPECT_EQ(&Translator(), &Translator());
+}
+
+TEST_F(TranslatorTest, ChosenLanguageIsStoredAndApplied) {
+  OpenStorage(QStringLiteral("Ledgrix"));
+  TPellowTranslator t(QStringLiteral("Ledgrix"), FProgram);
+  t.SetLanguage(QStringLiteral("en"));
+  TFakeForm form(QStringLiteral("TfmFiDir"));
+  t.Translate(&form);
+  EXPECT_EQ(form.Texts[17006], QStringLiteral("Close"));
+
+  EXPECT_FALSE(t.ChooseLanguage(QStringLiteral("EN")));
+  EXPECT_EQ(AppStorage().ReadString(QStringLiteral("language"), QString()), QString());
+
+  EXPECT_TRUE(t.ChooseLanguage(QStringLiteral("de")));
+  EXPECT_EQ(form.Texts[17006], QStringLiteral("Schließen"));
+  EXPECT_EQ(AppStorage().ReadString(QStringLiteral("language"), QString()), QStringLiteral("de"));
+  CloseStorage();
 }
