@@ -669,6 +669,13 @@ TEST_F(ProfileStoreTest, OlderAnsiProfileLoads) {
   EXPECT_EQ(c.CDateFormat, TDateHelper::GetCurrentDateFormat());
 }
 
+TEST_F(ProfileStoreTest, WriteFailureIsReported) {
+  QString error;
+  EXPECT_FALSE(SaveCSVProfile(FFolder + QStringLiteral("missing/"), QStringLiteral("Bank"), Fresh(),
+                              &error));
+  EXPECT_FALSE(error.isEmpty());
+}
+
 TEST_F(ProfileStoreTest, InvalidNameIsRefused) {
   QString error;
   EXPECT_FALSE(SaveCSVProfile(FFolder, QStringLiteral("../escape"), Fresh(), &error));
