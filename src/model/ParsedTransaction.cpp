@@ -1,0 +1,756 @@
+#include "model/ParsedTransaction.h"
+
+#include "infra/StrUtils.h"
+#include "recognition/CharNormalize.h"
+#include "recognition/MatchHelper.h"
+
+#include <QHash>
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <map>
+#include <vector>
+
+// ---------------------------------------------------------------------------
+// Registries
+// ---------------------------------------------------------------------------
+
+// The process-wide account registry. Owns its accounts; an account joins it
+// on construction and leaves it on destruction. Accounts are also indexed by
+// label (the first in creation order wins) so that the per-row lookup does
+// not scan every account.
+struct TAccountRegistry {
+  QList<TParsedAccount *> accounts;
+  QHash<QString, std::map<quint64, TParsedAccount *>> byLabel;
+  // Creation number of the last account since the last clearing.
+  quint64 created = 0;
+  // Creation sequence over the whole run (orders the label index).
+  quint64 sequence = 0;
+
+  void Clear() {
+    QList<TParsedAccount *> old;
+    old.swap(accounts);
+    byLabel.clear();
+    created = 0;
+    for (TParsedAccount *a : old) {
+      a->FIndexedLabel.clear();
+      a->FSequence = 0;
+      delete a;
+    }
+  }
+
+  void Index(TParsedAccount *a, const QString &label) {
+    a->FIndexedLabel = label;
+    byLabel[label].emplace(a->FSequence, a);
+  }
+
+  void Unindex(TParsedAccount *a) {
+    if (a->FSequence == 0)
+      return;
+    auto it = byLabel.find(a->FIndexedLabel);
+    if (it == byLabel.end())
+      return;
+    it->erase(a->FSequence);
+    if (it->empty())
+      byLabel.erase(it);
+  }
+};
+
+namespace {
+
+// Plain pointer so that accounts destroyed while the registry itself is shut
+// down at process exit never pass through a destroyed function-local static.
+TAccountRegistry *gAccountRegistry = nullptr;
+
+struct TAccountRegistryOwner {
+  ~TAccountRegistryOwner() {
+    TAccountRegistry *reg = gAccountRegistry;
+    if (!reg)
+      return;
+    reg->Clear();
+    gAccountRegistry = nullptr;
+    delete reg;
+  }
+};
+
+TAccountRegistry &AccountRegistry() {
+  static TAccountRegistryOwner owner;
+  if (!gAccountRegistry)
+    gAccountRegistry = new TAccountRegistry;
+  return *gAccountRegistry;
+}
+
+struct TSecurityStore {
+  std::vector<std::unique_ptr<TSecurity>> list;
+  QHash<QString, TSecurity *> byKey;
+};
+
+TSecurityStore &SecurityStore() {
+  static TSecurityStore store;
+  return store;
+}
+
+QString SecurityKey(const QString &name) {
+  return Trim(name.toUpper());
+}
+
+const QString &EmptyString() {
+  static const QString empty;
+  return empty;
+}
+
+// Milliseconds of a monotonic clock (since boot on Linux).
+qint64 TickCount() {
+  using namespace std::chrono;
+  return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
+}
+
+} // namespace
+
+const TSecurity *TSecurityRegistry::Find(const QString &name) {
+  return SecurityStore().byKey.value(SecurityKey(name), nullptr);
+}
+
+int TSecurityRegistry::Count() {
+  return static_cast<int>(SecurityStore().list.size());
+}
+
+const TSecurity *TSecurityRegistry::At(int index) {
+  const auto &list = SecurityStore().list;
+  if (index < 0 || static_cast<size_t>(index) >= list.size())
+    return nullptr;
+  return list[static_cast<size_t>(index)].get();
+}
+
+// ---------------------------------------------------------------------------
+// TParsedTransaction
+// ---------------------------------------------------------------------------
+
+struct TParsedTransaction::TExtra {
+  QString RawClass;
+  QString ParentClass;
+  QString IIFType;
+  QString InvItem;
+  QString Address;
+  QString Cleared;
+  QString Reimbursed;
+  QString InvestmentAction;
+  QString SecurityName;
+  QString SecurityID;
+  QString Ticker;
+  QString SecurityType;
+  double Price = 0;
+  double Quantity = 0;
+  double Commission = 0;
+  double AmountTransferred = 0;
+  std::vector<std::unique_ptr<TParsedTransaction>> Splits;
+};
+
+TParsedTransaction::TParsedTransaction() = default;
+
+TParsedTransaction::~TParsedTransaction() {
+  FExtra.reset();
+  if (FAccount)
+    FAccount->RemoveTransaction(this);
+}
+
+TParsedTransaction::TExtra &TParsedTransaction::Extra() {
+  if (!FExtra)
+    FExtra = std::make_unique<TExtra>();
+  return *FExtra;
+}
+
+// Setters of side-record texts: an empty value needs no side record.
+#define LEDGRIX_EXTRA_TEXT(Name, Normalize)                                                        \
+  const QString &TParsedTransaction::Name() const {                                                \
+    return FExtra ? FExtra->Name : EmptyString();                                                  \
+  }                                                                                                \
+  void TParsedTransaction::Set##Name(const QString &v) {                                           \
+    FTouched = true;                                                                               \
+    if (v.isEmpty() && !FExtra)                                                                    \
+      return;                                                                                      \
+    Extra().Name = Normalize ? NormalizeCharacters(v) : v;                                         \
+  }
+
+LEDGRIX_EXTRA_TEXT(RawClass, false)
+LEDGRIX_EXTRA_TEXT(ParentClass, false)
+LEDGRIX_EXTRA_TEXT(IIFType, false)
+LEDGRIX_EXTRA_TEXT(InvItem, false)
+LEDGRIX_EXTRA_TEXT(Address, true)
+LEDGRIX_EXTRA_TEXT(Cleared, false)
+LEDGRIX_EXTRA_TEXT(Reimbursed, false)
+LEDGRIX_EXTRA_TEXT(InvestmentAction, false)
+LEDGRIX_EXTRA_TEXT(SecurityName, false)
+LEDGRIX_EXTRA_TEXT(SecurityID, false)
+LEDGRIX_EXTRA_TEXT(Ticker, false)
+LEDGRIX_EXTRA_TEXT(SecurityType, false)
+#undef LEDGRIX_EXTRA_TEXT
+
+#define LEDGRIX_EXTRA_NUMBER(Name)                                                                 \
+  void TParsedTransaction::Set##Name(double v) {                                                   \
+    FTouched = true;                                                                               \
+    if (v == 0 && !FExtra)                                                                         \
+      return;                                                                                      \
+    Extra().Name = v;                                                                              \
+  }
+
+LEDGRIX_EXTRA_NUMBER(Price)
+LEDGRIX_EXTRA_NUMBER(Quantity)
+LEDGRIX_EXTRA_NUMBER(Commission)
+LEDGRIX_EXTRA_NUMBER(AmountTransferred)
+#undef LEDGRIX_EXTRA_NUMBER
+
+double TParsedTransaction::StoredPrice() const {
+  return FExtra ? FExtra->Price : 0;
+}
+double TParsedTransaction::Quantity() const {
+  return FExtra ? FExtra->Quantity : 0;
+}
+double TParsedTransaction::Commission() const {
+  return FExtra ? FExtra->Commission : 0;
+}
+double TParsedTransaction::AmountTransferred() const {
+  return FExtra ? FExtra->AmountTransferred : 0;
+}
+
+double TParsedTransaction::Price() const {
+  const double price = StoredPrice();
+  const double quantity = Quantity();
+  const double amount = Amount();
+  if (price != 0 || quantity == 0 || amount == 0)
+    return price;
+  const double implied = (std::fabs(amount) - std::fabs(Commission())) / std::fabs(quantity);
+  // nearbyint rounds halves to even in the default rounding mode.
+  return std::nearbyint(implied * 10000.0) / 10000.0;
+}
+
+void TParsedTransaction::SetRow(int v) {
+  FRow = v;
+  FTouched = true;
+}
+
+void TParsedTransaction::SetRawDate(const QString &v) {
+  FRawDate = v;
+  FTouched = true;
+}
+
+void TParsedTransaction::SetDate(TDateTime v) {
+  if (!std::isfinite(v))
+    v = 0;
+  const TDateTime old = FDate;
+  FDate = v;
+  FTouched = true;
+  if (FAccount)
+    FAccount->DateChanged(old, v);
+}
+
+void TParsedTransaction::SetTransactionType(int v) {
+  FTransactionType = v;
+  FTouched = true;
+}
+
+void TParsedTransaction::SetAmountIn(double v) {
+  FAmountIn = v;
+  if (v != 0)
+    FAmountOut = 0;
+  FTouched = true;
+}
+
+void TParsedTransaction::SetAmountOut(double v) {
+  FAmountOut = v;
+  if (v != 0)
+    FAmountIn = 0;
+  FTouched = true;
+}
+
+void TParsedTransaction::SetAmount(double v) {
+  FAmountIn = 0;
+  FAmountOut = 0;
+  if (v > 0)
+    FAmountIn = v;
+  else
+    FAmountOut = -v;
+  FTouched = true;
+}
+
+void TParsedTransaction::SetBalance(double v) {
+  FBalance = v;
+  FTouched = true;
+}
+
+void TParsedTransaction::SetRawJustCategory(const QString &v) {
+  FRawJustCategory = v;
+  FTouched = true;
+}
+
+void TParsedTransaction::SetRawTag(const QString &v) {
+  QString t = NormalizeCharacters(v);
+  if (t.contains(QLatin1Char(','))) {
+    t.replace(QLatin1String(" , "), QLatin1String(","));
+    t.replace(QLatin1String(", "), QLatin1String(","));
+    t.replace(QLatin1String(" ,"), QLatin1String(","));
+    t.replace(QLatin1String(","), QLatin1String(" /"));
+  }
+  FRawTag = t;
+  FTouched = true;
+}
+
+QString TParsedTransaction::RawCategory() const {
+  if (FRawTag.isEmpty())
+    return FRawJustCategory;
+  return FRawJustCategory + QLatin1String(" /") + Trim(FRawTag);
+}
+
+void TParsedTransaction::SetRawCategory(const QString &v) {
+  const QString t = NormalizeCharacters(v);
+  const qsizetype slash = t.indexOf(QLatin1Char('/'));
+  if (slash >= 0) {
+    FRawJustCategory = t.left(slash);
+    SetRawTag(t.mid(slash + 1));
+  } else {
+    FRawJustCategory = t;
+    FRawTag.clear();
+  }
+  FMappedCategory = FRawJustCategory;
+  FTouched = true;
+}
+
+void TParsedTransaction::SetRawMemo(const QString &v) {
+  FRawMemo = NormalizeCharacters(v);
+  FTouched = true;
+}
+
+void TParsedTransaction::SetMemo(const QString &v) {
+  FMemo = NormalizeCharacters(v);
+  FTouched = true;
+}
+
+void TParsedTransaction::SetPayee(const QString &v) {
+  FPayee = NormalizeCharacters(v);
+  FMappedPayee = FPayee;
+  FTouched = true;
+}
+
+void TParsedTransaction::SetRawName(const QString &v) {
+  FRawName = NormalizeCharacters(v);
+  FTouched = true;
+}
+
+void TParsedTransaction::SetReference(const QString &v) {
+  FReference = NormalizeCharacters(v);
+  FTouched = true;
+}
+
+void TParsedTransaction::SetReference2(const QString &v) {
+  FReference2 = NormalizeCharacters(v);
+  FTouched = true;
+}
+
+void TParsedTransaction::SetCheckNum(const QString &v) {
+  FCheckNum = NormalizeCharacters(v);
+  FTouched = true;
+}
+
+void TParsedTransaction::SetTransType(const QString &v) {
+  FTransType = v;
+  FTouched = true;
+}
+
+void TParsedTransaction::SetMappedPayee(const QString &v) {
+  FMappedPayee = NormalizeCharacters(v);
+  FTouched = true;
+}
+
+void TParsedTransaction::SetMappedCategory(const QString &v) {
+  FMappedCategory = v;
+  FTouched = true;
+}
+
+QString TParsedTransaction::Notes() const {
+  return Trim(FMemo + QLatin1Char(' ') + FReference2);
+}
+
+void TParsedTransaction::RegisterSecurityByName() {
+  const QString key = SecurityKey(SecurityName());
+  if (key.isEmpty())
+    return;
+  TSecurityStore &store = SecurityStore();
+  TSecurity *security = store.byKey.value(key, nullptr);
+  if (!security) {
+    auto created = std::make_unique<TSecurity>();
+    created->ID = QString::number(store.list.size() + 1);
+    created->TypeID = QStringLiteral("INTERNAL");
+    created->Name = SecurityName();
+    if (!Ticker().isEmpty())
+      created->Ticker = Ticker();
+    security = created.get();
+    store.list.push_back(std::move(created));
+    store.byKey.insert(key, security);
+  } else if (!Ticker().isEmpty()) {
+    security->Ticker = Ticker();
+  } else {
+    SetTicker(security->Ticker);
+  }
+  SetSecurityID(security->ID);
+  SetSecurityType(security->TypeID);
+}
+
+QString TParsedTransaction::Currency() const {
+  return FAccount ? FAccount->Currency() : QString();
+}
+QString TParsedTransaction::AccountName() const {
+  return FAccount ? FAccount->AccountName() : QString();
+}
+QString TParsedTransaction::AccountID() const {
+  return FAccount ? FAccount->AccountID() : QString();
+}
+QString TParsedTransaction::AccountRawType() const {
+  return FAccount ? FAccount->AccountRawType() : QString();
+}
+QString TParsedTransaction::BankID() const {
+  return FAccount ? FAccount->BankID() : QString();
+}
+quint8 TParsedTransaction::FinalAccountType() const {
+  return FAccount ? FAccount->FinalAccountType() : quint8(atNone);
+}
+
+TParsedAccount *TParsedTransaction::AssignAccount(const QString &label) {
+  TParsedAccount *account = TParsedAccount::FindOrCreateAccount(label);
+  account->AddTransaction(this);
+  FTouched = true;
+  return account;
+}
+
+TParsedAccount *TParsedTransaction::SwitchAccount(TParsedAccount *account) {
+  if (!account)
+    return nullptr;
+  account->AddTransaction(this);
+  FTouched = true;
+  return account;
+}
+
+int TParsedTransaction::AddSplitTransaction(TParsedTransaction *part) {
+  if (!part || part == this || part->FSplitPart)
+    return -1;
+  auto &splits = Extra().Splits;
+  FSplitParent = true;
+  part->FSplitPart = true;
+  splits.emplace_back(part);
+  FTouched = true;
+  return static_cast<int>(splits.size() - 1);
+}
+
+int TParsedTransaction::SplitCount() const {
+  return FExtra ? static_cast<int>(FExtra->Splits.size()) : 0;
+}
+
+TParsedTransaction *TParsedTransaction::SplitAt(int index) const {
+  if (index < 0 || index >= SplitCount())
+    return nullptr;
+  return FExtra->Splits[static_cast<size_t>(index)].get();
+}
+
+QList<TParsedTransaction *> TParsedTransaction::Splits() const {
+  QList<TParsedTransaction *> r;
+  if (FExtra) {
+    r.reserve(static_cast<qsizetype>(FExtra->Splits.size()));
+    for (const auto &p : FExtra->Splits)
+      r.append(p.get());
+  }
+  return r;
+}
+
+// ---------------------------------------------------------------------------
+// TParsedAccount
+// ---------------------------------------------------------------------------
+
+TParsedAccount::TParsedAccount() = default;
+
+TParsedAccount *TParsedAccount::Create() {
+  TAccountRegistry &reg = AccountRegistry();
+  auto *a = new TParsedAccount();
+  reg.accounts.append(a);
+  // The creation number counts accounts created since the last clearing, so
+  // keys stay unique and ordered even when an account is destroyed alone.
+  ++reg.created;
+  a->FSequence = ++reg.sequence;
+  a->FListID =
+      QString::number(reg.created + 10000000) + QLatin1Char('-') + QString::number(TickCount());
+  reg.Index(a, a->AccountLabel());
+  return a;
+}
+
+TParsedAccount::~TParsedAccount() {
+  for (TParsedTransaction *t : FSlots) {
+    if (t) {
+      t->FAccount = nullptr;
+      t->FAccountIndex = -1;
+    }
+  }
+  // An account destroyed by the registry's clearing has already left it.
+  if (gAccountRegistry && FSequence != 0) {
+    gAccountRegistry->Unindex(this);
+    gAccountRegistry->accounts.removeOne(this);
+  }
+}
+
+QList<TParsedAccount *> TParsedAccount::Accounts() {
+  return AccountRegistry().accounts;
+}
+
+int TParsedAccount::AccountCount() {
+  return static_cast<int>(AccountRegistry().accounts.size());
+}
+
+void TParsedAccount::ClearAccounts() {
+  AccountRegistry().Clear();
+}
+
+TParsedAccount *TParsedAccount::FindOrCreateAccount(const QString &label) {
+  TAccountRegistry &reg = AccountRegistry();
+  auto it = reg.byLabel.constFind(label);
+  if (it != reg.byLabel.constEnd() && !it->empty())
+    return it->begin()->second;
+  return Create();
+}
+
+QString TParsedAccount::GetAccountLabel(const QString &name, const QString &id,
+                                        const QString &rawType) {
+  if (!name.isEmpty() && !id.isEmpty())
+    return name + QLatin1Char(':') + id;
+  if (!id.isEmpty())
+    return id;
+  if (!name.isEmpty())
+    return name;
+  if (!rawType.isEmpty())
+    return rawType;
+  return QStringLiteral("Default");
+}
+
+QString TParsedAccount::AccountLabel() const {
+  return GetAccountLabel(FAccountName, FAccountID, FAccountRawType);
+}
+
+void TParsedAccount::LabelChanged() {
+  if (FSequence == 0)
+    return;
+  const QString label = AccountLabel();
+  if (label == FIndexedLabel)
+    return;
+  TAccountRegistry &reg = AccountRegistry();
+  reg.Unindex(this);
+  reg.Index(this, label);
+}
+
+void TParsedAccount::SetAccountName(const QString &v) {
+  FAccountName = v;
+  LabelChanged();
+}
+
+void TParsedAccount::SetAccountID(const QString &v) {
+  FAccountID = v;
+  LabelChanged();
+}
+
+void TParsedAccount::SetAccountRawType(const QString &v) {
+  FAccountRawType = Trim(v);
+  FAccountType = GetAccountType(FAccountRawType);
+  LabelChanged();
+}
+
+void TParsedAccount::SetTargetAccountRawType(const QString &v) {
+  FTargetAccountRawType = Trim(v);
+  FTargetAccountType = GetAccountType(FTargetAccountRawType);
+}
+
+quint8 TParsedAccount::FinalAccountType() const {
+  return FTargetAccountRawType.isEmpty() ? FAccountType : FTargetAccountType;
+}
+
+quint8 TParsedAccount::GetAccountType(const QString &text) {
+  static const QString kChecking =
+      QStringLiteral("\"BANK\",\"CHECKING\",\"CHEQUING\",\"CREDITUNION\"");
+  static const QString kInvestment = QStringLiteral("\"INVST\",\"INVESTMENT\",\"401k\"");
+  static const QString kCreditCard =
+      QStringLiteral("\"CREDITCARD\",\"CCARD\",\"VISA\",\"MASTER\",\"AMERICANEXPRESS\"");
+  const QString t = AsciiUpper(text);
+  if (TMatchHelper::Match(t, kChecking, false, true))
+    return atChecking;
+  if (t.contains(QLatin1String("CASH")))
+    return atCash;
+  if (t.contains(QLatin1String("INVOICE")))
+    return atInvoice;
+  if (t.contains(QLatin1String("BILL")))
+    return atBill;
+  if (t.contains(QLatin1String("CREDITLINE")))
+    return atCreditLine;
+  if (t.contains(QLatin1String("SAVING")))
+    return atSaving;
+  if (TMatchHelper::Match(t, kInvestment, false, true))
+    return atInvestment;
+  if (TMatchHelper::Match(t, kCreditCard, false, true))
+    return atCreditCard;
+  return atNone;
+}
+
+QString TParsedAccount::GetAccountRawType(quint8 code) {
+  switch (code) {
+  case atChecking:
+    return QStringLiteral("CHECKING");
+  case atCreditCard:
+    return QStringLiteral("CREDITCARD");
+  case atCash:
+    return QStringLiteral("CASH");
+  case atInvestment:
+    return QStringLiteral("INVESTMENT");
+  case atAsset:
+    return QStringLiteral("ASSET");
+  case atLiability:
+    return QStringLiteral("LIABILITY");
+  case atCreditLine:
+    return QStringLiteral("CREDITLINE");
+  case atSaving:
+    return QStringLiteral("SAVING");
+  default:
+    return QStringLiteral("UNKNOWN");
+  }
+}
+
+// --- Transactions and date range ---
+
+void TParsedAccount::Compact() const {
+  if (FHoles == 0)
+    return;
+  qsizetype w = 0;
+  for (qsizetype r = 0; r < FSlots.size(); ++r) {
+    TParsedTransaction *t = FSlots[r];
+    if (!t)
+      continue;
+    t->FAccountIndex = w;
+    FSlots[w++] = t;
+  }
+  FSlots.resize(w);
+  FHoles = 0;
+}
+
+const QList<TParsedTransaction *> &TParsedAccount::Transactions() const {
+  Compact();
+  return FSlots;
+}
+
+void TParsedAccount::Widen(TDateTime d) const {
+  // Undated transactions take no part in the range.
+  if (d == 0 || FRangeStale)
+    return;
+  if (FMinDate == 0 || FMinDate > d)
+    FMinDate = d;
+  if (FMaxDate == 0 || d > FMaxDate)
+    FMaxDate = d;
+}
+
+void TParsedAccount::RefreshMinMaxDate() const {
+  FMinDate = 0;
+  FMaxDate = 0;
+  FRangeStale = false;
+  for (const TParsedTransaction *t : FSlots)
+    if (t)
+      Widen(t->FDate);
+}
+
+TDateTime TParsedAccount::MinDate() const {
+  if (FRangeStale)
+    RefreshMinMaxDate();
+  return FMinDate;
+}
+
+TDateTime TParsedAccount::MaxDate() const {
+  if (FRangeStale)
+    RefreshMinMaxDate();
+  return FMaxDate;
+}
+
+void TParsedAccount::DateChanged(TDateTime oldDate, TDateTime newDate) {
+  if (oldDate == newDate || FRangeStale)
+    return;
+  // A date leaving an end of the range may narrow it: recompute on next read.
+  if (oldDate != 0 && (oldDate == FMinDate || oldDate == FMaxDate)) {
+    FRangeStale = true;
+    return;
+  }
+  Widen(newDate);
+}
+
+void TParsedAccount::AddTransaction(TParsedTransaction *t) {
+  if (!t || t->FAccount == this)
+    return;
+  // A transaction belongs to one account: leave the previous one first.
+  if (t->FAccount)
+    t->FAccount->Detach(t);
+  t->FAccount = this;
+  t->FAccountIndex = FSlots.size();
+  FSlots.append(t);
+  Widen(t->FDate);
+}
+
+void TParsedAccount::RemoveTransaction(TParsedTransaction *t) {
+  if (!t || t->FAccount != this)
+    return;
+  Detach(t);
+}
+
+void TParsedAccount::Detach(TParsedTransaction *t) {
+  const qsizetype i = t->FAccountIndex;
+  if (i >= 0 && i < FSlots.size() && FSlots[i] == t) {
+    FSlots[i] = nullptr;
+    ++FHoles;
+  }
+  t->FAccount = nullptr;
+  t->FAccountIndex = -1;
+  if (FHoles == FSlots.size()) {
+    FSlots.clear();
+    FHoles = 0;
+  } else if (FHoles > 32 && FHoles * 2 > FSlots.size()) {
+    Compact();
+  }
+  if (t->FDate != 0 && !FRangeStale && (t->FDate == FMinDate || t->FDate == FMaxDate))
+    FRangeStale = true;
+  if (FSlots.isEmpty()) {
+    FMinDate = 0;
+    FMaxDate = 0;
+    FRangeStale = false;
+  }
+}
+
+// ---------------------------------------------------------------------------
+// Order for writing
+// ---------------------------------------------------------------------------
+
+int CompareTransactionsForWriting(const TParsedTransaction *a, const TParsedTransaction *b) {
+  const TParsedAccount *aa = a->Account();
+  const TParsedAccount *ba = b->Account();
+  if (aa != ba) {
+    const int c = QString::compare(aa ? aa->ListID() : QString(), ba ? ba->ListID() : QString(),
+                                   Qt::CaseSensitive);
+    if (c != 0)
+      return c < 0 ? -1 : 1;
+  }
+  // Whole calendar days: comparing day numbers keeps the order consistent
+  // even for values carrying different times of day.
+  const double ad = std::floor(a->Date());
+  const double bd = std::floor(b->Date());
+  if (ad < bd)
+    return -1;
+  if (ad > bd)
+    return 1;
+  if (a->Row() != b->Row())
+    return a->Row() < b->Row() ? -1 : 1;
+  return 0;
+}
+
+void SortTransactionsForWriting(QList<TParsedTransaction *> &list) {
+  std::stable_sort(list.begin(), list.end(),
+                   [](const TParsedTransaction *a, const TParsedTransaction *b) {
+                     return CompareTransactionsForWriting(a, b) < 0;
+                   });
+}
