@@ -1,6 +1,7 @@
 // The column mapping record, its profile lines and the profile files.
 #include "import/CSVConfig.h"
 #include "infra/Regional.h"
+#include "qfx/OFXParser.h"
 #include "recognition/DateHelper.h"
 
 #include "TestUtil.h"
@@ -479,6 +480,22 @@ INSTANTIATE_TEST_SUITE_P(
                         return c;
                       }}),
     CaseName());
+
+TEST(ProfileRoundTripOutput, EveryOutputAccountTypeSurvives) {
+  QStringList types;
+  TOFXParser::FillAccountTypes(types);
+  ASSERT_FALSE(types.isEmpty());
+  for (const QString &type : types) {
+    TCSVConfig c = Fresh();
+    c.OutputAccountOFXType = type;
+    QStringList lines;
+    SaveCSVConfig(c, lines);
+    EXPECT_TRUE(lines.contains(QStringLiteral("OUTPUTACCOUNTOFXTYPE=") + type));
+    TCSVConfig loaded;
+    LoadCSVConfig(DecodeCSVProfileText(EncodeCSVProfileText(lines)), loaded);
+    EXPECT_EQ(loaded.OutputAccountOFXType, type);
+  }
+}
 
 // ---------------------------------------------------------------- file bytes
 
