@@ -211,7 +211,15 @@ INSTANTIATE_TEST_SUITE_P(
               return c;
             },
             Lines({"SPLITCOUNT=2", "SPLIT1=Tax", "HASHEADER=1", "STARTLINE=1", "FIELDSEPARATOR=,",
-                   "SPLITAMOUNTPATTERN=Split", "SPLITCATEGORYPATTERN=SplitCategory"})}),
+                   "SPLITAMOUNTPATTERN=Split", "SPLITCATEGORYPATTERN=SplitCategory"})},
+        SaveCase{"HugeSplitCountWithoutArrays",
+                 [] {
+                   TCSVConfig c = Fresh();
+                   c.SplitCount = 2000000000;
+                   return c;
+                 },
+                 Lines({"SPLITCOUNT=2000000000", "HASHEADER=1", "STARTLINE=1", "FIELDSEPARATOR=,",
+                        "SPLITAMOUNTPATTERN=Split", "SPLITCATEGORYPATTERN=SplitCategory"})}),
     CaseName());
 
 // ---------------------------------------------------------------- reading
