@@ -1,6 +1,7 @@
 // The column mapping record, its profile lines and the profile files.
 #include "import/CSVConfig.h"
 #include "infra/Regional.h"
+#include "qfx/OFXParser.h"
 #include "recognition/DateHelper.h"
 
 #include "TestUtil.h"
@@ -210,7 +211,15 @@ INSTANTIATE_TEST_SUITE_P(
               return c;
             },
             Lines({"SPLITCOUNT=2", "SPLIT1=Tax", "HASHEADER=1", "STARTLINE=1", "FIELDSEPARATOR=,",
-                   "SPLITAMOUNTPATTERN=Split", "SPLITCATEGORYPATTERN=SplitCategory"})}),
+                   "SPLITAMOUNTPATTERN=Split", "SPLITCATEGORYPATTERN=SplitCategory"})},
+        SaveCase{"HugeSplitCountWithoutArrays",
+                 [] {
+                   TCSVConfig c = Fresh();
+                   c.SplitCount = 2000000000;
+                   return c;
+                 },
+                 Lines({"SPLITCOUNT=2000000000", "HASHEADER=1", "STARTLINE=1", "FIELDSEPARATOR=,",
+                        "SPLITAMOUNTPATTERN=Split", "SPLITCATEGORYPATTERN=SplitCategory"})}),
     CaseName());
 
 // ---------------------------------------------------------------- reading
@@ -480,6 +489,22 @@ INSTANTIATE_TEST_SUITE_P(
                       }}),
     CaseName());
 
+TEST(ProfileRoundTripOutput, EveryOutputAccountTypeSurvives) {
+  QStringList types;
+  TOFXParser::FillAccountTypes(types);
+  ASSERT_FALSE(types.isEmpty());
+  for (const QString &type : types) {
+    TCSVConfig c = Fresh();
+    c.OutputAccountOFXType = type;
+    QStringList lines;
+    SaveCSVConfig(c, lines);
+    EXPECT_TRUE(lines.contains(QStringLiteral("OUTPUTACCOUNTOFXTYPE=") + type));
+    TCSVConfig loaded;
+    LoadCSVConfig(DecodeCSVProfileText(EncodeCSVProfileText(lines)), loaded);
+    EXPECT_EQ(loaded.OutputAccountOFXType, type);
+  }
+}
+
 // ---------------------------------------------------------------- file bytes
 
 TEST(ProfileTextTest, WritesUtf8WithByteOrderMarkAndCrLf) {
@@ -524,6 +549,12 @@ INSTANTIATE_TEST_SUITE_P(
                       DecodeCase{"Windows1252Fallback",
                                  QByteArray("MEMO=Caf\xE9 \x80\x96\x81\r\n"),
                                  {QStringLiteral("MEMO=Café €\u2013\u0081")}},
+                      DecodeCase{"OverlongUtf8ReadAsWindows1252",
+                                 QByteArray("MEMO=\xC0\xAF\r\n"),
+                                 {QStringLiteral("MEMO=\u00C0\u00AF")}},
+                      DecodeCase{"EncodedSurrogateReadAsWindows1252",
+                                 QByteArray("MEMO=\xED\xA0\x80"),
+                                 {QStringLiteral("MEMO=\u00ED\u00A0\u20AC")}},
                       DecodeCase{"Utf16LittleEndianWithMark",
                                  Utf16LE(QStringLiteral("DATE=Дата\r\nIN=In\r\n")),
                                  {QStringLiteral("DATE=Дата"), QStringLiteral("IN=In")}},
@@ -661,6 +692,13 @@ TEST_F(ProfileStoreTest, OlderAnsiProfileLoads) {
   EXPECT_EQ(c.StartLine, 8);
   EXPECT_TRUE(c.CHasHeader);
   EXPECT_EQ(c.CDateFormat, TDateHelper::GetCurrentDateFormat());
+}
+
+TEST_F(ProfileStoreTest, WriteFailureIsReported) {
+  QString error;
+  EXPECT_FALSE(SaveCSVProfile(FFolder + QStringLiteral("missing/"), QStringLiteral("Bank"), Fresh(),
+                              &error));
+  EXPECT_FALSE(error.isEmpty());
 }
 
 TEST_F(ProfileStoreTest, InvalidNameIsRefused) {
