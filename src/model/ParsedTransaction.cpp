@@ -28,8 +28,6 @@ struct TAccountRegistry {
   // Creation sequence over the whole run (orders the label index).
   quint64 sequence = 0;
 
-  ~TAccountRegistry() { Clear(); }
-
   void Clear() {
     QList<TParsedAccount *> old;
     old.swap(accounts);
@@ -61,9 +59,26 @@ struct TAccountRegistry {
 
 namespace {
 
+// Plain pointer so that accounts destroyed while the registry itself is shut
+// down at process exit never pass through a destroyed function-local static.
+TAccountRegistry *gAccountRegistry = nullptr;
+
+struct TAccountRegistryOwner {
+  ~TAccountRegistryOwner() {
+    TAccountRegistry *reg = gAccountRegistry;
+    if (!reg)
+      return;
+    reg->Clear();
+    gAccountRegistry = nullptr;
+    delete reg;
+  }
+};
+
 TAccountRegistry &AccountRegistry() {
-  static TAccountRegistry registry;
-  return registry;
+  static TAccountRegistryOwner owner;
+  if (!gAccountRegistry)
+    gAccountRegistry = new TAccountRegistry;
+  return *gAccountRegistry;
 }
 
 struct TSecurityStore {
@@ -473,9 +488,11 @@ TParsedAccount::~TParsedAccount() {
       t->FAccountIndex = -1;
     }
   }
-  TAccountRegistry &reg = AccountRegistry();
-  reg.Unindex(this);
-  reg.accounts.removeOne(this);
+  // An account destroyed by the registry's clearing has already left it.
+  if (gAccountRegistry && FSequence != 0) {
+    gAccountRegistry->Unindex(this);
+    gAccountRegistry->accounts.removeOne(this);
+  }
 }
 
 QList<TParsedAccount *> TParsedAccount::Accounts() {

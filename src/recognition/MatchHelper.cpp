@@ -126,8 +126,24 @@ QString TMatchHelper::NormalizeValue(const QString &value) {
       r += c;
   if (r.size() > 5)
     r.replace(QLatin1String("payment s"), QLatin1String("payment_s"), Qt::CaseInsensitive);
-  r.remove(QLatin1Char(' '));
-  return r.toUpper();
+  // Remove spaces and upper-case in place while the text is ASCII (the usual
+  // case); anything else goes through full Unicode upper-casing.
+  QChar *d = r.data();
+  const qsizetype n = r.size();
+  qsizetype w = 0;
+  bool ascii = true;
+  for (qsizetype i = 0; i < n; ++i) {
+    char16_t c = d[i].unicode();
+    if (c == u' ')
+      continue;
+    if (c >= u'a' && c <= u'z')
+      c = static_cast<char16_t>(c - 32);
+    else if (c >= 0x80)
+      ascii = false;
+    d[w++] = QChar(c);
+  }
+  r.truncate(w);
+  return ascii ? r : r.toUpper();
 }
 
 QStringList TMatchHelper::ParseItems(const QString &matches) {
