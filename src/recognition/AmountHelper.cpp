@@ -3,11 +3,14 @@
 #include "infra/Regional.h"
 #include "infra/StrUtils.h"
 
+#include <QVarLengthArray>
+
 #include <bitset>
 #include <charconv>
 #include <limits>
 #include <string>
 #include <system_error>
+#include <vector>
 
 namespace {
 
@@ -70,22 +73,40 @@ inline int CodeKey(QChar a, QChar b, QChar c) {
   return ((a.unicode() - 'A') * 26 + (b.unicode() - 'A')) * 26 + (c.unicode() - 'A');
 }
 
-// Every code of the list, as a set of three-letter keys.
-const std::bitset<kCodeSpace> &CodeSet() {
-  static const std::bitset<kCodeSpace> set = [] {
-    std::bitset<kCodeSpace> b;
-    for (const QString &code : TAmountHelper::Currencies())
-      if (code.size() == 3 && IsAsciiUpperLetter(code[0]) && IsAsciiUpperLetter(code[1]) &&
-          IsAsciiUpperLetter(code[2]))
-        b.set(CodeKey(code[0], code[1], code[2]));
-    return b;
-  }();
-  return set;
+inline bool IsCodeShaped(const QString &code) {
+  return code.size() == 3 && IsAsciiUpperLetter(code[0]) && IsAsciiUpperLetter(code[1]) &&
+         IsAsciiUpperLetter(code[2]);
 }
 
-// True when some currency code occurs in s, found in one scan over s.
-bool ContainsCurrencyCode(const QString &s) {
-  const std::bitset<kCodeSpace> &set = CodeSet();
+// The codes of the list as keys, in list order, and as a set.
+struct TCodeKeys {
+  std::vector<int> ordered;
+  std::bitset<kCodeSpace> set;
+};
+
+const TCodeKeys &CodeKeys() {
+  static const TCodeKeys keys = [] {
+    TCodeKeys k;
+    for (const QString &code : TAmountHelper::Currencies()) {
+      // Every code has the shape; a key of -1 would send that code down the
+      // plain removal.
+      const int key = IsCodeShaped(code) ? CodeKey(code[0], code[1], code[2]) : -1;
+      k.ordered.push_back(key);
+      if (key >= 0)
+        k.set.set(key);
+    }
+    return k;
+  }();
+  return keys;
+}
+
+using TKeyList = QVarLengthArray<int, 16>;
+
+// Collects the keys of the codes that occur in s: every run of three ASCII
+// capitals that is a code. One scan over s.
+void CollectCodes(const QString &s, TKeyList &found) {
+  const std::bitset<kCodeSpace> &set = CodeKeys().set;
+  found.clear();
   const QChar *p = s.constData();
   const qsizetype n = s.size();
   int run = 0; // ASCII capitals ending at p[i]
@@ -94,10 +115,12 @@ bool ContainsCurrencyCode(const QString &s) {
       run = 0;
       continue;
     }
-    if (++run >= 3 && set.test(CodeKey(p[i - 2], p[i - 1], p[i])))
-      return true;
+    if (++run >= 3) {
+      const int key = CodeKey(p[i - 2], p[i - 1], p[i]);
+      if (set.test(key))
+        found.append(key);
+    }
   }
-  return false;
 }
 
 // Removes every occurrence of each code, code by code in list order. A removal
@@ -107,14 +130,32 @@ void RemoveCurrencyCodesInOrder(QString &s) {
     s.remove(code);
 }
 
-// The same result as RemoveCurrencyCodesInOrder: the ordered pass changes the
-// text only by removing a code that occurs in it, and before its first removal
-// the text is still the original, so when no code occurs in the original the
-// pass leaves it as it is. Most cells (numbers, and words without a code) take
-// this shortcut.
+// The same result as RemoveCurrencyCodesInOrder with far less work. Removing a
+// code changes the text exactly when the code occurs in it, and a code occurs
+// exactly when one of the text's runs of three capitals is that code. So the
+// codes present are collected once, the list is walked comparing keys only,
+// and they are collected again after each removal (which may join letters into
+// a new code). When none is present the rest of the walk cannot change the
+// text. Most cells (numbers, and words without a code) end at the first scan.
 void RemoveCurrencyCodes(QString &s) {
-  if (ContainsCurrencyCode(s))
-    RemoveCurrencyCodesInOrder(s);
+  TKeyList found;
+  CollectCodes(s, found);
+  if (found.isEmpty())
+    return;
+  const QStringList &codes = TAmountHelper::Currencies();
+  const std::vector<int> &ordered = CodeKeys().ordered;
+  for (qsizetype i = 0; i < codes.size(); ++i) {
+    const int key = ordered[static_cast<size_t>(i)];
+    if (key >= 0 && !found.contains(key))
+      continue;
+    const qsizetype before = s.size();
+    s.remove(codes.at(i));
+    if (s.size() != before) {
+      CollectCodes(s, found);
+      if (found.isEmpty())
+        return;
+    }
+  }
 }
 
 // Leading characters that may start a number; everything else before them is
@@ -243,14 +284,50 @@ bool ParseFloat(const QString &s, QChar r, double &v) {
   return true;
 }
 
+// A comma before the last two characters is a decimal comma: the dots are
+// thousands marks. The dots removed may have been among the last three
+// characters, so the text is checked again before the point is written.
+void DecimalCommaStep(QString &s) {
+  if (s.size() > 2 && s[s.size() - 3] == QLatin1Char(',')) {
+    s.remove(QLatin1Char('.'));
+    if (s.size() >= 3)
+      s[s.size() - 3] = QLatin1Char('.');
+  }
+}
+
+// True when s holds only digits, ".", ",", spaces and minus signs, no two
+// minus signs in a row.
+bool IsPlainNumberText(const QString &s) {
+  const QChar *p = s.constData();
+  const qsizetype n = s.size();
+  for (qsizetype i = 0; i < n; ++i) {
+    const char16_t u = p[i].unicode();
+    if (u == '-') {
+      if (i > 0 && p[i - 1].unicode() == '-')
+        return false;
+    } else if (!((u >= '0' && u <= '9') || u == '.' || u == ',' || u == ' ')) {
+      return false;
+    }
+  }
+  return true;
+}
+
 } // namespace
 
 namespace AmountDetail {
 
-QString Cleanup(const QString &sAmount, bool fastCodePass) {
+QString Cleanup(const QString &sAmount, bool fast) {
   // Trim, then upper-case the ASCII letters.
   QString s = Trim(sAmount);
   UpperAsciiInPlace(s);
+
+  // A plain number (digits, ".", ",", spaces and single minus signs) holds
+  // nothing that the marker steps below look for, and they add nothing to it,
+  // so only the decimal-comma step applies.
+  if (fast && IsPlainNumberText(s)) {
+    DecimalCommaStep(s);
+    return s;
+  }
 
   // Parentheses make the value negative.
   if (s.contains(QLatin1Char('(')) && s.contains(QLatin1Char(')'))) {
@@ -274,7 +351,7 @@ QString Cleanup(const QString &sAmount, bool fastCodePass) {
   s.remove(QLatin1StringView("US$"));
 
   // Currency codes.
-  if (fastCodePass)
+  if (fast)
     RemoveCurrencyCodes(s);
   else
     RemoveCurrencyCodesInOrder(s);
@@ -319,14 +396,7 @@ QString Cleanup(const QString &sAmount, bool fastCodePass) {
   s.remove(QChar(0x00A0));
   s.remove(QLatin1Char('\''));
 
-  // A comma before the last two characters is a decimal comma: the dots are
-  // thousands marks. The dots removed may have been among the last three
-  // characters, so the text is checked again before the point is written.
-  if (s.size() > 2 && s[s.size() - 3] == QLatin1Char(',')) {
-    s.remove(QLatin1Char('.'));
-    if (s.size() >= 3)
-      s[s.size() - 3] = QLatin1Char('.');
-  }
+  DecimalCommaStep(s);
   return s;
 }
 

@@ -55,8 +55,9 @@ public:
 
 // Internals exposed for the unit tests.
 namespace AmountDetail {
-// The clean-up; with fastCodePass false the currency-code removal always walks
-// the whole code list, with true it first checks in one scan whether any code
-// occurs in the text at all. Both give the same result.
-QString Cleanup(const QString &sAmount, bool fastCodePass);
+// The clean-up. With fast false every step runs in full; with fast true a
+// plain number skips the marker steps, and the currency-code removal first
+// checks in one scan whether any code occurs in the text at all. Both give the
+// same result.
+QString Cleanup(const QString &sAmount, bool fast);
 } // namespace AmountDetail

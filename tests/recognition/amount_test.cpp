@@ -403,7 +403,8 @@ TEST(NormalizeAmountFormatTest, AddsNegativeSectionOnlyWhenMissing) {
 }
 
 // ---------------------------------------------------------------------------
-// The fast currency-code pass gives the same clean-up as the full ordered pass.
+// The shortcuts of the clean-up (plain numbers, texts without a currency code)
+// give the same result as running every step in full.
 
 // Texts built from pieces that make currency codes likely to appear, to join
 // after a removal, or to be cut short.
@@ -427,7 +428,7 @@ QString CodeSoup(std::mt19937 &rng) {
   return s;
 }
 
-TEST(CurrencyCodePassTest, FastPathMatchesOrderedPass) {
+TEST(CleanupShortcutTest, FastPathsMatchFullCleanup) {
   std::mt19937 rng(20261215);
   int withCodes = 0;
   for (int i = 0; i < 40000; ++i) {
@@ -446,7 +447,21 @@ TEST(CurrencyCodePassTest, FastPathMatchesOrderedPass) {
   EXPECT_GT(withCodes, 10000);
 }
 
-TEST(CurrencyCodePassTest, CodeListIsThreeCapitalsEach) {
+TEST(CleanupShortcutTest, PlainNumbersMatchFullCleanup) {
+  static const QString alphabet = QStringLiteral("0123456789.,- \t");
+  std::mt19937 rng(1215);
+  std::uniform_int_distribution<int> length(0, 14);
+  std::uniform_int_distribution<qsizetype> pick(0, alphabet.size() - 1);
+  for (int i = 0; i < 40000; ++i) {
+    QString s;
+    for (int n = length(rng); n > 0; --n)
+      s.append(alphabet.at(pick(rng)));
+    ASSERT_EQ(AmountDetail::Cleanup(s, true), AmountDetail::Cleanup(s, false))
+        << "input " << s.toStdString();
+  }
+}
+
+TEST(CleanupShortcutTest, CodeListIsThreeCapitalsEach) {
   for (const QString &code : TAmountHelper::Currencies()) {
     ASSERT_EQ(code.size(), 3) << code.toStdString();
     for (QChar c : code)
@@ -535,6 +550,7 @@ TEST_P(AmountFuzzTest, ArbitraryTextNeverThrowsAndStaysConsistent) {
     const QString s = RandomText(rng);
     EXPECT_NO_THROW({
       const QString cleaned = TAmountHelper::AmountCleanup(s);
+      ASSERT_EQ(cleaned, AmountDetail::Cleanup(s, false));
       for (QChar c : cleaned)
         ASSERT_FALSE(c >= QLatin1Char('a') && c <= QLatin1Char('z'));
 
