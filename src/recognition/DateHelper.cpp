@@ -8,6 +8,7 @@
 #include <QTime>
 
 #include <array>
+#include <ctime>
 
 namespace {
 
@@ -34,8 +35,18 @@ struct TDateState {
   bool SeparatorsDot = false;
 };
 
+// The calendar year of the clock. Reading the local date consults the time
+// zone files, far too slow for every cell of a large statement, so the year
+// is read again only once a minute.
 int ClockYear() {
-  return QDate::currentDate().year();
+  static std::time_t nextRead = 0;
+  static int year = 0;
+  const std::time_t now = std::time(nullptr);
+  if (year == 0 || now >= nextRead || now < nextRead - 60) {
+    year = QDate::currentDate().year();
+    nextRead = now + 60;
+  }
+  return year;
 }
 
 QString PreferredFromRegional() {
@@ -110,6 +121,16 @@ bool TryReadInt(QStringView s, int &value) {
 int ReadInt(QStringView s, int fallback) {
   int v = 0;
   return TryReadInt(s, v) ? v : fallback;
+}
+
+// Trim() on a view: without the characters 0 to 32 at both ends.
+QStringView TrimView(QStringView s) {
+  qsizetype b = 0, e = s.size();
+  while (b < e && s[b].unicode() <= 32)
+    ++b;
+  while (e > b && s[e - 1].unicode() <= 32)
+    --e;
+  return s.mid(b, e - b);
 }
 
 inline bool IsAsciiDigit(QChar c) {
@@ -187,11 +208,36 @@ bool IsMonthName(const QString &s) {
   return IsMonthWord(s);
 }
 
-// The wider month test used where spaces may separate the fields: besides
-// whole month words, any text that names a month by its beginning, such as
-// "SEPT" or "AUGU" (what "AUGUST" keeps after the ordinal "ST" is removed).
-bool IsMonthNameOrPrefix(const QString &s) {
-  return IsMonthWord(s) || TDateHelper::LocateMonth(s) > 0;
+// One run of the parser. The first run follows the rules as they are; a text
+// that fails it and that met a month shortened by its ending ("SEPT", or
+// "AUGU", what "AUGUST" keeps after the ordinal "ST" is removed) where spaces
+// may separate the fields runs a second time with such words counting as
+// months there, so that 'August 5 2020' and 'Sept 5 2020' are read while
+// every text the first run accepts keeps its result.
+struct TPass {
+  bool Widen = false;           // second run: shortened months count
+  bool WideWouldDiffer = false; // set by the first run
+  int SixCharCode = -1;         // the first run's answer for the 6-character code
+};
+
+// A word of three letters or more that names a month by its beginning.
+bool IsShortenedMonth(const QString &s) {
+  if (s.size() < 3)
+    return false;
+  for (QChar c : s)
+    if (!c.isLetter())
+      return false;
+  return TDateHelper::LocateMonth(s) > 0;
+}
+
+// The month test where spaces may separate the fields.
+bool IsSpacedMonth(const QString &s, TPass &pass) {
+  if (IsMonthWord(s))
+    return true;
+  if (!IsShortenedMonth(s))
+    return false;
+  pass.WideWouldDiffer = true;
+  return pass.Widen;
 }
 
 // The positions of day, month and year in each default format.
@@ -227,16 +273,16 @@ const std::array<TFieldOrder, 3> &DefaultFieldOrders() {
 
 // Reads the three fields in one order. On success sets the date and the year
 // as written (before a two-digit year is expanded).
-bool TryFieldOrder(const std::array<QString, 3> &fields, const TFieldOrder &order, int currentYear,
-                   QDate &date, int &yearAsWritten, int &dayOut) {
-  const QString day = Trim(fields[order.Day]);
+bool TryFieldOrder(const std::array<QStringView, 3> &fields, const TFieldOrder &order,
+                   int currentYear, QDate &date, int &yearAsWritten, int &dayOut) {
+  const QStringView day = TrimView(fields[order.Day]);
   if (day.size() > 2)
     return false;
   const int d = ReadInt(day, 0);
   if (d < 1)
     return false;
 
-  const QString year = Trim(fields[order.Year]);
+  const QStringView year = TrimView(fields[order.Year]);
   if (year.isEmpty() || year.size() >= 5)
     return false;
   const int y = ReadInt(year, -1);
@@ -252,12 +298,12 @@ bool TryFieldOrder(const std::array<QString, 3> &fields, const TFieldOrder &orde
   else if (y < 100)
     fullYear = 1900 + y;
 
-  const QString month = Trim(fields[order.Month]);
+  const QStringView month = TrimView(fields[order.Month]);
   if (month.isEmpty())
     return false;
   int m = 0;
   if (!TryReadInt(month, m))
-    m = TDateHelper::LocateMonth(month);
+    m = TDateHelper::LocateMonth(month.toString());
   if (m < 1)
     return false;
 
@@ -281,8 +327,11 @@ bool TryFieldOrder(const std::array<QString, 3> &fields, const TFieldOrder &orde
 // Conversion
 // ---------------------------------------------------------------------------
 
-bool TDateHelper::ConvertDate(const QString &s, TDateTime &aDate, const QString &aDateFormat,
-                              int YearToUse) {
+namespace {
+
+bool ConvertPass(const QString &s, TDateTime &aDate, const QString &aDateFormat, int YearToUse,
+                 TPass &pass) {
+  using H = TDateHelper;
   static const auto kWeekdays =
       Patterns<14>({"MONDAY", "MON", "TUESDAY", "TUE", "WEDNESDAY", "WED", "THURSDAY", "THU",
                     "FRIDAY", "FRI", "SATURDAY", "SAT", "SUNDAY", "SUN"});
@@ -307,7 +356,7 @@ bool TDateHelper::ConvertDate(const QString &s, TDateTime &aDate, const QString 
   // 3. Defaults.
   const int yearToUse = YearToUse == 0 ? st.DefaultYear : YearToUse;
   const QString fmt = aDateFormat.isEmpty() ? st.Preferred : aDateFormat;
-  const int calendarYear = CalendarYear();
+  const int calendarYear = H::CalendarYear();
 
   // 4. A time of day at the end is cut off with everything after it.
   {
@@ -402,8 +451,14 @@ bool TDateHelper::ConvertDate(const QString &s, TDateTime &aDate, const QString 
   ReplaceAll(t, QLatin1StringView(", "), QLatin1StringView(","));
 
   // 15. A six-character code whose first five characters are a date.
-  if (t.size() == 6 && IsAsciiLetter(t[5]) && IsAsciiDigit(t[4]) && IsDate(t.left(5)))
-    t.truncate(5);
+  // The second run reuses the first run's answer, so that a date confirmed
+  // by the inner conversion is counted once.
+  if (t.size() == 6 && IsAsciiLetter(t[5]) && IsAsciiDigit(t[4])) {
+    if (pass.SixCharCode < 0)
+      pass.SixCharCode = H::IsDate(t.left(5)) ? 1 : 0;
+    if (pass.SixCharCode == 1)
+      t.truncate(5);
+  }
 
   const bool hasSlash = t.contains(QLatin1Char('/'));
   const bool hasComma = t.contains(QLatin1Char(','));
@@ -413,7 +468,7 @@ bool TDateHelper::ConvertDate(const QString &s, TDateTime &aDate, const QString 
     const qsizetype at = t.indexOf(QLatin1StringView(". "));
     if (at >= 1 && !hasSlash && !hasComma) {
       const QString p = t.left(at);
-      const bool first = IsMonthName(p) || (ReadInt(p, 99) < 13 && IsDotConsideredAsSeparator());
+      const bool first = IsMonthName(p) || (ReadInt(p, 99) < 13 && H::IsDotConsideredAsSeparator());
       if (first && !(ReadInt(Trim(t.mid(at + 2)), 0) >= 32))
         t.replace(QLatin1StringView(". "), QLatin1StringView("/"));
     }
@@ -424,7 +479,7 @@ bool TDateHelper::ConvertDate(const QString &s, TDateTime &aDate, const QString 
     const qsizetype at = t.indexOf(QLatin1Char('.'));
     if (at >= 1 && !t.contains(QLatin1Char('/')) && !t.contains(QLatin1Char(','))) {
       const QString p = t.left(at);
-      const bool first = IsMonthName(p) || (ReadInt(p, 99) < 13 && IsDotConsideredAsSeparator());
+      const bool first = IsMonthName(p) || (ReadInt(p, 99) < 13 && H::IsDotConsideredAsSeparator());
       if (first && !(ReadInt(Trim(t.mid(at + 1)), 0) >= 32))
         ReplaceAllChar(t, QLatin1Char('.'), QLatin1Char('/'));
     }
@@ -443,7 +498,7 @@ bool TDateHelper::ConvertDate(const QString &s, TDateTime &aDate, const QString 
     if (sp >= 1 && !t.contains(QLatin1Char('/')) && !t.contains(QLatin1Char(','))) {
       const QString p = t.left(sp);
       const QString r = t.mid(sp + 1);
-      if ((IsMonthNameOrPrefix(r) || ReadInt(r, 99) < 13) &&
+      if ((IsSpacedMonth(r, pass) || ReadInt(r, 99) < 13) &&
           (r.indexOf(QLatin1Char(' ')) >= 1 || ReadInt(p, 99) < 32))
         ReplaceAllChar(t, QLatin1Char(' '), QLatin1Char('/'));
     }
@@ -454,7 +509,7 @@ bool TDateHelper::ConvertDate(const QString &s, TDateTime &aDate, const QString 
       const QString p = t.left(sp);
       const QString r = t.mid(sp + 1);
       const qsizetype rsp = r.indexOf(QLatin1Char(' '));
-      if ((IsMonthNameOrPrefix(p) || ReadInt(p, 99) < 13) && rsp >= 0 &&
+      if ((IsSpacedMonth(p, pass) || ReadInt(p, 99) < 13) && rsp >= 0 &&
           ReadInt(QStringView(r).mid(rsp + 1), 0) > 0)
         ReplaceAllChar(t, QLatin1Char(' '), QLatin1Char('/'));
     }
@@ -464,8 +519,8 @@ bool TDateHelper::ConvertDate(const QString &s, TDateTime &aDate, const QString 
     if (sp >= 1) {
       const QString p = t.left(sp);
       const QString r = t.mid(sp + 1);
-      if (((IsMonthNameOrPrefix(p) || ReadInt(p, 99) < 13) && ReadInt(r, 99) < 32) ||
-          ((IsMonthNameOrPrefix(r) || ReadInt(r, 99) < 13) && ReadInt(p, 99) < 32))
+      if (((IsSpacedMonth(p, pass) || ReadInt(p, 99) < 13) && ReadInt(r, 99) < 32) ||
+          ((IsSpacedMonth(r, pass) || ReadInt(r, 99) < 13) && ReadInt(p, 99) < 32))
         ReplaceAllChar(t, QLatin1Char(' '), QLatin1Char('/'));
     }
   }
@@ -510,7 +565,7 @@ bool TDateHelper::ConvertDate(const QString &s, TDateTime &aDate, const QString 
   }
 
   // 26. Foreign month names.
-  t = MonthToEnglish(t);
+  t = H::MonthToEnglish(t);
 
   // 27. A "/" between digits and letters ('12MAR2020' -> '12/MAR/2020').
   {
@@ -546,10 +601,10 @@ bool TDateHelper::ConvertDate(const QString &s, TDateTime &aDate, const QString 
 
   // 28. Dots left over.
   if (t.contains(QLatin1Char('.'))) {
-    if (!IsDotConsideredAsSeparator())
+    if (!H::IsDotConsideredAsSeparator())
       return false;
     const qsizetype at = t.indexOf(QLatin1Char('.'));
-    if (LocateMonth(t.left(at)) > 0)
+    if (H::LocateMonth(t.left(at)) > 0)
       t[at] = QLatin1Char('/');
     if (t.indexOf(QLatin1Char('.')) == 2)
       ReplaceAllChar(t, QLatin1Char('.'), QLatin1Char('/'));
@@ -560,7 +615,7 @@ bool TDateHelper::ConvertDate(const QString &s, TDateTime &aDate, const QString 
   ReplaceAllChar(t, QLatin1Char(','), QLatin1Char('/'));
 
   // 30. The other date separators.
-  for (const QString &sep : GetDateSeparators())
+  for (const QString &sep : H::GetDateSeparators())
     if (sep != QLatin1String("/") && t.contains(sep))
       t.replace(sep, QLatin1String("/"));
 
@@ -569,32 +624,39 @@ bool TDateHelper::ConvertDate(const QString &s, TDateTime &aDate, const QString 
     t = t.left(4) + QLatin1Char('/') + t.mid(4, 2) + QLatin1Char('/') + t.mid(6, 2);
 
   // 32. Fields.
-  std::array<QString, 3> fields;
+  std::array<QStringView, 3> fields;
+  QString appendedYear;
   {
-    const QStringList parts =
-        t.isEmpty() ? QStringList() : t.split(QLatin1Char('/'), Qt::KeepEmptyParts);
-    qsizetype count = parts.size();
-    if (count == 2) {
-      if (yearToUse < 1)
-        return false;
-      fields = {parts[0], parts[1], QString::number(yearToUse)};
-      count = 3;
-    } else if (count == 3) {
-      fields = {parts[0], parts[1], parts[2]};
+    const QStringView v(t);
+    const qsizetype count = t.isEmpty() ? 0 : t.count(QLatin1Char('/')) + 1;
+    if (count == 2 || count == 3) {
+      const qsizetype s1 = t.indexOf(QLatin1Char('/'));
+      fields[0] = v.left(s1);
+      if (count == 2) {
+        if (yearToUse < 1)
+          return false;
+        appendedYear = QString::number(yearToUse);
+        fields[1] = v.mid(s1 + 1);
+        fields[2] = appendedYear;
+      } else {
+        const qsizetype s2 = t.indexOf(QLatin1Char('/'), s1 + 1);
+        fields[1] = v.mid(s1 + 1, s2 - s1 - 1);
+        fields[2] = v.mid(s2 + 1);
+      }
     } else if (t.size() == 6) {
-      fields = {t.mid(0, 2), t.mid(2, 2), t.mid(4, 2)};
+      fields = {v.mid(0, 2), v.mid(2, 2), v.mid(4, 2)};
     } else if (t.size() == 8) {
       if (!fmt.isEmpty() && fmt[0] == u'Y')
-        fields = {t.mid(0, 4), t.mid(4, 2), t.mid(6, 2)};
+        fields = {v.mid(0, 4), v.mid(4, 2), v.mid(6, 2)};
       else
-        fields = {t.mid(0, 2), t.mid(2, 2), t.mid(4, 4)};
+        fields = {v.mid(0, 2), v.mid(2, 2), v.mid(4, 4)};
     } else {
       return false;
     }
   }
 
   // 33. Try the orders, starting with the requested one.
-  const QStringList &formats = GetDefaultDateFormats();
+  const QStringList &formats = H::GetDefaultDateFormats();
   int start = 0;
   for (int i = 0; i < formats.size(); ++i)
     if (formats[i].compare(fmt, Qt::CaseInsensitive) == 0) {
@@ -623,13 +685,26 @@ bool TDateHelper::ConvertDate(const QString &s, TDateTime &aDate, const QString 
       confirm = yearAsWritten > 2000 || (yearAsWritten > yy - 5 && yearAsWritten <= yy);
     }
     if (confirm)
-      SetConfirmedDateFormat(formats[f]);
+      H::SetConfirmedDateFormat(formats[f]);
     return true;
   }
 
   // 35.
   aDate = 0;
   return false;
+}
+
+} // namespace
+
+bool TDateHelper::ConvertDate(const QString &s, TDateTime &aDate, const QString &aDateFormat,
+                              int YearToUse) {
+  TPass pass;
+  if (ConvertPass(s, aDate, aDateFormat, YearToUse, pass))
+    return true;
+  if (!pass.WideWouldDiffer)
+    return false;
+  pass.Widen = true;
+  return ConvertPass(s, aDate, aDateFormat, YearToUse, pass);
 }
 
 bool TDateHelper::ConvertDate(const QString &s, TDateTime &aDate, int YearToUse) {

@@ -10,6 +10,9 @@
 
 namespace {
 
+// Texts up to this length have their month answers remembered.
+constexpr qsizetype kLongestRemembered = 40;
+
 // Bit n stands for the letter 'a' + n.
 using TLetterMask = quint32;
 
@@ -22,8 +25,13 @@ inline TLetterMask LetterBit(char16_t folded) {
 // fold to ASCII letters too).
 TLetterMask FoldedLetterMask(QStringView s) {
   TLetterMask m = 0;
-  for (QChar c : s)
-    m |= LetterBit(c.toCaseFolded().unicode());
+  for (QChar c : s) {
+    const char16_t u = c.unicode();
+    if (u < 0x80)
+      m |= LetterBit(u >= u'A' && u <= u'Z' ? char16_t(u + 32) : u);
+    else
+      m |= LetterBit(c.toCaseFolded().unicode());
+  }
   return m;
 }
 
@@ -164,14 +172,26 @@ const QStringList &EnglishLongMonths() {
 struct TRegionalMonths {
   QStringList SourceShort, SourceLong;
   QStringList Short, Long;
+  // The first characters of all English and regional names: a text can only
+  // be the beginning of a name that starts with its own first character.
+  QString Initials;
   bool Built = false;
+  // Grows at each rebuild, so that answers remembered for older names are
+  // dropped.
+  quint64 Generation = 0;
 };
+
+// Whether two lists are the same, cheaply when they still share their data.
+bool SameList(const QStringList &a, const QStringList &b) {
+  return a.constData() == b.constData() ? a.size() == b.size() : a == b;
+}
 
 const TRegionalMonths &RegionalMonths() {
   static TRegionalMonths cache;
   const TRegionalSettings &reg = Regional();
-  if (!cache.Built || cache.SourceShort != reg.ShortMonthNames ||
-      cache.SourceLong != reg.LongMonthNames) {
+  if (!cache.Built || !SameList(cache.SourceShort, reg.ShortMonthNames) ||
+      !SameList(cache.SourceLong, reg.LongMonthNames)) {
+    ++cache.Generation;
     cache.SourceShort = reg.ShortMonthNames;
     cache.SourceLong = reg.LongMonthNames;
     cache.Short.clear();
@@ -180,6 +200,12 @@ const TRegionalMonths &RegionalMonths() {
       cache.Short.append(AsciiUpper(n));
     for (const QString &n : reg.LongMonthNames)
       cache.Long.append(AsciiUpper(n));
+    cache.Initials.clear();
+    for (const QStringList *names : std::initializer_list<const QStringList *>{
+             &EnglishShortMonths(), &EnglishLongMonths(), &cache.Short, &cache.Long})
+      for (const QString &n : *names)
+        if (!n.isEmpty() && !cache.Initials.contains(n[0]))
+          cache.Initials.append(n[0]);
     cache.Built = true;
   }
   return cache;
@@ -218,15 +244,16 @@ QString TDateHelper::MonthToEnglish(const QString &s) {
   return r;
 }
 
-int TDateHelper::LocateMonth(const QString &s) {
+namespace {
+
+int FindMonth(const QString &s, const TRegionalMonths &reg) {
   // Translation never makes a text shorter than 3 characters, and no foreign
   // word fits into a trimmed text shorter than that.
   if (Trim(s).size() < 3)
     return 0;
-  const QString t = Trim(AsciiUpper(MonthToEnglish(s)));
-  if (t.size() < 3)
+  const QString t = Trim(AsciiUpper(TDateHelper::MonthToEnglish(s)));
+  if (t.size() < 3 || !reg.Initials.contains(t[0]))
     return 0;
-  const TRegionalMonths &reg = RegionalMonths();
   const QStringList &engShort = EnglishShortMonths();
   const QStringList &engLong = EnglishLongMonths();
   for (int m = 0; m < 12; ++m) {
@@ -238,6 +265,29 @@ int TDateHelper::LocateMonth(const QString &s) {
       return m + 1;
   }
   return 0;
+}
+
+} // namespace
+
+int TDateHelper::LocateMonth(const QString &s) {
+  // The parser asks about the same few pieces of text row after row, so
+  // answers are remembered until the regional names change.
+  const TRegionalMonths &reg = RegionalMonths();
+  static QHash<QString, int> known;
+  static quint64 knownGeneration = 0;
+  if (knownGeneration != reg.Generation || known.size() >= 4096) {
+    known.clear();
+    knownGeneration = reg.Generation;
+  }
+  // Long texts are not month names and are not worth keeping.
+  if (s.size() > kLongestRemembered)
+    return FindMonth(s, reg);
+  const auto it = known.constFind(s);
+  if (it != known.constEnd())
+    return it.value();
+  const int m = FindMonth(s, reg);
+  known.insert(s, m);
+  return m;
 }
 
 bool TDateHelper::HasMonth(const QString &s) {
@@ -266,6 +316,8 @@ bool IsMonthWord(const QString &s) {
   }
   if (!anyLetter)
     return false;
+  if (s.size() > kLongestRemembered)
+    return TDateHelper::MonthMatch(s, true, true, QString());
   static QHash<QString, bool> known;
   const auto it = known.constFind(s);
   if (it != known.constEnd())
