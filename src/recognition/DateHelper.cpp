@@ -1,0 +1,904 @@
+#include "recognition/DateHelper.h"
+
+#include "infra/Regional.h"
+#include "infra/StrUtils.h"
+#include "recognition/MonthNames.h"
+
+#include <QDate>
+#include <QTime>
+
+#include <array>
+#include <ctime>
+
+namespace {
+
+// ---------------------------------------------------------------------------
+// Unit state
+// ---------------------------------------------------------------------------
+
+const char16_t *const kOrderKeys[3] = {u"M/D/Y", u"D/M/Y", u"Y/M/D"};
+
+struct TDateState {
+  QString Preferred;
+  QString Confirmed;
+  std::array<int, 3> Weights{0, 0, 0};
+  bool DotAsSeparator = true;
+  bool DotConfirmed = false;
+  int CurrentYear = 0;
+  int DefaultYear = 0;
+  int FixedCalendarYear = 0;
+
+  // The date separators, with what they were built from.
+  QStringList Separators;
+  bool SeparatorsBuilt = false;
+  QChar SeparatorsRegional;
+  bool SeparatorsDot = false;
+};
+
+// The calendar year of the clock. Reading the local date consults the time
+// zone files, far too slow for every cell of a large statement, so the year
+// is read again only once a minute.
+int ClockYear() {
+  static std::time_t nextRead = 0;
+  static int year = 0;
+  const std::time_t now = std::time(nullptr);
+  if (year == 0 || now >= nextRead || now < nextRead - 60) {
+    year = QDate::currentDate().year();
+    nextRead = now + 60;
+  }
+  return year;
+}
+
+QString PreferredFromRegional() {
+  // A year-first regional format starts with "m/d/y" instead.
+  const QString fmt = Trim(Regional().ShortDateFormat);
+  const char16_t first = fmt.isEmpty() ? u'\0' : fmt[0].unicode();
+  if (first == u'd' || first == u'D')
+    return QStringLiteral("d/m/y");
+  return QStringLiteral("m/d/y");
+}
+
+void ResetState(TDateState &st) {
+  st.CurrentYear = ClockYear();
+  st.DefaultYear = st.CurrentYear;
+  st.FixedCalendarYear = 0;
+  st.Preferred = PreferredFromRegional();
+  st.Confirmed = st.Preferred;
+  st.Weights = {0, 0, 0};
+  st.DotAsSeparator = true;
+  st.DotConfirmed = false;
+  st.SeparatorsBuilt = false;
+}
+
+TDateState &State() {
+  static TDateState st = [] {
+    TDateState s;
+    ResetState(s);
+    return s;
+  }();
+  return st;
+}
+
+int OrderKeyIndex(const QString &s) {
+  for (int i = 0; i < 3; ++i)
+    if (s.compare(QStringView(kOrderKeys[i]), Qt::CaseInsensitive) == 0)
+      return i;
+  return -1;
+}
+
+// ---------------------------------------------------------------------------
+// Text helpers
+// ---------------------------------------------------------------------------
+
+// Reads s as an optional sign followed by ASCII decimal digits, within the
+// range of a 32-bit integer.
+bool TryReadInt(QStringView s, int &value) {
+  qsizetype i = 0;
+  bool negative = false;
+  if (i < s.size() && (s[i] == u'+' || s[i] == u'-')) {
+    negative = s[i] == u'-';
+    ++i;
+  }
+  if (i >= s.size())
+    return false;
+  qint64 v = 0;
+  for (; i < s.size(); ++i) {
+    const char16_t c = s[i].unicode();
+    if (c < u'0' || c > u'9')
+      return false;
+    v = v * 10 + (c - u'0');
+    if (v > 2147483648LL)
+      return false;
+  }
+  if (negative)
+    v = -v;
+  if (v > 2147483647LL || v < -2147483648LL)
+    return false;
+  value = static_cast<int>(v);
+  return true;
+}
+
+int ReadInt(QStringView s, int fallback) {
+  int v = 0;
+  return TryReadInt(s, v) ? v : fallback;
+}
+
+// Trim() on a view: without the characters 0 to 32 at both ends.
+QStringView TrimView(QStringView s) {
+  qsizetype b = 0, e = s.size();
+  while (b < e && s[b].unicode() <= 32)
+    ++b;
+  while (e > b && s[e - 1].unicode() <= 32)
+    --e;
+  return s.mid(b, e - b);
+}
+
+inline bool IsAsciiDigit(QChar c) {
+  return c.unicode() >= u'0' && c.unicode() <= u'9';
+}
+
+inline bool IsAsciiLetter(QChar c) {
+  const char16_t u = c.unicode();
+  return (u >= u'A' && u <= u'Z') || (u >= u'a' && u <= u'z');
+}
+
+// Upper-case ASCII letters present in a text, bit n for 'A' + n. The clean-up
+// steps only remove or move letters, so the mask taken once stays a superset
+// and lets letter patterns that cannot occur be passed over.
+using TUpperMask = quint32;
+
+TUpperMask UpperMask(QStringView s) {
+  TUpperMask m = 0;
+  for (QChar c : s) {
+    const char16_t u = c.unicode();
+    if (u >= u'A' && u <= u'Z')
+      m |= TUpperMask(1) << (u - u'A');
+  }
+  return m;
+}
+
+struct TPattern {
+  QLatin1StringView Text;
+  TUpperMask Needed;
+};
+
+template <size_t N> std::array<TPattern, N> Patterns(const std::array<const char *, N> &texts) {
+  std::array<TPattern, N> out{};
+  for (size_t i = 0; i < N; ++i) {
+    out[i].Text = QLatin1StringView(texts[i]);
+    out[i].Needed = UpperMask(QString(out[i].Text));
+  }
+  return out;
+}
+
+inline bool Possible(TUpperMask have, const TPattern &p) {
+  return (have & p.Needed) == p.Needed;
+}
+
+void RemoveFirst(QString &t, QLatin1StringView pat) {
+  const qsizetype at = t.indexOf(pat);
+  if (at >= 0)
+    t.remove(at, pat.size());
+}
+
+void ReplaceFirst(QString &t, QLatin1StringView pat, QLatin1StringView by) {
+  const qsizetype at = t.indexOf(pat);
+  if (at >= 0)
+    t.replace(at, pat.size(), by);
+}
+
+void ReplaceAll(QString &t, QLatin1StringView pat, QLatin1StringView by) {
+  if (t.contains(pat))
+    t.replace(pat, by);
+}
+
+void ReplaceAllChar(QString &t, QChar c, QChar by) {
+  if (t.contains(c))
+    t.replace(c, by);
+}
+
+void RemoveAllChar(QString &t, QChar c) {
+  if (t.contains(c))
+    t.remove(c);
+}
+
+// Month tests of the clean-up steps: a whole English month word ("MAR",
+// "MARCH", not "SEPT") after translation.
+bool IsMonthName(const QString &s) {
+  return IsMonthWord(s);
+}
+
+// One run of the parser. The first run follows the rules as they are; a text
+// that fails it and that met a month shortened by its ending ("SEPT", or
+// "AUGU", what "AUGUST" keeps after the ordinal "ST" is removed) where spaces
+// may separate the fields runs a second time with such words counting as
+// months there, so that 'August 5 2020' and 'Sept 5 2020' are read while
+// every text the first run accepts keeps its result.
+struct TPass {
+  bool Widen = false;           // second run: shortened months count
+  bool WideWouldDiffer = false; // set by the first run
+  int SixCharCode = -1;         // the first run's answer for the 6-character code
+};
+
+// A word of three letters or more that names a month by its beginning.
+bool IsShortenedMonth(const QString &s) {
+  if (s.size() < 3)
+    return false;
+  for (QChar c : s)
+    if (!c.isLetter())
+      return false;
+  return TDateHelper::LocateMonth(s) > 0;
+}
+
+// The month test where spaces may separate the fields.
+bool IsSpacedMonth(const QString &s, TPass &pass) {
+  if (IsMonthWord(s))
+    return true;
+  if (!IsShortenedMonth(s))
+    return false;
+  pass.WideWouldDiffer = true;
+  return pass.Widen;
+}
+
+// The positions of day, month and year in each default format.
+struct TFieldOrder {
+  int Day, Month, Year;
+};
+
+TFieldOrder FieldOrder(const QString &fmt) {
+  TFieldOrder o{0, 1, 2};
+  const QStringList letters = fmt.split(QLatin1Char('/'));
+  for (int i = 0; i < letters.size() && i < 3; ++i) {
+    const QString l = letters[i].toLower();
+    if (l == QLatin1String("d"))
+      o.Day = i;
+    else if (l == QLatin1String("m"))
+      o.Month = i;
+    else if (l == QLatin1String("y"))
+      o.Year = i;
+  }
+  return o;
+}
+
+const std::array<TFieldOrder, 3> &DefaultFieldOrders() {
+  static const std::array<TFieldOrder, 3> orders = [] {
+    std::array<TFieldOrder, 3> o{};
+    const QStringList &formats = TDateHelper::GetDefaultDateFormats();
+    for (int i = 0; i < 3; ++i)
+      o[i] = FieldOrder(formats[i]);
+    return o;
+  }();
+  return orders;
+}
+
+// Reads the three fields in one order. On success sets the date and the year
+// as written (before a two-digit year is expanded).
+bool TryFieldOrder(const std::array<QStringView, 3> &fields, const TFieldOrder &order,
+                   int currentYear, QDate &date, int &yearAsWritten, int &dayOut) {
+  const QStringView day = TrimView(fields[order.Day]);
+  if (day.size() > 2)
+    return false;
+  const int d = ReadInt(day, 0);
+  if (d < 1)
+    return false;
+
+  const QStringView year = TrimView(fields[order.Year]);
+  if (year.isEmpty() || year.size() >= 5)
+    return false;
+  const int y = ReadInt(year, -1);
+  if (y < 0 || y >= 9999)
+    return false;
+  const bool inWindow = y > 1901 || (y < 70 && y + 2000 < currentYear + 30) ||
+                        (y >= 70 && y + 1900 < currentYear + 30);
+  if (!inWindow)
+    return false;
+  int fullYear = y;
+  if (y < 50)
+    fullYear = 2000 + y;
+  else if (y < 100)
+    fullYear = 1900 + y;
+
+  const QStringView month = TrimView(fields[order.Month]);
+  if (month.isEmpty())
+    return false;
+  int m = 0;
+  if (!TryReadInt(month, m))
+    m = TDateHelper::LocateMonth(month.toString());
+  if (m < 1)
+    return false;
+
+  if (QDate::isValid(fullYear, m, d)) {
+    date = QDate(fullYear, m, d);
+  } else if (d == 29 && m == 2) {
+    // An accepted 29 February of a year without one is read as the last day
+    // of that February, so that the row keeps a date of its own.
+    date = QDate(fullYear, 2, 28);
+  } else {
+    return false;
+  }
+  yearAsWritten = y;
+  dayOut = d;
+  return true;
+}
+
+} // namespace
+
+// ---------------------------------------------------------------------------
+// Conversion
+// ---------------------------------------------------------------------------
+
+namespace {
+
+bool ConvertPass(const QString &s, TDateTime &aDate, const QString &aDateFormat, int YearToUse,
+                 TPass &pass) {
+  using H = TDateHelper;
+  static const auto kWeekdays =
+      Patterns<14>({"MONDAY", "MON", "TUESDAY", "TUE", "WEDNESDAY", "WED", "THURSDAY", "THU",
+                    "FRIDAY", "FRI", "SATURDAY", "SAT", "SUNDAY", "SUN"});
+  static const auto kZones =
+      Patterns<17>({"AST", "EST", "EDT", "CST", "CDT", "MST", "MDT", "PST", "PDT", "AKST", "AKDT",
+                    "HST", "HAST", "HADT", "SST", "SDT", "CHST"});
+  static const auto kFillers =
+      Patterns<10>({"ST", "DE C", "DE ", "ND", "RD", "THURSDAY", "THUR", "THU", "TH", "BALANCE"});
+  static const auto kUtc = Patterns<1>({"UTC"});
+
+  TDateState &st = State();
+
+  // 1. Start with no date; work on the fully upper-cased text.
+  aDate = 0;
+  QString t = s.toUpper();
+  const TUpperMask letters = UpperMask(t);
+
+  // 2. Balance lines are never dates.
+  if (Possible(letters, kFillers[9]) && t.contains(kFillers[9].Text))
+    return false;
+
+  // 3. Defaults.
+  const int yearToUse = YearToUse == 0 ? st.DefaultYear : YearToUse;
+  const QString fmt = aDateFormat.isEmpty() ? st.Preferred : aDateFormat;
+  const int calendarYear = H::CalendarYear();
+
+  // 4. A time of day at the end is cut off with everything after it.
+  {
+    const qsizetype colon = t.indexOf(QLatin1Char(':'));
+    if (colon >= 0) {
+      qsizetype c = -1; // 0-based position of the last space or "T" before it
+      for (qsizetype i = colon - 1; i >= 0; --i) {
+        if (t[i] == u' ' || t[i] == u'T') {
+          c = i;
+          break;
+        }
+      }
+      // 1-based: colon + 1 - (c + 1) characters after c.
+      if (colon - c <= 3)
+        t.truncate(c < 0 ? 0 : c);
+    }
+  }
+
+  // 5. A short text with a comma before two last digits is an amount.
+  if (t.size() <= 5) {
+    const qsizetype comma = t.indexOf(QLatin1Char(','));
+    if (comma >= 0 && comma + 1 == t.size() - 2)
+      return false;
+  }
+
+  // 6. A zone note in brackets ("... (UTC+01:00)") ends the text at its first
+  // space.
+  if (Possible(letters, kUtc[0])) {
+    const qsizetype space = t.indexOf(QLatin1Char(' '));
+    const qsizetype paren = t.indexOf(QLatin1Char('('));
+    const qsizetype utc = t.indexOf(kUtc[0].Text);
+    if (space >= 0 && paren > space && utc > paren)
+      t.truncate(space);
+  }
+
+  // 7. Weekday names.
+  if (letters != 0)
+    for (const TPattern &p : kWeekdays)
+      if (Possible(letters, p))
+        RemoveFirst(t, p.Text);
+
+  // 8.
+  t = Trim(t);
+
+  // 9. An embedded time hh:mm:ss becomes one space.
+  {
+    const qsizetype colon = t.indexOf(QLatin1Char(':'));
+    if (colon >= 2 && t.indexOf(QLatin1Char(':'), colon + 1) == colon + 3) {
+      const QStringView v(t);
+      if (ReadInt(v.mid(colon - 2, 2), -1) >= 0 && ReadInt(v.mid(colon + 1, 2), -1) >= 0 &&
+          ReadInt(v.mid(colon + 4, 2), -1) >= 0)
+        t.replace(colon - 2, 8, QLatin1String(" "));
+    }
+  }
+
+  // 10. Time zones.
+  if (letters != 0)
+    for (const TPattern &p : kZones)
+      if (Possible(letters, p))
+        ReplaceFirst(t, p.Text, QLatin1StringView(" "));
+
+  // 11. Number signs and dashes.
+  RemoveAllChar(t, QLatin1Char('#'));
+  if (t.contains(QLatin1Char('-'))) {
+    ReplaceAll(t, QLatin1StringView(" - "), QLatin1StringView("/"));
+    ReplaceAllChar(t, QLatin1Char('-'), QLatin1Char('/'));
+  }
+  ReplaceFirst(t, QLatin1StringView("/ "), QLatin1StringView("/"));
+
+  // 12. Ordinal endings and fillers.
+  if (letters != 0) {
+    if (Possible(letters, kFillers[0]))
+      RemoveFirst(t, kFillers[0].Text);
+    if (Possible(letters, kFillers[1]))
+      ReplaceAll(t, kFillers[1].Text, QLatin1StringView("DEC"));
+    for (int i = 2; i <= 8; ++i)
+      if (Possible(letters, kFillers[i]))
+        RemoveFirst(t, kFillers[i].Text);
+  }
+
+  // 13. Apostrophes ('20 for 2020).
+  if (t.contains(QLatin1Char('\''))) {
+    ReplaceFirst(t, QLatin1StringView("' "), QLatin1StringView("/"));
+    ReplaceFirst(t, QLatin1StringView("'"), QLatin1StringView("/"));
+    ReplaceFirst(t, QLatin1StringView("'"), QLatin1StringView("/"));
+  }
+
+  // 14. Stray characters.
+  RemoveAllChar(t, QChar(0x00C2));
+  RemoveAllChar(t, QChar(0x00A0));
+  RemoveAllChar(t, QLatin1Char('*'));
+  ReplaceAll(t, QLatin1StringView(", "), QLatin1StringView(","));
+
+  // 15. A six-character code whose first five characters are a date.
+  // The second run reuses the first run's answer, so that a date confirmed
+  // by the inner conversion is counted once.
+  if (t.size() == 6 && IsAsciiLetter(t[5]) && IsAsciiDigit(t[4])) {
+    if (pass.SixCharCode < 0)
+      pass.SixCharCode = H::IsDate(t.left(5)) ? 1 : 0;
+    if (pass.SixCharCode == 1)
+      t.truncate(5);
+  }
+
+  const bool hasSlash = t.contains(QLatin1Char('/'));
+  const bool hasComma = t.contains(QLatin1Char(','));
+
+  // 16. ". " separates the fields ('5. Mai 2020').
+  {
+    const qsizetype at = t.indexOf(QLatin1StringView(". "));
+    if (at >= 1 && !hasSlash && !hasComma) {
+      const QString p = t.left(at);
+      const bool first = IsMonthName(p) || (ReadInt(p, 99) < 13 && H::IsDotConsideredAsSeparator());
+      if (first && !(ReadInt(Trim(t.mid(at + 2)), 0) >= 32))
+        t.replace(QLatin1StringView(". "), QLatin1StringView("/"));
+    }
+  }
+
+  // 17. "." separates the fields.
+  {
+    const qsizetype at = t.indexOf(QLatin1Char('.'));
+    if (at >= 1 && !t.contains(QLatin1Char('/')) && !t.contains(QLatin1Char(','))) {
+      const QString p = t.left(at);
+      const bool first = IsMonthName(p) || (ReadInt(p, 99) < 13 && H::IsDotConsideredAsSeparator());
+      if (first && !(ReadInt(Trim(t.mid(at + 1)), 0) >= 32))
+        ReplaceAllChar(t, QLatin1Char('.'), QLatin1Char('/'));
+    }
+  }
+
+  // 18. A dot after a month name.
+  {
+    const qsizetype at = t.indexOf(QLatin1Char('.'));
+    if (at >= 1 && IsMonthName(t.left(at)))
+      ReplaceAllChar(t, QLatin1Char('.'), QLatin1Char('/'));
+  }
+
+  // 19.-21. Spaces between day, month and year.
+  {
+    const qsizetype sp = t.indexOf(QLatin1Char(' '));
+    if (sp >= 1 && !t.contains(QLatin1Char('/')) && !t.contains(QLatin1Char(','))) {
+      const QString p = t.left(sp);
+      const QString r = t.mid(sp + 1);
+      if ((IsSpacedMonth(r, pass) || ReadInt(r, 99) < 13) &&
+          (r.indexOf(QLatin1Char(' ')) >= 1 || ReadInt(p, 99) < 32))
+        ReplaceAllChar(t, QLatin1Char(' '), QLatin1Char('/'));
+    }
+  }
+  {
+    const qsizetype sp = t.indexOf(QLatin1Char(' '));
+    if (sp >= 1) {
+      const QString p = t.left(sp);
+      const QString r = t.mid(sp + 1);
+      const qsizetype rsp = r.indexOf(QLatin1Char(' '));
+      if ((IsSpacedMonth(p, pass) || ReadInt(p, 99) < 13) && rsp >= 0 &&
+          ReadInt(QStringView(r).mid(rsp + 1), 0) > 0)
+        ReplaceAllChar(t, QLatin1Char(' '), QLatin1Char('/'));
+    }
+  }
+  {
+    const qsizetype sp = t.indexOf(QLatin1Char(' '));
+    if (sp >= 1) {
+      const QString p = t.left(sp);
+      const QString r = t.mid(sp + 1);
+      if (((IsSpacedMonth(p, pass) || ReadInt(p, 99) < 13) && ReadInt(r, 99) < 32) ||
+          ((IsSpacedMonth(r, pass) || ReadInt(r, 99) < 13) && ReadInt(p, 99) < 32))
+        ReplaceAllChar(t, QLatin1Char(' '), QLatin1Char('/'));
+    }
+  }
+
+  // 22. Two big numbers ('12345 67890') are not a date.
+  {
+    const qsizetype sp = t.indexOf(QLatin1Char(' '));
+    if (sp >= 1) {
+      const QStringView v(t);
+      if (ReadInt(v.left(sp), 0) > calendarYear + 100 ||
+          ReadInt(v.mid(sp + 1), 0) > calendarYear + 100)
+        return false;
+    }
+  }
+
+  // 23.
+  RemoveAllChar(t, QLatin1Char(' '));
+
+  // 24. A month written twice ("MAR12/MAR/2020"-like codes) keeps the first part.
+  {
+    const qsizetype slash = t.indexOf(QLatin1Char('/'));
+    if (slash >= 4 && slash <= 6 && t.size() >= slash + 4 &&
+        QStringView(t).left(3) == QStringView(t).mid(slash + 1, 3) && IsMonthName(t.left(3)))
+      t.truncate(slash);
+  }
+
+  // 25. A currency sign or plus before the first significant digit makes an
+  // amount; a text without a digit 1-9 is not a date.
+  {
+    bool digit = false;
+    for (QChar c : std::as_const(t)) {
+      const char16_t u = c.unicode();
+      if (u >= u'1' && u <= u'9') {
+        digit = true;
+        break;
+      }
+      if (u == u'$' || u == u'+' || u == 0x0080 || u == 0x00A3 || u == 0x00A4 || u == 0x00A5)
+        return false;
+    }
+    if (!digit)
+      return false;
+  }
+
+  // 26. Foreign month names.
+  t = H::MonthToEnglish(t);
+
+  // 27. A "/" between digits and letters ('12MAR2020' -> '12/MAR/2020').
+  {
+    auto kind = [](QChar c) {
+      const char16_t u = c.unicode();
+      if (u >= u'0' && u <= u'9')
+        return 0;
+      if (u == u' ' || u == u',' || u == u'-' || u == u'.' || u == u'/')
+        return 1;
+      return 2;
+    };
+    bool needed = false;
+    for (qsizetype i = 0; i + 1 < t.size() && !needed; ++i) {
+      const int a = kind(t[i]);
+      const int b = kind(t[i + 1]);
+      needed = (a == 0 && b == 2) || (a == 2 && b == 0);
+    }
+    if (needed) {
+      QString out;
+      out.reserve(t.size() + 4);
+      for (qsizetype i = 0; i < t.size(); ++i) {
+        out.append(t[i]);
+        if (i + 1 < t.size()) {
+          const int a = kind(t[i]);
+          const int b = kind(t[i + 1]);
+          if ((a == 0 && b == 2) || (a == 2 && b == 0))
+            out.append(QLatin1Char('/'));
+        }
+      }
+      t = out;
+    }
+  }
+
+  // 28. Dots left over.
+  if (t.contains(QLatin1Char('.'))) {
+    if (!H::IsDotConsideredAsSeparator())
+      return false;
+    const qsizetype at = t.indexOf(QLatin1Char('.'));
+    if (H::LocateMonth(t.left(at)) > 0)
+      t[at] = QLatin1Char('/');
+    if (t.indexOf(QLatin1Char('.')) == 2)
+      ReplaceAllChar(t, QLatin1Char('.'), QLatin1Char('/'));
+  }
+
+  // 29. Commas.
+  ReplaceAll(t, QLatin1StringView(", "), QLatin1StringView("/"));
+  ReplaceAllChar(t, QLatin1Char(','), QLatin1Char('/'));
+
+  // 30. The other date separators.
+  for (const QString &sep : H::GetDateSeparators())
+    if (sep != QLatin1String("/") && t.contains(sep))
+      t.replace(sep, QLatin1String("/"));
+
+  // 31. Compact ISO date 'yyyymmdd'.
+  if (t.size() == 8 && !t.contains(QLatin1Char('/')) && ReadInt(QStringView(t).left(4), -1) > 1900)
+    t = t.left(4) + QLatin1Char('/') + t.mid(4, 2) + QLatin1Char('/') + t.mid(6, 2);
+
+  // 32. Fields.
+  std::array<QStringView, 3> fields;
+  QString appendedYear;
+  {
+    const QStringView v(t);
+    const qsizetype count = t.isEmpty() ? 0 : t.count(QLatin1Char('/')) + 1;
+    if (count == 2 || count == 3) {
+      const qsizetype s1 = t.indexOf(QLatin1Char('/'));
+      fields[0] = v.left(s1);
+      if (count == 2) {
+        if (yearToUse < 1)
+          return false;
+        appendedYear = QString::number(yearToUse);
+        fields[1] = v.mid(s1 + 1);
+        fields[2] = appendedYear;
+      } else {
+        const qsizetype s2 = t.indexOf(QLatin1Char('/'), s1 + 1);
+        fields[1] = v.mid(s1 + 1, s2 - s1 - 1);
+        fields[2] = v.mid(s2 + 1);
+      }
+    } else if (t.size() == 6) {
+      fields = {v.mid(0, 2), v.mid(2, 2), v.mid(4, 2)};
+    } else if (t.size() == 8) {
+      if (!fmt.isEmpty() && fmt[0] == u'Y')
+        fields = {v.mid(0, 4), v.mid(4, 2), v.mid(6, 2)};
+      else
+        fields = {v.mid(0, 2), v.mid(2, 2), v.mid(4, 4)};
+    } else {
+      return false;
+    }
+  }
+
+  // 33. Try the orders, starting with the requested one.
+  const QStringList &formats = H::GetDefaultDateFormats();
+  int start = 0;
+  for (int i = 0; i < formats.size(); ++i)
+    if (formats[i].compare(fmt, Qt::CaseInsensitive) == 0) {
+      start = i;
+      break;
+    }
+  const std::array<TFieldOrder, 3> &orders = DefaultFieldOrders();
+  for (int k = 0; k < 3; ++k) {
+    const int f = (start + k) % 3;
+    QDate date;
+    int yearAsWritten = 0;
+    int day = 0;
+    if (!TryFieldOrder(fields, orders[f], st.CurrentYear, date, yearAsWritten, day))
+      continue;
+
+    // 34. Success: the date at 13:00, and the order confirmed when the date
+    // is unambiguous, not bare digits, and of a plausible recent year.
+    aDate = EncodeDate(date, QTime(13, 0));
+    int plain = 0;
+    bool confirm = day >= 13 && day <= 31 && !TryReadInt(t, plain);
+    if (confirm && !s.contains(QLatin1Char('/')) && !s.contains(QLatin1Char('.')) &&
+        !s.contains(QLatin1Char('-')))
+      confirm = yearAsWritten > 2000 && yearAsWritten < calendarYear + 100;
+    if (confirm) {
+      const int yy = calendarYear % 100;
+      confirm = yearAsWritten > 2000 || (yearAsWritten > yy - 5 && yearAsWritten <= yy);
+    }
+    if (confirm)
+      H::SetConfirmedDateFormat(formats[f]);
+    return true;
+  }
+
+  // 35.
+  aDate = 0;
+  return false;
+}
+
+} // namespace
+
+bool TDateHelper::ConvertDate(const QString &s, TDateTime &aDate, const QString &aDateFormat,
+                              int YearToUse) {
+  TPass pass;
+  if (ConvertPass(s, aDate, aDateFormat, YearToUse, pass))
+    return true;
+  if (!pass.WideWouldDiffer)
+    return false;
+  pass.Widen = true;
+  return ConvertPass(s, aDate, aDateFormat, YearToUse, pass);
+}
+
+bool TDateHelper::ConvertDate(const QString &s, TDateTime &aDate, int YearToUse) {
+  return ConvertDate(s, aDate, GetCurrentDateFormat(), YearToUse);
+}
+
+bool TDateHelper::IsDate(const QString &s) {
+  TDateTime scratch = 0;
+  return ConvertDate(s, scratch, 0);
+}
+
+// ---------------------------------------------------------------------------
+// Formats and the order state
+// ---------------------------------------------------------------------------
+
+const QStringList &TDateHelper::GetDefaultDateFormats() {
+  static const QStringList formats = QStringLiteral("m/d/y,d/m/y,y/m/d").split(QLatin1Char(','));
+  return formats;
+}
+
+const QStringList &TDateHelper::GetDateSeparators() {
+  TDateState &st = State();
+  const QChar regional = Regional().DateSeparator;
+  const bool dot = IsDotConsideredAsSeparator();
+  if (!st.SeparatorsBuilt || st.SeparatorsRegional != regional || st.SeparatorsDot != dot) {
+    QStringList list;
+    list.append(QString(regional));
+    const char *const others[] = {"/", "-", ".", "'"};
+    for (const char *o : others) {
+      const QString sep = QString::fromLatin1(o);
+      if (sep == QLatin1String(".") && !dot)
+        continue;
+      if (!list.contains(sep))
+        list.append(sep);
+    }
+    st.Separators = list;
+    st.SeparatorsRegional = regional;
+    st.SeparatorsDot = dot;
+    st.SeparatorsBuilt = true;
+  }
+  return st.Separators;
+}
+
+int TDateHelper::GetDateFormatIndex(const QString &aShortDateFormat) {
+  const QString f = aShortDateFormat.isEmpty() ? Trim(State().Preferred) : aShortDateFormat;
+  if (f.isEmpty())
+    return -1;
+  const QStringList &formats = GetDefaultDateFormats();
+  const QChar first = f[0].toLower();
+  for (int i = 0; i < formats.size(); ++i)
+    if (!formats[i].isEmpty() && formats[i][0] == first)
+      return i;
+  return -1;
+}
+
+QString TDateHelper::GetDateFormatByIndex(int i) {
+  return GetDateFormatByIndex(i, GetDefaultDateFormats());
+}
+
+QString TDateHelper::GetDateFormatByIndex(int i, const QStringList &list) {
+  if (i < 0)
+    i = 0;
+  if (i >= list.size())
+    return QString();
+  return list[i];
+}
+
+QString TDateHelper::GetCurrentDateFormat() {
+  return GetDateFormatByIndex(GetDateFormatIndex(State().Preferred));
+}
+
+void TDateHelper::SetPreferredDateFormat(const QString &s) {
+  TDateState &st = State();
+  if (!s.isEmpty()) {
+    const int i = GetDateFormatIndex(s);
+    st.Preferred = i < 0 ? GetDefaultDateFormats()[0] : GetDefaultDateFormats()[i];
+  }
+  st.Confirmed = st.Preferred;
+  st.Weights = {0, 0, 0};
+}
+
+QString TDateHelper::PreferredDateFormat() {
+  return State().Preferred;
+}
+
+QString TDateHelper::ConfirmedDateFormat() {
+  return State().Confirmed;
+}
+
+void TDateHelper::SetConfirmedDateFormat(const QString &s) {
+  TDateState &st = State();
+  st.Confirmed = AsciiUpper(s);
+  const int k = OrderKeyIndex(st.Confirmed);
+  if (k >= 0 && st.Confirmed == QStringView(kOrderKeys[k]))
+    ++st.Weights[k];
+}
+
+void TDateHelper::SetConfirmedAsPreferredDateFormat() {
+  TDateState &st = State();
+  st.Preferred = st.Confirmed;
+  int best = 0;
+  for (int k = 0; k < 3; ++k) {
+    if (st.Weights[k] > best) {
+      best = st.Weights[k];
+      st.Preferred = QString::fromUtf16(kOrderKeys[k]);
+      st.Confirmed = st.Preferred;
+    }
+  }
+}
+
+bool TDateHelper::RescanNeeded() {
+  const TDateState &st = State();
+  return GetDateFormatIndex(st.Preferred) != GetDateFormatIndex(st.Confirmed);
+}
+
+void TDateHelper::ResetDateFormatWeights() {
+  State().Weights = {0, 0, 0};
+}
+
+int TDateHelper::DateFormatWeight(const QString &order) {
+  const int k = OrderKeyIndex(order);
+  return k < 0 ? 0 : State().Weights[k];
+}
+
+void TDateHelper::ConsiderDotAsSeparator(bool value) {
+  TDateState &st = State();
+  st.DotAsSeparator = value;
+  st.SeparatorsBuilt = false;
+}
+
+void TDateHelper::DateDotSeparatorConfirmed(bool value) {
+  State().DotConfirmed = value;
+}
+
+bool TDateHelper::IsDotConsideredAsSeparator() {
+  const TDateState &st = State();
+  return st.DotAsSeparator || st.DotConfirmed;
+}
+
+// ---------------------------------------------------------------------------
+// Years
+// ---------------------------------------------------------------------------
+
+int TDateHelper::CurrentYear() {
+  return State().CurrentYear;
+}
+
+void TDateHelper::SetCurrentYear(int y) {
+  State().CurrentYear = y;
+}
+
+void TDateHelper::InitCurrentYear() {
+  State().CurrentYear = ClockYear();
+}
+
+int TDateHelper::DefaultYear() {
+  return State().DefaultYear;
+}
+
+void TDateHelper::SetDefaultYear(int y) {
+  State().DefaultYear = y;
+}
+
+int TDateHelper::CalendarYear() {
+  const int fixed = State().FixedCalendarYear;
+  return fixed != 0 ? fixed : ClockYear();
+}
+
+void TDateHelper::SetCalendarYear(int y) {
+  State().FixedCalendarYear = y;
+}
+
+void TDateHelper::InitDateState() {
+  ResetState(State());
+}
+
+// ---------------------------------------------------------------------------
+// Display
+// ---------------------------------------------------------------------------
+
+QString TDateHelper::NormalizeDateFormat(const QString &s) {
+  QString out;
+  out.reserve(s.size() * 3);
+  for (QChar c : s) {
+    if (c == u'"')
+      continue;
+    const char16_t u = c.unicode();
+    if (u == u'D' || u == u'd' || u == u'M' || u == u'm' || u == u'Y' || u == u'y') {
+      out.append(c);
+    } else {
+      out.append(QLatin1Char('"'));
+      out.append(c);
+      out.append(QLatin1Char('"'));
+    }
+  }
+  return out;
+}
