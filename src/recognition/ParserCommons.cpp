@@ -1,0 +1,585 @@
+// Description clean-up: bank boilerplate, payees from memos, rename rules and
+// check numbers.
+#include "recognition/ParserCommons.h"
+
+#include "infra/StrUtils.h"
+#include "recognition/CharNormalize.h"
+#include "recognition/DateHelper.h"
+#include "recognition/MatchHelper.h"
+
+#include <QStringView>
+
+#include <array>
+#include <limits>
+
+namespace {
+
+// A text under clean-up together with its ASCII upper-case copy, on which
+// the keyword lists are searched (ASCII upper-casing keeps positions, so both
+// are edited in step). A bigram filter of the copy lets most of the ~150
+// list searches per memo end without scanning the text: a keyword can only
+// occur when each pair of adjacent characters in it occurs in the text.
+class TUpperText {
+public:
+  explicit TUpperText(QString &text) : FText(text), FUpper(AsciiUpper(text)) { Rehash(); }
+
+  // Position of the first occurrence of `upperNeedle`, or -1.
+  qsizetype Find(const QString &upperNeedle, qsizetype from = 0) const {
+    if (upperNeedle.size() > 1 && !MayContain(upperNeedle))
+      return -1;
+    return FUpper.indexOf(upperNeedle, from);
+  }
+
+  // Removes every occurrence of `upperNeedle` in one pass from left to right,
+  // like a plain replace-all: text that only forms the needle once a match
+  // is cut out stays.
+  void RemoveAll(const QString &upperNeedle) {
+    qsizetype idx = Find(upperNeedle);
+    if (idx < 0)
+      return;
+    QString outText;
+    QString outUpper;
+    outText.reserve(FText.size());
+    outUpper.reserve(FText.size());
+    qsizetype last = 0;
+    while (idx >= 0) {
+      outText.append(QStringView(FText).mid(last, idx - last));
+      outUpper.append(QStringView(FUpper).mid(last, idx - last));
+      last = idx + upperNeedle.size();
+      idx = FUpper.indexOf(upperNeedle, last);
+    }
+    outText.append(QStringView(FText).mid(last));
+    outUpper.append(QStringView(FUpper).mid(last));
+    FText = std::move(outText);
+    FUpper = std::move(outUpper);
+    Rehash();
+  }
+
+  // Replaces `count` characters at `pos` by one space.
+  void ReplaceBySpace(qsizetype pos, qsizetype count) {
+    FText.replace(pos, count, QLatin1Char(' '));
+    FUpper.replace(pos, count, QLatin1Char(' '));
+    Rehash();
+  }
+
+private:
+  static constexpr unsigned kBits = 1024;
+
+  static unsigned Key(QChar a, QChar b) { return (a.unicode() * 31u + b.unicode()) % kBits; }
+
+  void Rehash() {
+    FPairs.fill(0);
+    for (qsizetype i = 1; i < FUpper.size(); ++i) {
+      const unsigned k = Key(FUpper.at(i - 1), FUpper.at(i));
+      FPairs[k / 64] |= quint64(1) << (k % 64);
+    }
+  }
+
+  bool MayContain(const QString &needle) const {
+    for (qsizetype i = 1; i < needle.size(); ++i) {
+      const unsigned k = Key(needle.at(i - 1), needle.at(i));
+      if (!(FPairs[k / 64] & (quint64(1) << (k % 64))))
+        return false;
+    }
+    return true;
+  }
+
+  QString &FText;
+  QString FUpper;
+  std::array<quint64, kBits / 64> FPairs{};
+};
+
+// Upper-cases each entry once, for the comparisons above.
+QStringList AsciiUpperList(QStringList list) {
+  for (QString &s : list)
+    s = AsciiUpper(s);
+  return list;
+}
+
+// Bank boilerplate that precedes the real counterparty, removed wherever it
+// occurs (ignoring case).
+const QStringList &BankPhrases() {
+  static const QStringList list = AsciiUpperList(
+      {QStringLiteral("On-line Banking bill payment to"), QStringLiteral("DIRECT DEBIT PAYMENT TO"),
+       QStringLiteral("BILL PAYMENT TO"), QStringLiteral("TRANSFER REFERENCE"),
+       QStringLiteral("CARD PAYMENT TO"), QStringLiteral("BILL PAYMENT VIA FASTER PAYMENT TO"),
+       QStringLiteral("Direct Debit to"), QStringLiteral("Credit Payment to"),
+       QStringLiteral("Debit Card Purchase at"), QStringLiteral("Debit Card Purchase,"),
+       QStringLiteral("Online Bill Payment,")});
+  return list;
+}
+
+// Markers of PayeeFromMemo: each is removed together with the reference,
+// date, time or number that follows it. The order matters: longer markers
+// come before the shorter ones they contain.
+const QStringList &PayeeMarkers() {
+  static const QStringList list = {QStringLiteral("VISA DEBIT AUTHORIZATION EXPIRED"),
+                                   QStringLiteral("VISA DEBIT AUTHORIZATION"),
+                                   QStringLiteral("VISA DEBIT PURCHASE"),
+                                   QStringLiteral("VISA DEBIT AUTH REVERSAL EXPIRED"),
+                                   QStringLiteral("ONLINE BANKING PAYMENT"),
+                                   QStringLiteral("ONLINE BANKING INTERAC PURCHASE"),
+                                   QStringLiteral("ONLINE BANKING PURCHASE"),
+                                   QStringLiteral("ONLINE BANKING 3RD PARTY DEPOSIT"),
+                                   QStringLiteral("ONLINE BANKING THIRD PARTY DEPOSIT"),
+                                   QStringLiteral("CONTACTLESS INTERAC PURCHASE"),
+                                   QStringLiteral("INTERAC PURCHASE"),
+                                   QStringLiteral("DEBIT CARD PURCHASE, AUT"),
+                                   QStringLiteral("DEBIT CARD PAYMENT, AUT"),
+                                   QStringLiteral("DEBIT CARD PURCHASE"),
+                                   QStringLiteral("PENDING DEBIT PIN PURCHASE"),
+                                   QStringLiteral("PENDING MOBILE WALLET AUTHORIZATION"),
+                                   QStringLiteral("PENDING MOBILE WALLET PURCHASE"),
+                                   QStringLiteral("MOBILE PURCHASE SIGN BASED"),
+                                   QStringLiteral("PURCHASE AUTHORIZED ON"),
+                                   QStringLiteral("PURCHASE INTL AUTHORIZED ON"),
+                                   QStringLiteral("ATM WITHDRAWAL AUTHORIZED ON"),
+                                   QStringLiteral("PAY BILL ONLINE TO"),
+                                   QStringLiteral("TO BUSINESS CARD"),
+                                   QStringLiteral("BUSINESS PAYMENT FROM"),
+                                   QStringLiteral("MERCHANT PAYMENT ONLINE TO"),
+                                   QStringLiteral("FUNDS RECEIVED FROM"),
+                                   QStringLiteral("CUSTOMER TRANSFER TO"),
+                                   QStringLiteral("DEPOSIT OF FUNDS AT"),
+                                   QStringLiteral("PURCHASE-VISA"),
+                                   QStringLiteral("VISA DDA PUR AUT"),
+                                   QStringLiteral("VISA DDA REF AUT"),
+                                   QStringLiteral("VISA DDA PUR"),
+                                   QStringLiteral("VISA DDA REF"),
+                                   QStringLiteral("ACH DEPOSIT"),
+                                   QStringLiteral("ACH DEBITT"),
+                                   QStringLiteral("TELLER DEPOSIT"),
+                                   QStringLiteral("MOBILE DEPOSIT"),
+                                   QStringLiteral("CASH WITHDRAWAL"),
+                                   QStringLiteral("DDA WITHDRAW AUT"),
+                                   QStringLiteral("DDA PURCHASE AUT"),
+                                   QStringLiteral("MOBILE PURCHASE"),
+                                   QStringLiteral("DEBIT POS, AUT"),
+                                   QStringLiteral("DIRECT DEPOSIT"),
+                                   QStringLiteral("RETURNED MERCHANDISE"),
+                                   QStringLiteral("POS PURCHASE RECORD NO"),
+                                   QStringLiteral("POS PURCHASE W/PIN RECORD NO"),
+                                   QStringLiteral("POS PURCHASE"),
+                                   QStringLiteral("CHECK CRD PURCHASE"),
+                                   QStringLiteral("RECURRING CARD PURCHASE"),
+                                   QStringLiteral("CARD PURCHASE RETURN"),
+                                   QStringLiteral("CARD PURCHASE"),
+                                   QStringLiteral("PAYPAL TRANSFER"),
+                                   QStringLiteral("ONLINE TRANSFER FROM"),
+                                   QStringLiteral("ONLINE TRANSFER TO"),
+                                   QStringLiteral("ONLINE TRANSFER"),
+                                   QStringLiteral("ONLINE PURCHASE"),
+                                   QStringLiteral("RECURRING TRANSFER FROM"),
+                                   QStringLiteral("RECURRING TRANSFER TO"),
+                                   QStringLiteral("ONLINE WIRE TRANSFER VIA"),
+                                   QStringLiteral("KARTU DEBIT"),
+                                   QStringLiteral("TRSF E-BANKING DB"),
+                                   QStringLiteral("REF. NO."),
+                                   QStringLiteral("ABM DEPOSIT"),
+                                   QStringLiteral("ABM WITHDRAWAL"),
+                                   QStringLiteral("XXXXXX"),
+                                   QStringLiteral("REF NO"),
+                                   QStringLiteral("C/ACHAT"),
+                                   QStringLiteral("G/DEPOT"),
+                                   QStringLiteral("G/RETRAIT"),
+                                   QStringLiteral("G/FRAIS"),
+                                   QStringLiteral("DBT CRD"),
+                                   QStringLiteral("CARD NO"),
+                                   QStringLiteral("DEPOSIT"),
+                                   QStringLiteral("MACH ID"),
+                                   QStringLiteral("CHECKCARD"),
+                                   QStringLiteral("NO."),
+                                   QStringLiteral("AUT"),
+                                   QStringLiteral("ARR"),
+                                   QStringLiteral("AT "),
+                                   QStringLiteral("JAN"),
+                                   QStringLiteral("FEB"),
+                                   QStringLiteral("MAR"),
+                                   QStringLiteral("APR"),
+                                   QStringLiteral("MAY"),
+                                   QStringLiteral("JUN"),
+                                   QStringLiteral("JUL"),
+                                   QStringLiteral("AUG"),
+                                   QStringLiteral("SEP"),
+                                   QStringLiteral("OCT"),
+                                   QStringLiteral("NOV"),
+                                   QStringLiteral("DEC"),
+                                   QStringLiteral("EUR"),
+                                   QStringLiteral("MYR"),
+                                   QStringLiteral("GBP"),
+                                   QStringLiteral("KRW"),
+                                   QStringLiteral("USD"),
+                                   QStringLiteral("AUD"),
+                                   QStringLiteral("?MCC="),
+                                   QStringLiteral("REF")};
+  return list;
+}
+
+// Transaction-type phrases removed wherever they occur, before "PURCHASE".
+const QStringList &PayeePhrases() {
+  static const QStringList list =
+      AsciiUpperList({QStringLiteral("*"),
+                      QStringLiteral("VISA DDA PUR AUT"),
+                      QStringLiteral("VISA DDA PUR"),
+                      QStringLiteral("DDA PURCHASE AUT"),
+                      QStringLiteral("DDA WITHDRAW AUT"),
+                      QStringLiteral("DDA WITHDRAW"),
+                      QStringLiteral("DDA PURCHASE"),
+                      QStringLiteral("CCD DEBIT"),
+                      QStringLiteral("WITHDRAWAL DEBIT CARD VISA CHECK"),
+                      QStringLiteral("RECURRING WITHDRAWAL"),
+                      QStringLiteral("CCD DEPOSIT"),
+                      QStringLiteral("CCD DEBIT"),
+                      QStringLiteral("ACH DEBIT"),
+                      QStringLiteral("ACH CREDIT"),
+                      QStringLiteral("POS DEBIT"),
+                      QStringLiteral("ACH ELECTRONIC DEBIT"),
+                      QStringLiteral("ACH ELECTRONIC CREDIT"),
+                      QStringLiteral("Bill Payment"),
+                      QStringLiteral("Incoming wire Transfer"),
+                      QStringLiteral("Incoming Wire Transactions"),
+                      QStringLiteral("Wire From"),
+                      QStringLiteral("ELECTRONIC PMT-WEB"),
+                      QStringLiteral("eTransfer Debit"),
+                      QStringLiteral("Store Purchase"),
+                      QStringLiteral("DEBIT CARD PURCHASE"),
+                      QStringLiteral("CARD PURCHASE RETURN"),
+                      QStringLiteral("CARD PURCHASE"),
+                      QStringLiteral("DEBIT PIN PURCHASE"),
+                      QStringLiteral("ACH PMT"),
+                      QStringLiteral("Pending DEBIT PURCHASE"),
+                      QStringLiteral("DIRECT DEBIT"),
+                      QStringLiteral("PENDING AUTHORIZATION"),
+                      QStringLiteral("PENDING DEBIT PIN PURCHASE"),
+                      QStringLiteral("PENDING PIN PURCHASE"),
+                      QStringLiteral("PENDING MOBILE WALLET AUTHORIZATION"),
+                      QStringLiteral("ACB CREDIT"),
+                      QStringLiteral("IBANK PAYMENT TO ABSA BANK"),
+                      QStringLiteral("LOAN PAYMENT"),
+                      QStringLiteral("CREDIT TRANSFER"),
+                      QStringLiteral("PAYMENT RECEIVED"),
+                      QStringLiteral("PAYMENT FROM"),
+                      QStringLiteral("PAYMENT TO"),
+                      QStringLiteral("CHECKCARD"),
+                      QStringLiteral("CKCD"),
+                      QStringLiteral("XXXX"),
+                      QStringLiteral("DEBIT"),
+                      QStringLiteral("CARD"),
+                      QStringLiteral(" COMPLETED")});
+  return list;
+}
+
+// Phrases removed after "PURCHASE".
+const QStringList &PayeeTailPhrases() {
+  static const QStringList list =
+      AsciiUpperList({QStringLiteral("OUTWARD"), QStringLiteral("INWARD"),
+                      QStringLiteral("RECEIVED"), QStringLiteral(")))")});
+  return list;
+}
+
+const QStringList &CheckWords() {
+  static const QStringList list = {QStringLiteral("CHECK"), QStringLiteral("CHEQUE"),
+                                   QStringLiteral("CHQ"), QStringLiteral("CHK")};
+  return list;
+}
+
+// Texts replaced by a space before looking for a check number, in this order.
+const QStringList &CheckNumberNoise() {
+  static const QStringList list = {
+      QStringLiteral("NUMBER"), QStringLiteral("NBR"), QStringLiteral("NUM"), QStringLiteral("NO"),
+      QStringLiteral("."),      QStringLiteral(","),   QStringLiteral("#"),   QStringLiteral(":"),
+      QStringLiteral("-"),      QStringLiteral("/")};
+  return list;
+}
+
+bool IsDigit(QChar c) {
+  return c >= QLatin1Char('0') && c <= QLatin1Char('9');
+}
+
+bool IsAsciiLetter(QChar c) {
+  return (c >= QLatin1Char('A') && c <= QLatin1Char('Z')) ||
+         (c >= QLatin1Char('a') && c <= QLatin1Char('z'));
+}
+
+// Characters that belong to the reference, date, time or number after a marker.
+bool IsMarkerTail(QChar c) {
+  switch (c.unicode()) {
+  case ' ':
+  case '#':
+  case ',':
+  case '-':
+  case '.':
+  case '/':
+  case ':':
+    return true;
+  default:
+    return IsDigit(c);
+  }
+}
+
+bool IsRunChar(QChar c) {
+  return IsDigit(c) || c == QLatin1Char('-') || c == QLatin1Char('/');
+}
+
+bool IsRunSeparator(QChar c) {
+  return c == QLatin1Char(' ') || c == QLatin1Char(',');
+}
+
+// Removes each marker's first occurrence together with what follows it (see
+// PayeeFromMemo). `upper` is kept as the ASCII upper-case copy of r; ASCII
+// upper-casing keeps positions, so both are edited in step.
+void RemoveMarkers(QString &r) {
+  TUpperText text(r);
+  for (const QString &marker : PayeeMarkers()) {
+    const qsizetype p = text.Find(marker);
+    if (p < 0)
+      continue;
+    const qsizetype n = r.size();
+    const qsizetype q = p + marker.size();
+    qsizetype stop = q;
+    while (stop < n) {
+      const QChar c = r.at(stop);
+      bool taken = IsMarkerTail(c);
+      if (!taken && stop > q) {
+        const QChar before = r.at(stop - 1);
+        const bool hasAfter = stop + 1 < n;
+        const QChar after = hasAfter ? r.at(stop + 1) : QChar();
+        const char16_t u = c.unicode();
+        // The am/pm letter of a time written like 10:30A.
+        if ((u == 'A' || u == 'P' || u == 'a' || u == 'p') && before != QLatin1Char(' ') &&
+            hasAfter && after == QLatin1Char(' '))
+          taken = true;
+        // The letter that opens a code such as T1234.
+        else if (IsAsciiLetter(c) && before == QLatin1Char(' ') && hasAfter && IsDigit(after))
+          taken = true;
+      }
+      if (!taken)
+        break;
+      ++stop;
+    }
+    if (stop == q)
+      continue;
+    if (QStringView(r).mid(stop, 3) == u"AT ")
+      stop += 3;
+    text.ReplaceBySpace(p, stop - p);
+  }
+}
+
+// Deletes runs of digits, "-" and "/" (store numbers, references, dates) after
+// the first word: a run of 3 characters or more that ends a word, and any run
+// that ends the text.
+void DeleteNumberRuns(QString &r) {
+  bool started = false;
+  qsizetype runStart = -1;
+  qsizetype runEnd = -1;
+  qsizetype i = 0;
+  while (i < r.size()) {
+    const QChar c = r.at(i);
+    if (!started) {
+      started = IsRunSeparator(c);
+      ++i;
+      continue;
+    }
+    if (IsRunChar(c)) {
+      if (runStart < 0)
+        runStart = i;
+      runEnd = i;
+      if (i == r.size() - 1) {
+        r.remove(runStart, runEnd - runStart + 1);
+        break;
+      }
+    } else if (IsRunSeparator(c)) {
+      if (runStart >= 0 && runEnd - runStart + 1 >= 3) {
+        r.remove(runStart, runEnd - runStart + 1);
+        i = runStart;
+        runStart = -1;
+        continue;
+      }
+      runStart = -1;
+    }
+    ++i;
+  }
+}
+
+// An optional sign and decimal digits within the 32-bit signed range, not 0.
+bool ReadsAsNonZeroInt32(QStringView s) {
+  qsizetype i = 0;
+  bool negative = false;
+  if (i < s.size() && (s.at(i) == QLatin1Char('+') || s.at(i) == QLatin1Char('-'))) {
+    negative = s.at(i) == QLatin1Char('-');
+    ++i;
+  }
+  if (i >= s.size())
+    return false;
+  const qint64 limit = negative ? qint64(std::numeric_limits<qint32>::max()) + 1
+                                : qint64(std::numeric_limits<qint32>::max());
+  qint64 value = 0;
+  for (; i < s.size(); ++i) {
+    if (!IsDigit(s.at(i)))
+      return false;
+    value = value * 10 + (s.at(i).unicode() - u'0');
+    if (value > limit)
+      return false;
+  }
+  return value != 0;
+}
+
+} // namespace
+
+QString RemoveBankPhrases(const QString &text) {
+  QString r = text;
+  {
+    TUpperText upper(r);
+    for (const QString &phrase : BankPhrases())
+      upper.RemoveAll(phrase);
+  }
+  r.remove(QLatin1Char('^'));
+  r.replace(QLatin1Char('#'), QLatin1Char(' '));
+  r = Trim(r);
+
+  // A date before the first space, when that word is long enough to be one.
+  const qsizetype space = r.indexOf(QLatin1Char(' '));
+  if (space >= 8 && TDateHelper::IsDate(r.left(space)))
+    r.remove(0, space + 1);
+
+  // A ten-character date after a space at the end. The length test on r keeps
+  // the position check inside the text when the phrases shortened it.
+  if (text.size() > 11 && r.size() >= 11 && r.at(r.size() - 11) == QLatin1Char(' ') &&
+      TDateHelper::IsDate(r.right(10)))
+    r.chop(11);
+
+  return Trim(r);
+}
+
+QString PayeeFromMemo(const QString &memo) {
+  QString r = RemoveBankPhrases(NormalizeCharacters(memo));
+  if (r.isEmpty())
+    return memo;
+
+  QString fallback = r;
+  if (AsciiUpper(memo).startsWith(QLatin1String("LOAN PAYMENT NO")))
+    fallback = memo;
+
+  RemoveMarkers(r);
+  r = Trim(r);
+  if (r.isEmpty())
+    r = fallback;
+  fallback = r;
+
+  {
+    TUpperText upper(r);
+    for (const QString &phrase : PayeePhrases())
+      upper.RemoveAll(phrase);
+    // "PURCHASE" goes unless the text speaks of purchases. The keyword test
+    // is only needed when the word is there at all.
+    static const QString purchase = QStringLiteral("PURCHASE");
+    if (upper.Find(purchase) >= 0 &&
+        !TMatchHelper::Match(r, QStringLiteral("\"PURCHASES\""), false, false, QString()))
+      upper.RemoveAll(purchase);
+    for (const QString &phrase : PayeeTailPhrases())
+      upper.RemoveAll(phrase);
+  }
+  r = Trim(r);
+  if (r.isEmpty())
+    r = fallback;
+  fallback = r;
+
+  if (r.startsWith(QLatin1String("AT ")))
+    r.remove(0, 3);
+  if (r.startsWith(QLatin1Char(',')))
+    r.remove(0, 1);
+
+  DeleteNumberRuns(r);
+
+  r.replace(QLatin1Char(','), QLatin1Char(' '));
+  r = Trim(r);
+  qsizetype dashes = 0;
+  while (dashes < r.size() && r.at(dashes) == QLatin1Char('-'))
+    ++dashes;
+  r.remove(0, dashes);
+  while (r.contains(QLatin1String("  ")))
+    r.replace(QLatin1String("  "), QLatin1String(" "));
+  r = Trim(r);
+  if (r.endsWith(QLatin1Char('-')))
+    r.chop(1);
+  r = Trim(r);
+
+  return r.isEmpty() ? fallback : r;
+}
+
+QString ApplyMappingRule(const QString &text, const QStringList &rules, const QString &defaultValue,
+                         bool wholeValue) {
+  const QString upperText = FullUpper(text);
+  for (const QString &rule : rules) {
+    const qsizetype eq = rule.indexOf(QLatin1Char('='));
+    if (eq < 0)
+      continue; // a line without "=" has no name
+    QString key = Trim(FullUpper(rule.left(eq)));
+    const QString value = rule.mid(eq + 1);
+    if (key.isEmpty() || value.isEmpty())
+      continue;
+
+    const bool leading = key.startsWith(QLatin1Char('*'));
+    const bool trailing = key.endsWith(QLatin1Char('*'));
+    if (leading)
+      key.remove(0, 1);
+    if (trailing && key.endsWith(QLatin1Char('*')))
+      key.chop(1);
+    if (key.isEmpty())
+      return value; // "*" or "**" fits everything
+
+    const qsizetype p = upperText.indexOf(key);
+    if (p < 0)
+      continue;
+    if (leading && trailing)
+      return value;
+    // The position found in text is applied to the default as it is; for the
+    // payee mapping both are the same text.
+    if (leading)
+      return value + defaultValue.mid(p + key.size());
+    if (trailing)
+      return defaultValue.left(p) + value;
+    if (wholeValue)
+      return value;
+    QString result = text;
+    const qsizetype at = result.indexOf(key, 0, Qt::CaseInsensitive);
+    if (at >= 0)
+      result.replace(at, key.size(), value);
+    return result;
+  }
+  return defaultValue;
+}
+
+QString ExtractCheckNumber(const QString &text) {
+  QString t = FullUpper(text);
+  if (t.contains(QLatin1String(" FOR CHE")))
+    return QString(); // "deposit for check ..." names someone else's check
+
+  // Every check word begins with "CH": without it there is nothing to find.
+  if (!t.contains(QLatin1String("CH")))
+    return QString();
+
+  for (const QString &noise : CheckNumberNoise())
+    t.replace(noise, QLatin1String(" "));
+
+  QString result;
+  for (const QString &word : CheckWords()) {
+    const qsizetype p = t.indexOf(word);
+    if (p < 0)
+      continue;
+    t = Trim(t.mid(p + word.size()));
+    const qsizetype space = t.indexOf(QLatin1Char(' '));
+    const QString candidate = space < 0 ? t : t.left(space);
+    if (ReadsAsNonZeroInt32(candidate)) {
+      result = candidate;
+      break;
+    }
+  }
+
+  result = Trim(result);
+  result.remove(QLatin1Char('*'));
+  result.remove(QLatin1String(" T"), Qt::CaseInsensitive);
+  for (const QChar c : {QChar(u'^'), QChar(u'<'), QChar(u'>'), QChar(u'|'), QChar(u'\u2022')})
+    result.remove(c);
+  return Trim(result);
+}

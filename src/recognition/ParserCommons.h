@@ -1,0 +1,31 @@
+// Description clean-up shared by the import and the main window: turning a
+// noisy bank memo into a payee, stripping bank boilerplate, applying the
+// user's rename rules and finding a check number inside a text.
+//
+// These are free routines without instances. The keyword lists they use are
+// built on first use and shared by every later call; nothing else persists.
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+// Removes the bank's own boilerplate ("Direct Debit to", "BILL PAYMENT TO",
+// ...), every "^", turns "#" into a space, and drops a date that opens or
+// closes the text ('03/12/2020 NETFLIX' gives 'NETFLIX').
+QString RemoveBankPhrases(const QString &text);
+
+// Derives a payee from a memo when the statement has no payee column:
+// 'POS PURCHASE 03/12 10:30A WALMART #1234 SPRINGFIELD' gives
+// 'WALMART SPRINGFIELD'. Never returns an empty text for a non-empty memo.
+QString PayeeFromMemo(const QString &memo);
+
+// Applies the first fitting rename rule of `rules` (lines "name=value"; a name
+// may begin and/or end with "*") to `text`; no fitting rule gives
+// `defaultValue`. With `wholeValue` a plain rule replaces the whole value,
+// otherwise only the matched part of `text`.
+QString ApplyMappingRule(const QString &text, const QStringList &rules, const QString &defaultValue,
+                         bool wholeValue);
+
+// The number written after the first check word ("CHECK", "CHEQUE", "CHQ",
+// "CHK") that is followed by a non-zero 32-bit integer, or "" when none is.
+QString ExtractCheckNumber(const QString &text);
