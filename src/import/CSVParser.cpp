@@ -1,0 +1,603 @@
+#include "import/CSVParser.h"
+
+#include "import/CSVConfig.h"
+#include "import/RowConversion.h"
+#include "infra/Regional.h"
+#include "infra/StrUtils.h"
+#include "model/ParsedTransaction.h"
+#include "recognition/AmountHelper.h"
+#include "recognition/DateHelper.h"
+#include "recognition/MatchHelper.h"
+
+#include <QHash>
+#include <QStringView>
+
+#include <cmath>
+#include <map>
+#include <set>
+
+namespace {
+
+// Words that a header cell of a statement table contains (date, amount,
+// debit, credit, description, payee, category, check number and balance
+// words in several languages).
+const QString &HeaderWords() {
+  static const QString k = QString::fromUtf8(
+      R"kw("DATE","DATUM","POST","TRANS","DIA","Data Mov","Data do","DATE OF TRANSACTION","POST DATE","EFF DATE","DATE OF","OKFDATUM","COMPLETIONTIME","MMDD","MMJJ","TRANSACTION DATE","POSTING DATE","ENTRY DATE","VALUEDATE","Dt balancete","Dt. movimento","DATA","DATE DE L'OPÉRATION","DATE D'INSCRIPTION","POSTED","DATEDE","EFFECTIVE","TRANS DATE","Дата","日付","TXN DATE","BOKFDATUM","FECHA","DATE PAID","TRANSMMDD","RECEIVED BY US","DUE DATE","Dt. Contábil","DATE POSTED","Buchungsdatum","Valutadatum","VALUATIONDATE","FECHAPROC","FECHAVALOR","FECHATRANS","FECHAENTRADA","CHKDATE","TRANSA_DATE","EFF","TRAN","OF TRANSACTION","POSTING","transactie","boeking","DATE DE","TXN","OPER","LIQ","BOOKED AND","OPERAZIONE","COMPLETION","AMOUNT","transaksiebedrag","Valor","Bedrag","MONTANT","TRANSACTION AMOUNT","BELOPP","Připsáno","Cantidad","TRANS AMOUNT","IMPORTE","menge","wert","net","MUTASI","量","Betrag","USD","Movimento","MERCHANT CURRENCY","CHARGES","DEBIT","WITHDRAWAL","WTHDRAWAL","WITHDRAWN","MONEY OUT","SUBTRACT","FROM YOUR","PAYMENT","Retrait","PAID OUT","Subtractions","DÉBIT","ChequesDebits","CHEQUE DEBIT","saídas","débitos","CARGOS","DEBIT AMOUNT","USCITE","DEBITS","MONTO DEL RETIRO","RETIRO","CHEQUE/DEBIT","DŽBITO","D_BITO","DBITO","AMOUNT DEBIT","Zahlung","zurücktreten","Расход","soll","Ausgabe","支払総額","DÉBITO","EXPENSE","DISBURSEMENT","AMOUNTSUBTRACTED","PAYMENTS","CREDIT","DEPOSIT","MONEY IN","ADDED","ADDITION","TO YOUR","RECEIPT","Dépôt","PAID IN","CRÉDITO","DepositsCredits","DEPOSIT CREDIT","entrada","créditos","Crédit","ABONOS","CREDIT AMOUNT","ENTRATE","CREDITS","MONTO DEL DEPOSITO","DEPOSIT/CREDIT","entradas","Kredit","CRŽDITO","CR_DITO","CRDITO","Amount credit","Приход","amount added","AMOUNTADDED","DETAILS","DESCRIPTION","MEMO","NARRATIVE","Merchant Name","SOURCE","LOCATION","TRANSACTION","beskrywing","eskrivning","HISTÓRICO","PARTICULARS","ACTIVITY DESCRIPTION","Payment type and details","Nome do","Favorecido","Libell","Merchant Name or Transaction Description","TEXT","DESCRIZIONE","Descripción","DESCRIPCION","ACTIVITY","DESCRIÇÃO","Transaktion","Lançamento","TRANSACTION TYPE","TYPE","GST TYPE","payee","name","VENDOR NAME","vendor","Naam","Empfaenger","Beguenstigter","Zahlungspflichtiger","merchant","Beneficiario","CATEGORY","Ledger","CODE","Kategori","CHECK","CHEQUE","SERIAL NO","SERIAL","Nr. Doc.","NUMBER","CHECK NO.","CHECK NUMBER","chkref","docnum","Schecknummer","Numéro de mouvement","Nœmero de Referencia","Nmero de Referencia","N_mero de Referencia","Dcto","Instrument No","DRAFTNUMBER","CK NUM","CHECKNBR","BALANCE","SOLDE","saldo","RESULTING BALANCE","STATEMENT BALANCE","ANCIEN SOLDE","BOOKED BALANCE","NEWBALANCE","ACCOUNTBALANCE")kw");
+  return k;
+}
+
+// Memo beginnings of balance and total rows.
+const QString &BalanceRowWords() {
+  static const QString k = QString::fromUtf8(
+      R"kw("START BALANCE","CLOSING TOTAL","TOTAL OF","SUBTOTAL","SALDO AWAL","SALDO AKHIR","SOLDE","CLOSING BALANCE","NEW BALANCE","OPENING BALANCE","TOTALS YEAR","ANCIEN SOLDE","TOTAUX","SOLDE EN EUROS","BALANCE BROUGHT FORWARD","Saldo oorgebring","Average credit balance","SALDO ANTERIOR","SALDO INICIAL","Openingsaldo","Afsluitingsaldo","BALANCE FORWARD","TOTALS","TOTAL WITHDRAWALS","TOTAL DEPOSITS","NET AMOUNT ACTIVITY","CLOSING TOTALS","TOTAL CHECKS","TOTAL CHECKS PAID","Votre ancien solde","Votre nouveau solde","TOTAL PAYMENT ACTIVITY","TOTAL PURCHASE ACTIVITY","Total des opérations","Nouveau solde","TOTAL TRANSACTIONS THIS","TOTAL OTHER","SALDO INIZIALE","SALDO FINALE","TOTAL ATM","Zůstatek","ALANCE","MINIMUM DUE","PLEASE PAY AT LEAST","OPEN BALANCE","CLOSE BALANCE","RESULTS TOTAL","TOTAL TRANSACTIONS FOR","TOTAL PURCHASES","NET AMOUNT OF MONTHLY","LESSTHAN","DISCLAIMER","TOTAL DEBITS","TOTAL CREDITS","TOTAL INTEREST","TOTAL DEPOSIT","TOTAL WITH","TOTAL CHAR","TOTAL PAY","TOTAL EL","TOTAL ADD","TOTAL SUB","TOTAL NEW","TOTAL CHE","TOTAL FEE","TOTAL DES")kw");
+  return k;
+}
+
+// The state of the quote scan shared by the line splitter and the open-quote
+// test: whether a quoted field is open and the last character seen that is
+// not blank (the separator counts even when it is itself a blank, so that
+// quoted fields of tab-separated tables are recognised).
+struct TQuoteScan {
+  bool Open = false;
+  QChar Previous;
+  bool HasPrevious = false;
+};
+
+inline bool IsBlank(QChar c) {
+  return c.unicode() <= 32;
+}
+
+// Notes c as the previous character when it counts as one: the splitter
+// passes over every blank character, the open-quote test only over spaces and
+// tabs.
+inline void NotePrevious(TQuoteScan &scan, QChar c, QChar separator, bool anyBlank = true) {
+  const bool passed = anyBlank ? IsBlank(c) : (c == QLatin1Char(' ') || c == QLatin1Char('\t'));
+  if (!passed || c == separator) {
+    scan.Previous = c;
+    scan.HasPrevious = true;
+  }
+}
+
+// Continues the open-quote scan over text.
+void ScanQuotes(QStringView text, QChar separator, TQuoteScan &scan) {
+  const QChar quote = QLatin1Char('"');
+  for (QChar c : text) {
+    if (c == quote) {
+      if (!scan.HasPrevious || scan.Previous == separator || scan.Open)
+        scan.Open = !scan.Open;
+    }
+    NotePrevious(scan, c, separator, false);
+  }
+}
+
+// Trims characters up to the space at both ends, but keeps a separator that
+// is itself such a character (a tab), so that empty cells at either end of a
+// tab-separated line survive.
+QString TrimKeepingSeparator(const QString &s, QChar separator) {
+  if (!IsBlank(separator))
+    return Trim(s);
+  qsizetype b = 0, e = s.size();
+  while (b < e && IsBlank(s[b]) && s[b] != separator)
+    ++b;
+  while (e > b && IsBlank(s[e - 1]) && s[e - 1] != separator)
+    --e;
+  return (b == 0 && e == s.size()) ? s : s.mid(b, e - b);
+}
+
+// A finished cell: trimmed, with surrounding quote pairs removed.
+QString FinishCell(const QString &cell) {
+  QString t = Trim(cell);
+  const QChar quote = QLatin1Char('"');
+  qsizetype b = 0, e = t.size();
+  while (e - b >= 3 && t[b] == quote && t[e - 1] == quote) {
+    ++b;
+    --e;
+  }
+  return (b == 0 && e == t.size()) ? t : t.mid(b, e - b);
+}
+
+// A date cell written with "/" or "-" shows that the statement does not use
+// dots between date fields; from then on dots no longer separate them.
+void NoteDateCell(const QString &cell) {
+  if (!cell.contains(QLatin1Char('/')) && !cell.contains(QLatin1Char('-')))
+    return;
+  if (!TDateHelper::IsDotConsideredAsSeparator())
+    return;
+  if (TDateHelper::IsDate(cell))
+    TDateHelper::ConsiderDotAsSeparator(false);
+}
+
+QStringList &SeparatorCandidates() {
+  static QStringList list{QStringLiteral(","), QStringLiteral("\t"), QStringLiteral(";"),
+                          QStringLiteral("|")};
+  return list;
+}
+
+bool NoBodyDetectionFlag = false;
+
+inline QString FieldName(qsizetype position) {
+  return QStringLiteral("Field") + QString::number(position);
+}
+
+// Numbers duplicate column names: for each name and each later one that
+// equals it after trimming and upper-casing, the later one gets its own
+// 0-based position appended. Renamed names take part in the comparisons that
+// follow. Names are indexed by their comparison key, so this stays fast for
+// very wide lines.
+void NumberDuplicateNames(QStringList &names) {
+  const qsizetype count = names.size();
+  if (count < 2)
+    return;
+  std::vector<QString> keys(static_cast<size_t>(count));
+  QHash<QString, std::set<qsizetype>> byKey;
+  bool duplicates = false;
+  for (qsizetype i = 0; i < count; ++i) {
+    keys[static_cast<size_t>(i)] = Trim(names[i]).toUpper();
+    auto &set = byKey[keys[static_cast<size_t>(i)]];
+    duplicates = duplicates || !set.empty();
+    set.insert(i);
+  }
+  if (!duplicates)
+    return;
+  for (qsizetype i = 0; i < count; ++i) {
+    auto it = byKey.find(keys[static_cast<size_t>(i)]);
+    if (it == byKey.end())
+      continue;
+    std::set<qsizetype> &same = it.value();
+    std::vector<qsizetype> later(same.upper_bound(i), same.end());
+    if (later.empty())
+      continue;
+    same.erase(same.upper_bound(i), same.end());
+    for (qsizetype c : later) {
+      names[c] += QString::number(c);
+      keys[static_cast<size_t>(c)] = Trim(names[c]).toUpper();
+      byKey[keys[static_cast<size_t>(c)]].insert(c);
+    }
+  }
+}
+
+// The 0-based index of the first body line under config.
+qsizetype FirstBodyLine(const TCSVConfig &config) {
+  qsizetype first = config.CHasHeader ? 1 : 0;
+  if (config.StartLine > 1)
+    first += config.StartLine - 1;
+  return first;
+}
+
+inline bool IsAsciiDigit(QChar c) {
+  return c.unicode() >= '0' && c.unicode() <= '9';
+}
+
+} // namespace
+
+QStringList GetSeparatorCandidates(QChar preferred) {
+  QStringList &list = SeparatorCandidates();
+  const QString p(preferred);
+  const qsizetype at = list.indexOf(p);
+  if (at != 0) {
+    if (at > 0)
+      list.removeAt(at);
+    list.insert(0, p);
+  }
+  return list;
+}
+
+QChar DetectFieldSeparator(const QStringList &lines, QChar preferred) {
+  if (lines.isEmpty())
+    return preferred;
+  static const QString kFiller = QStringLiteral("; ; ; ; ,");
+  const QStringList candidates = GetSeparatorCandidates(preferred);
+  const qsizetype sample = std::min<qsizetype>(lines.size(), 20);
+  QChar best;
+  qsizetype bestTotal = -1;
+  QStringList cells;
+  for (const QString &candidate : candidates) {
+    if (candidate.isEmpty())
+      continue;
+    const QChar sep = candidate[0];
+    qsizetype total = 0;
+    for (qsizetype i = 0; i < sample; ++i) {
+      QString line = lines[i];
+      line.remove(kFiller);
+      SplitCSVLine(line, cells, sep);
+      total += cells.size();
+    }
+    if (total > bestTotal) {
+      bestTotal = total;
+      best = sep;
+    }
+  }
+  return bestTotal < 0 ? preferred : best;
+}
+
+QString CleanLineCharacters(const QString &line) {
+  QString r = line;
+  for (QChar &c : r) {
+    const char16_t u = c.unicode();
+    if (u == 0x009D || u == 0xC2A0 || u == 0x00A0 || (u >= 1 && u <= 8) || (u >= 14 && u <= 31))
+      c = QLatin1Char(' ');
+  }
+  return r;
+}
+
+QString UnwrapQuotedLine(const QString &line) {
+  static const QString kThree = QStringLiteral("\"\"\"");
+  if (line.size() < 4 || line[0] != QLatin1Char('"') || !line.endsWith(kThree))
+    return line;
+  const QStringView inner = QStringView(line).mid(1, line.size() - 2);
+  QString r;
+  r.reserve(inner.size());
+  for (qsizetype i = 0; i < inner.size(); ++i) {
+    r += inner[i];
+    if (inner[i] == QLatin1Char('"') && i + 1 < inner.size() && inner[i + 1] == QLatin1Char('"'))
+      ++i;
+  }
+  return r;
+}
+
+bool HasOpenQuote(const QString &line, QChar separator) {
+  if (!line.contains(QLatin1Char('"')))
+    return false;
+  TQuoteScan scan;
+  ScanQuotes(line, separator, scan);
+  return scan.Open;
+}
+
+void JoinContinuationLines(QStringList &lines, QChar separator) {
+  // Builds the joined table in one pass instead of deleting lines from the
+  // middle of the list, and carries the quote scan across each join instead
+  // of scanning the growing record again.
+  static const QString kThree = QStringLiteral("\"\"\"");
+  const qsizetype count = lines.size();
+  QStringList out;
+  out.reserve(count);
+  qsizetype i = 0;
+  while (i < count) {
+    QString record = CleanLineCharacters(UnwrapQuotedLine(lines[i]));
+    ++i;
+    TQuoteScan scan;
+    ScanQuotes(record, separator, scan);
+    while (scan.Open && i < count) {
+      const QString next = CleanLineCharacters(lines[i]);
+      ++i;
+      record += QLatin1Char(' ');
+      record += next;
+      if (record.size() >= 4 && record[0] == QLatin1Char('"') && record.endsWith(kThree)) {
+        // The joined record now reads as one quoted as a whole: unwrap it
+        // and scan it again from its start.
+        record = UnwrapQuotedLine(record);
+        scan = TQuoteScan();
+        ScanQuotes(record, separator, scan);
+      } else {
+        ScanQuotes(next, separator, scan);
+      }
+    }
+    out.append(record);
+  }
+  lines.swap(out);
+}
+
+void DeleteLeadingBlankLines(QStringList &lines) {
+  qsizetype blank = 0;
+  while (blank < lines.size() && Trim(lines[blank]).isEmpty())
+    ++blank;
+  if (blank > 0)
+    lines.remove(0, blank);
+}
+
+void SplitCSVLine(const QString &line, QStringList &cells, QChar separator) {
+  cells.clear();
+  const qsizetype n = line.size();
+  QString s = TrimKeepingSeparator(line, separator);
+  if (s.isEmpty())
+    return;
+  const QChar quote = QLatin1Char('"');
+
+  // A record quoted as a whole: unwrap it when the inner text holds the
+  // separator and any quote inside is an escaped one after the first field.
+  if (s.size() >= 2 && s[0] == quote && s[s.size() - 1] == quote) {
+    const QStringView inner = QStringView(s).mid(1, s.size() - 2);
+    const qsizetype firstSeparator = inner.indexOf(separator);
+    if (firstSeparator >= 0) {
+      const qsizetype firstQuote = inner.indexOf(quote);
+      if (firstQuote < 0 || (firstQuote > firstSeparator && firstQuote + 1 < inner.size() &&
+                             inner[firstQuote + 1] == quote)) {
+        s = inner.toString();
+        s.replace(QStringLiteral("\"\""), QStringLiteral("\""));
+      }
+    }
+  }
+
+  const qsizetype len = s.size();
+  TQuoteScan scan; // Open is the in-quotes state here
+  QString cell;
+  auto finish = [&]() {
+    QString done = FinishCell(cell);
+    NoteDateCell(done);
+    cells.append(done);
+    cell.clear();
+  };
+  // Positions run to the length of the line as given; positions past the end
+  // of the (trimmed or unwrapped) line read as empty.
+  for (qsizetype j = 0; j < n; ++j) {
+    bool ends = false;
+    if (j < len) {
+      const QChar c = s[j];
+      if (c == quote) {
+        if (scan.Open) {
+          if (j < n - 1 && j + 1 < len && s[j + 1] == quote) {
+            cell += quote;
+            NotePrevious(scan, c, separator);
+            ++j;
+          } else {
+            scan.Open = false;
+          }
+        } else {
+          if (scan.HasPrevious && scan.Previous != separator)
+            cell += quote;
+          scan.Open = true;
+        }
+      } else if (c == separator) {
+        if (scan.Open)
+          cell += c;
+        else
+          ends = true;
+      } else {
+        cell += c;
+      }
+      NotePrevious(scan, c, separator);
+    }
+    if (ends || j == n - 1)
+      finish();
+  }
+  if (n <= len && s[n - 1] == separator)
+    cells.append(QString());
+}
+
+QString GetRowSignature(const QStringList &cells, QChar filler) {
+  QString sig;
+  sig.reserve(cells.size());
+  const QString dateFormat = TDateHelper::GetCurrentDateFormat();
+  const QChar decimal = Regional().DecimalSeparator;
+  for (const QString &cell : cells) {
+    const QString t = Trim(cell);
+    if (t.isEmpty()) {
+      sig += filler;
+      continue;
+    }
+    TDateTime date = 0;
+    if (TDateHelper::ConvertDate(t, date, dateFormat, 0)) {
+      sig += QLatin1Char('D');
+      continue;
+    }
+    double value = 0;
+    if (TAmountHelper::TryConvertAmount(t, value, true)) {
+      const bool fraction = value != std::floor(value) || t.contains(QLatin1Char('.')) ||
+                            (decimal != QLatin1Char('.') && t.contains(decimal));
+      sig += fraction ? QLatin1Char('F') : QLatin1Char('N');
+      continue;
+    }
+    sig += QLatin1Char('S');
+  }
+  return sig;
+}
+
+bool GetColumnNames(const QStringList &lines, QStringList &names, const TCSVConfig &config) {
+  names.clear();
+  const qsizetype start = config.StartLine;
+  if (start > 0 && lines.size() < start)
+    return false;
+  QStringList cells;
+  if (start > 0) {
+    SplitCSVLine(lines[start - 1], cells, config.CFieldSeparator);
+    names.reserve(cells.size());
+    for (qsizetype k = 0; k < cells.size(); ++k) {
+      if (config.CHasHeader && !cells[k].isEmpty())
+        names.append(cells[k]);
+      else
+        names.append(FieldName(k + 1));
+    }
+  }
+  if (start >= 0 && lines.size() > start + 1) {
+    SplitCSVLine(lines[start], cells, config.CFieldSeparator);
+    while (names.size() < cells.size())
+      names.append(FieldName(names.size() + 1));
+  }
+  NumberDuplicateNames(names);
+  return true;
+}
+
+int FindHeaderLine(const QStringList &lines, QChar separator) {
+  if (NoBodyDetectionFlag)
+    return 0;
+  static const QString kOpening = QStringLiteral("\"OPENING BALANCE\"");
+  static const QString kTotal = QStringLiteral("\"TOTAL\"");
+  const QString &keywords = HeaderWords();
+  int bestIndex = 0;
+  int bestScore = 0;
+  bool signatureDone = false;
+  QStringList cells, previous;
+  for (qsizetype i = 0; i < lines.size(); ++i) {
+    const QString &line = lines[i];
+    if (TMatchHelper::Match(line, kOpening, false, true))
+      continue;
+    if (line.size() > 5 && (line[5] == QLatin1Char(' ') || line[5] == QLatin1Char(':')) &&
+        TMatchHelper::Match(line, kTotal, false, true))
+      continue;
+    SplitCSVLine(line, cells, separator);
+
+    // Rows that begin with a date right below a line of a number or text and
+    // a date (an account line) start a headerless table.
+    if (!signatureDone && i > 0) {
+      const QString signature = GetRowSignature(cells, QLatin1Char('E'));
+      if (!signature.isEmpty()) {
+        signatureDone = true;
+        SplitCSVLine(lines[i - 1], previous, separator);
+        const QString before = GetRowSignature(previous, QLatin1Char('E'));
+        if ((before.startsWith(QLatin1String("ND")) || before.startsWith(QLatin1String("SD")) ||
+             before.startsWith(QLatin1String("SSSD"))) &&
+            signature.startsWith(QLatin1Char('D'))) {
+          bestIndex = static_cast<int>(i);
+          continue;
+        }
+      }
+    }
+
+    bool allBlank = true;
+    for (const QString &c : cells)
+      if (!Trim(c).isEmpty()) {
+        allBlank = false;
+        break;
+      }
+    if (allBlank)
+      continue;
+
+    int score = 0;
+    for (const QString &cell : cells) {
+      if (cell.isEmpty())
+        continue;
+      if (TDateHelper::IsDate(cell) || TAmountHelper::isThisAmount(cell)) {
+        score = -1000;
+        break;
+      }
+      const qsizetype colon = cell.indexOf(QLatin1Char(':'));
+      if (colon >= 0) {
+        const QString after = Trim(cell.mid(colon + 1));
+        if (TDateHelper::IsDate(after) || TAmountHelper::isThisAmount(after)) {
+          score = -1000;
+          break;
+        }
+      }
+      if (TMatchHelper::Match(cell, keywords, false, false))
+        ++score;
+    }
+    if (score > bestScore && score > 2) {
+      bestScore = score;
+      bestIndex = static_cast<int>(i);
+    }
+    if (i > 1000)
+      break;
+  }
+  return bestIndex;
+}
+
+bool IsHeaderLine(const QStringList &lines, QChar separator, int startLine) {
+  if (startLine < 1 || lines.size() < startLine)
+    return false;
+  const QString &line = lines[startLine - 1];
+  QString stripped = line;
+  stripped.remove(separator);
+  if (Trim(stripped).isEmpty())
+    return false;
+  QStringList cells;
+  SplitCSVLine(line, cells, separator);
+  for (const QString &cell : cells) {
+    if (cell.isEmpty())
+      continue;
+    const QChar first = cell[0];
+    const QChar last = cell[cell.size() - 1];
+    const bool startsNumeric =
+        first == QLatin1Char('(') || first == QLatin1Char('-') || IsAsciiDigit(first);
+    const bool endsNumeric = last == QLatin1Char('(') || last == QLatin1Char(')') ||
+                             last == QLatin1Char('-') || IsAsciiDigit(last);
+    if (startsNumeric && endsNumeric)
+      return false;
+  }
+  return true;
+}
+
+void SetNoBodyDetection(bool flag) {
+  NoBodyDetectionFlag = flag;
+}
+
+bool NoBodyDetection() {
+  return NoBodyDetectionFlag;
+}
+
+int ParseCSVLines(QStringList &lines, const TCSVConfig &config, QStringList *names,
+                  const QString &label, const TRowCallback &rowCallback,
+                  const THeaderCallback &headerCallback, TParsedTransactionList *transactions) {
+  TDateHelper::ConsiderDotAsSeparator(true);
+  QStringList ownNames;
+  QStringList &columnNames = names ? *names : ownNames;
+  DeleteLeadingBlankLines(lines);
+  const qsizetype count = lines.size();
+  GetColumnNames(lines, columnNames, config);
+  if (headerCallback)
+    headerCallback(columnNames);
+
+  const qsizetype first = FirstBodyLine(config);
+  const QChar separator = config.CFieldSeparator;
+  const QString &balanceWords = BalanceRowWords();
+  // The mapping resolved to column positions once for the whole table.
+  const TCSVRowLayout layout(columnNames, config);
+  int added = 0;
+  QString debitWord, creditWord;
+  QStringList cells;
+  for (qsizetype i = first; i < count; ++i) {
+    const QString &line = lines[i];
+    if (!line.contains(separator))
+      continue;
+    SplitCSVLine(line, cells, separator);
+    while (cells.size() < columnNames.size())
+      cells.append(QString());
+    bool allEmpty = true;
+    for (const QString &c : cells)
+      if (!c.isEmpty()) {
+        allEmpty = false;
+        break;
+      }
+    if (allEmpty)
+      continue;
+    if (i == count - 1 && first > 1 &&
+        cells.join(QLatin1Char('\n')).toUpper().contains(QLatin1String("TOTAL:")))
+      break;
+    if (rowCallback)
+      rowCallback(static_cast<int>(i), columnNames, label, config, cells);
+    if (!transactions)
+      continue;
+
+    auto *trans = new TParsedTransaction();
+    if (!ParseCSVRow(layout, cells, *trans)) {
+      delete trans;
+      continue;
+    }
+    if (trans->Date() == 0 && trans->Amount() == 0 &&
+        TMatchHelper::Match(trans->RawMemo(), balanceWords, false, true)) {
+      delete trans;
+      continue;
+    }
+    transactions->append(trans);
+    ++added;
+    trans->SetRow(static_cast<int>(transactions->size()));
+    if (trans->Date() == 0) {
+      // Only feeds the date-order statistics.
+      TDateTime scratch = 0;
+      TDateHelper::ConvertDate(trans->RawDate(), scratch, 0);
+    }
+    if (!trans->TransType().isEmpty()) {
+      if (trans->TransactionType() == 1 && debitWord.isEmpty())
+        debitWord = trans->TransType();
+      else if (trans->TransactionType() == 2 && creditWord.isEmpty())
+        creditWord = trans->TransType();
+    }
+  }
+
+  if (transactions) {
+    // A file that marks only its credits leaves its debits unmarked.
+    if (debitWord.isEmpty() && !creditWord.isEmpty())
+      for (TParsedTransaction *t : *transactions)
+        if (t->TransType().isEmpty())
+          t->SetAmount(-t->Amount());
+    if (TDateHelper::RescanNeeded()) {
+      TDateHelper::SetConfirmedAsPreferredDateFormat();
+      for (TParsedTransaction *t : *transactions) {
+        TDateTime date = 0;
+        if (TDateHelper::ConvertDate(t->RawDate(), date, 0))
+          t->SetDate(date);
+      }
+    }
+  }
+  return added;
+}

@@ -1,0 +1,99 @@
+// Text table reading: a statement arrives as a list of text lines and becomes
+// a table. The routines here choose the field separator, repair records that
+// were broken across lines inside quoted fields, split lines into cells, name
+// the columns, find the line where the table starts and decide whether it is
+// a header, and walk the body rows, handing each one to row conversion and to
+// an optional viewer.
+//
+// Every routine is tolerant: bad input degrades to fewer cells, fewer rows or
+// no transactions, never to an error.
+#pragma once
+
+#include <QChar>
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+
+struct TCSVConfig;
+class TParsedTransaction;
+
+// The list the body walk appends its transactions to; the caller owns them.
+using TParsedTransactionList = QList<TParsedTransaction *>;
+
+// Called once with the column names, before any row.
+using THeaderCallback = std::function<void(const QStringList &names)>;
+// Called for every body row that passes the skipping rules, before it is
+// converted. rowIndex is the 0-based line index; label is passed through from
+// the caller untouched. The result is ignored.
+using TRowCallback =
+    std::function<bool(int rowIndex, const QStringList &names, const QString &label,
+                       const TCSVConfig &config, const QStringList &cells)>;
+
+// The process-wide separator candidates (",", tab, ";", "|" at first) with
+// the preferred separator moved or added to the front. The order persists
+// between calls.
+QStringList GetSeparatorCandidates(QChar preferred);
+// The candidate that splits the first 20 lines into the most cells; ties go
+// to the earlier candidate, the preferred separator first. An empty table
+// answers the preferred separator.
+QChar DetectFieldSeparator(const QStringList &lines, QChar preferred);
+
+// Replaces U+009D, U+C2A0, no-break spaces and the control characters 1-8 and
+// 14-31 by spaces.
+QString CleanLineCharacters(const QString &line);
+// Removes the quotes around a record that was quoted as a whole (a line of at
+// least four characters that begins with one double quote and ends with
+// three); doubled quotes inside become single. Other lines come back as they
+// are.
+QString UnwrapQuotedLine(const QString &line);
+// True when the line ends inside a quoted field.
+bool HasOpenQuote(const QString &line, QChar separator);
+// Unwraps and cleans every line and joins each record that is broken inside
+// a quoted field with the lines that follow it, one space at each break.
+void JoinContinuationLines(QStringList &lines, QChar separator);
+// Deletes lines from the top while they are blank.
+void DeleteLeadingBlankLines(QStringList &lines);
+
+// Splits one line into trimmed cells (cells is cleared first). Quoted fields
+// keep their separators and lose their quotes; a doubled quote inside a
+// quoted field is one quote; a trailing separator yields an empty last cell;
+// an empty line yields no cells. Meeting a date written with "/" or "-"
+// stops dots from counting as date separators (TDateHelper).
+void SplitCSVLine(const QString &line, QStringList &cells, QChar separator);
+
+// One letter per cell: "D" date, "F" amount with a fractional part or decimal
+// mark, "N" whole-number amount, "S" other text, filler for an empty cell.
+QString GetRowSignature(const QStringList &cells, QChar filler);
+
+// The column names of the table under config (names is cleared first): the
+// header cells, "Field" + position for empty or headerless cells, widened to
+// the width of the first body line, duplicates numbered. False only when the
+// table is shorter than the start line.
+bool GetColumnNames(const QStringList &lines, QStringList &names, const TCSVConfig &config);
+
+// 0-based index of the line where the table starts: the line with the best
+// header keyword score (at least 3), or the first of a run of rows that
+// begin with a date. 0 under the parse-as-is flag.
+int FindHeaderLine(const QStringList &lines, QChar separator);
+// Whether the line at startLine (1-based) is a header rather than data.
+bool IsHeaderLine(const QStringList &lines, QChar separator, int startLine);
+
+// Sets the parse-as-is flag: detection then reads the whole table as data.
+void SetNoBodyDetection(bool flag);
+// The parse-as-is flag.
+bool NoBodyDetection();
+
+// Walks the body of the table: deletes leading blank lines, builds the column
+// names (into names when given), calls the header callback, then skips rows
+// without the separator, empty rows and a closing "TOTAL:" line, calls the
+// row callback and, when transactions is given, converts each row and appends
+// the usable ones (balance rows without date and amount are dropped). After
+// the rows it settles the sign of files that mark only credits and re-reads
+// every date when the proven day-month order differs from the preferred one.
+// Answers the number of transactions appended.
+int ParseCSVLines(QStringList &lines, const TCSVConfig &config, QStringList *names,
+                  const QString &label, const TRowCallback &rowCallback = TRowCallback(),
+                  const THeaderCallback &headerCallback = THeaderCallback(),
+                  TParsedTransactionList *transactions = nullptr);

@@ -1,0 +1,471 @@
+// Row conversion: cells of one body row become one transaction.
+#include "import/RowConversion.h"
+
+#include "infra/StrUtils.h"
+#include "infra/Types.h"
+#include "model/ParsedTransaction.h"
+#include "recognition/AmountHelper.h"
+#include "recognition/DateHelper.h"
+#include "recognition/ParserCommons.h"
+
+#include <QDate>
+
+#include <cmath>
+#include <memory>
+
+namespace {
+
+using TColumn = TCSVRowLayout::TColumn;
+
+// Position of the column named by a config field: -1 when the field is
+// empty, -2 when no column has that name.
+TColumn ResolveColumn(const QString &field, const QStringList &names) {
+  TColumn c;
+  if (field.isEmpty())
+    return c;
+  const int i = FindColumnIndex(field, names);
+  c.Index = i >= 0 ? i : -2;
+  return c;
+}
+
+// The trimmed cell of a resolved column; empty for an unset or missing one.
+QString Cell(TColumn column, const QStringList &cells) {
+  if (column.Index < 0 || column.Index >= cells.size())
+    return QString();
+  return Trim(cells.at(column.Index));
+}
+
+// The cell as an amount with letters dropped; false when it does not parse.
+bool ParseAmount(const QString &cell, double &d) {
+  double v = 0;
+  if (!TAmountHelper::TryConvertAmount(cell, v, false))
+    return false;
+  d = v;
+  return true;
+}
+
+// True when s reads as a decimal integer (optional sign, digits).
+bool IsDecimalInteger(const QString &s, int *value = nullptr) {
+  bool ok = false;
+  const int v = s.toInt(&ok, 10);
+  if (ok && value)
+    *value = v;
+  return ok;
+}
+
+// Step 2: the debit/credit indicator column.
+void ApplyIndicator(const QString &cell, TParsedTransaction &t) {
+  static const QString kDebitWords = QStringLiteral(
+      ",DIRECT DEBIT,DEBIT,DR,DB,D,0,AF,D\u017DBITO,D_BITO,DBITO,D\u00C9BITO,CHK,CHECK,POS,");
+  static const QString kCreditWords =
+      QStringLiteral(",CREDIT,CR,KREDIT,C,1,BIJ,CR\u017DDITO,CR_DITO,CRDITO,CR\u00C9DITO,DEP,");
+  t.SetTransType(cell);
+  const QString u = AsciiUpper(cell);
+  const QString probe = QLatin1Char(',') + u + QLatin1Char(',');
+  int code = 0;
+  if (kDebitWords.contains(probe))
+    t.SetTransactionType(1);
+  else if (IsDecimalInteger(u, &code) && code >= 400)
+    t.SetTransactionType(1); // bank transaction codes 400 and up are debits
+  else if (kCreditWords.contains(probe))
+    t.SetTransactionType(2);
+}
+
+// Applies the sign rules of a one-column amount: a debit indicator makes it
+// negative, and with forceCredit a credit indicator makes it positive.
+void StoreSignedAmount(double d, bool forceCredit, TParsedTransaction &t) {
+  if (t.TransactionType() == 1)
+    d = -std::fabs(d);
+  else if (forceCredit && t.TransactionType() == 2)
+    d = std::fabs(d);
+  if (d < 0)
+    t.SetAmountOut(-d);
+  else
+    t.SetAmountIn(d);
+}
+
+// Step 13: investment details the file leaves implicit.
+void GuessInvestmentDetails(TParsedTransaction &t) {
+  if (t.SecurityName().isEmpty() && !t.RawMemo().isEmpty()) {
+    static const QString kMarkers[] = {QStringLiteral(" WASH SALE "), QStringLiteral(" SPONS ADR "),
+                                       QStringLiteral(" CL A ")};
+    QString text = FullUpper(t.RawMemo());
+    for (const QString &marker : kMarkers) {
+      const qsizetype at = text.indexOf(marker);
+      if (at >= 0)
+        text.replace(at, marker.size(), QLatin1Char('@'));
+    }
+    const qsizetype at = text.indexOf(QLatin1Char('@'));
+    if (at >= 0)
+      t.SetSecurityName(Trim(text.left(at)));
+  }
+
+  if (t.InvestmentAction().isEmpty()) {
+    static const QString kActionWords = QStringLiteral("BUY,SELL,PURCHASE,SALE,");
+    if (kActionWords.contains(AsciiUpper(t.TransType()) + QLatin1Char(',')))
+      t.SetInvestmentAction(t.TransType());
+  }
+
+  const QString &action = t.InvestmentAction();
+  if (action.compare(QLatin1String("SALE"), Qt::CaseInsensitive) == 0 ||
+      action.compare(QLatin1String("SOLD"), Qt::CaseInsensitive) == 0)
+    t.SetInvestmentAction(QStringLiteral("SELL"));
+  else if (action.compare(QLatin1String("PURCHASE"), Qt::CaseInsensitive) == 0 ||
+           action.compare(QLatin1String("BOUGHT"), Qt::CaseInsensitive) == 0)
+    t.SetInvestmentAction(QStringLiteral("BUY"));
+
+  if (!t.SecurityName().isEmpty() && t.InvestmentAction().isEmpty()) {
+    if (t.Amount() > 0)
+      t.SetInvestmentAction(QStringLiteral("BUY"));
+    else if (t.Amount() < 0)
+      t.SetInvestmentAction(QStringLiteral("SELL"));
+  }
+
+  t.SetQuantity(std::fabs(t.Quantity()));
+  t.SetPrice(std::fabs(t.Price()));
+}
+
+// The account type of a text; rows of one account ask for the same texts
+// over and over, so each call site keeps its last answer.
+struct TAccountTypeMemo {
+  QString Text;
+  quint8 Type = 0;
+  quint8 Get(const QString &text) {
+    if (text != Text || text.isEmpty()) {
+      Type = TParsedAccount::GetAccountType(text);
+      Text = text;
+    }
+    return Type;
+  }
+};
+
+// The layout of the last table converted through the name-based entry point.
+struct TLayoutCache {
+  std::unique_ptr<TCSVRowLayout> Layout;
+};
+
+const TCSVRowLayout &CachedLayout(const QStringList &names, const TCSVConfig &config) {
+  thread_local TLayoutCache cache;
+  if (!cache.Layout || cache.Layout->Names() != names || !(cache.Layout->Config() == config))
+    cache.Layout = std::make_unique<TCSVRowLayout>(names, config);
+  return *cache.Layout;
+}
+
+} // namespace
+
+int FindColumnIndex(const QString &name, const QStringList &names) {
+  if (name.isEmpty())
+    return -1;
+  const qsizetype n = names.size();
+  for (qsizetype i = 0; i < n; ++i) {
+    if (names.at(i).compare(name, Qt::CaseInsensitive) == 0)
+      return static_cast<int>(i);
+  }
+  return -1;
+}
+
+bool TryGetFieldValue(const QString &name, const QStringList &names, const QStringList &cells,
+                      QString &value) {
+  const int i = FindColumnIndex(name, names);
+  if (i < 0) {
+    value.clear();
+    return false;
+  }
+  value = i < cells.size() ? Trim(cells.at(i)) : QString();
+  return true;
+}
+
+QString GetFieldValue(const QString &name, const QStringList &names, const QStringList &cells) {
+  QString value;
+  TryGetFieldValue(name, names, cells, value);
+  return value;
+}
+
+TCSVRowLayout::TCSVRowLayout(const QStringList &names, const TCSVConfig &config)
+    : FNames(names), FConfig(config) {
+  const TCSVConfig &c = FConfig;
+  Date = ResolveColumn(c.DateField, names);
+  Memo = ResolveColumn(c.MemoField, names);
+  Check = ResolveColumn(c.CheckField, names);
+  Amount = ResolveColumn(c.AmountField, names);
+  AmountIn = ResolveColumn(c.AmountInField, names);
+  AmountOut = ResolveColumn(c.AmountOutField, names);
+  Reference = ResolveColumn(c.ReferenceField, names);
+  Reference2 = ResolveColumn(c.Reference2Field, names);
+  Account = ResolveColumn(c.AccountField, names);
+  AccountID = ResolveColumn(c.AccountIDField, names);
+  AccountType = ResolveColumn(c.AccountTypeField, names);
+  Address = ResolveColumn(c.AddressField, names);
+  Category = ResolveColumn(c.CategoryField, names);
+  Tag = ResolveColumn(c.TagField, names);
+  Class = ResolveColumn(c.ClassField, names);
+  IIFType = ResolveColumn(c.IIFTypeField, names);
+  Cleared = ResolveColumn(c.ClearedField, names);
+  Reimbursed = ResolveColumn(c.ReimbursedField, names);
+  InvestmentAction = ResolveColumn(c.InvestmentActionField, names);
+  SecurityName = ResolveColumn(c.SecurityNameField, names);
+  Price = ResolveColumn(c.PriceField, names);
+  Quantity = ResolveColumn(c.QuantityField, names);
+  Commission = ResolveColumn(c.CommissionField, names);
+  AmountTransferred = ResolveColumn(c.AmountTransferredField, names);
+  Currency = ResolveColumn(c.CurrencyField, names);
+  BankID = ResolveColumn(c.BankIDField, names);
+  ColumnType = ResolveColumn(c.ColumnTypeField, names);
+  Balance = ResolveColumn(c.BalanceField, names);
+  Name = ResolveColumn(c.NameField, names);
+  ParentClass = ResolveColumn(c.ParentClassField, names);
+  InvItem = ResolveColumn(c.InvItemFIeld, names);
+  Ticker = ResolveColumn(c.TickerField, names);
+
+  if (!c.AmountField.isEmpty())
+    AmountCase = TAmountCase::Signed;
+  else if (c.AmountInField == c.AmountOutField)
+    AmountCase = TAmountCase::OneColumn;
+  else
+    AmountCase = TAmountCase::SeparateColumns;
+
+  // Description1, Description2, ... make one memo; generated names such as
+  // Field1 never pull in their neighbours.
+  const QString &memoName = c.MemoField;
+  if (memoName.endsWith(QLatin1Char('1')) && !memoName.startsWith(QLatin1String("Field"))) {
+    const QString base = memoName.left(memoName.size() - 1);
+    // A name can appear at most once per column, so the chain is bounded by
+    // the number of columns.
+    for (qsizetype n = 2; n <= names.size() + 1; ++n) {
+      const int i = FindColumnIndex(base + QString::number(n), names);
+      if (i < 0)
+        break;
+      MemoContinuation.push_back(i);
+    }
+  }
+
+  // The arrays should hold SplitCount entries; never read past a shorter one.
+  const qsizetype splitCount = qMin<qsizetype>(qMax(c.SplitCount, 0), c.SplitFields.size());
+  for (qsizetype i = 0; i < splitCount; ++i) {
+    const QString &amountName = c.SplitFields.at(i);
+    if (amountName.isEmpty())
+      continue;
+    TSplit s;
+    s.AmountColumn = ResolveColumn(amountName, names);
+    s.CategoryColumn = ResolveColumn(c.SplitCategoryFields.value(i), names);
+    s.AmountName = Trim(amountName);
+    Splits.push_back(s);
+  }
+}
+
+bool ParseCSVRow(int rowIndex, const QStringList &names, const QStringList &cells,
+                 TParsedTransaction &trans, const QString &label, const TCSVConfig &config) {
+  Q_UNUSED(rowIndex);
+  Q_UNUSED(label);
+  return ParseCSVRow(CachedLayout(names, config), cells, trans);
+}
+
+bool ParseCSVRow(const TCSVRowLayout &layout, const QStringList &cells, TParsedTransaction &t) {
+  const TCSVConfig &config = layout.Config();
+
+  // 1. Date, or today when the table has no date column.
+  if (layout.Date.IsSet()) {
+    t.SetRawDate(Cell(layout.Date, cells));
+    TDateTime d = 0;
+    if (TDateHelper::ConvertDate(t.RawDate(), d, config.CDateFormat, 0))
+      t.SetDate(d);
+  } else {
+    t.SetDate(EncodeDate(QDate::currentDate()));
+  }
+
+  // 2. Debit/credit indicator words and bank transaction codes.
+  if (layout.ColumnType.IsSet()) {
+    const QString cell = Cell(layout.ColumnType, cells);
+    if (!cell.isEmpty())
+      ApplyIndicator(cell, t);
+  }
+
+  // 3. Check number from its own column.
+  if (layout.Check.IsSet()) {
+    QString cell = Cell(layout.Check, cells);
+    if (!cell.isEmpty() && cell != QLatin1String("0")) {
+      cell.remove(QLatin1Char('\''));
+      cell.remove(QLatin1Char('"'));
+      const QString number = ExtractCheckNumber(cell);
+      t.SetCheckNum(number.isEmpty() ? cell : number);
+    }
+  }
+
+  // 4. References.
+  if (layout.Reference.IsSet()) {
+    const QString cell = Cell(layout.Reference, cells);
+    if (!cell.isEmpty())
+      t.SetReference(cell);
+  }
+  if (layout.Reference2.IsSet()) {
+    const QString cell = Cell(layout.Reference2, cells);
+    if (!cell.isEmpty())
+      t.SetReference2(cell);
+  }
+
+  // 5. Amount.
+  double d = 0;
+  switch (layout.AmountCase) {
+  case TCSVRowLayout::TAmountCase::SeparateColumns:
+    if (layout.AmountIn.IsSet() && ParseAmount(Cell(layout.AmountIn, cells), d))
+      t.SetAmountIn(std::fabs(d));
+    if (layout.AmountOut.IsSet() && ParseAmount(Cell(layout.AmountOut, cells), d))
+      t.SetAmountOut(std::fabs(d));
+    break;
+  case TCSVRowLayout::TAmountCase::OneColumn:
+    if (layout.AmountIn.IsSet() && ParseAmount(Cell(layout.AmountIn, cells), d))
+      StoreSignedAmount(d, false, t);
+    break;
+  case TCSVRowLayout::TAmountCase::Signed:
+    if (ParseAmount(Cell(layout.Amount, cells), d))
+      StoreSignedAmount(d, true, t);
+    break;
+  }
+
+  // 6. Payee, and a check number written in it.
+  if (layout.Name.IsSet()) {
+    const QString cell = Cell(layout.Name, cells);
+    if (!cell.isEmpty())
+      t.SetRawName(cell);
+    if (t.CheckNum().isEmpty() ||
+        t.CheckNum().compare(QLatin1String("N/A"), Qt::CaseInsensitive) == 0)
+      t.SetCheckNum(ExtractCheckNumber(cell));
+  }
+
+  // 7. Memo with its continuation columns, and a check number written in it.
+  if (layout.Memo.IsSet()) {
+    const QString cell = Cell(layout.Memo, cells);
+    if (!cell.isEmpty()) {
+      t.SetMemo(cell);
+      t.SetRawMemo(cell);
+    }
+    if (!layout.MemoContinuation.empty()) {
+      for (const int i : layout.MemoContinuation)
+        t.SetRawMemo(t.RawMemo() + QLatin1Char(' ') + Cell(TColumn{i}, cells));
+      t.SetMemo(t.RawMemo());
+    }
+    if (t.CheckNum().isEmpty())
+      t.SetCheckNum(ExtractCheckNumber(cell));
+  }
+
+  // 8. Plain texts, each only from a non-empty cell.
+  const auto setText = [&](TColumn column, void (TParsedTransaction::*setter)(const QString &)) {
+    if (!column.IsSet())
+      return;
+    const QString cell = Cell(column, cells);
+    if (!cell.isEmpty())
+      (t.*setter)(cell);
+  };
+  setText(layout.Category, &TParsedTransaction::SetRawCategory);
+  setText(layout.Tag, &TParsedTransaction::SetRawTag);
+  setText(layout.ParentClass, &TParsedTransaction::SetParentClass);
+  setText(layout.Class, &TParsedTransaction::SetRawClass);
+  setText(layout.IIFType, &TParsedTransaction::SetIIFType);
+  setText(layout.InvItem, &TParsedTransaction::SetInvItem);
+  setText(layout.Address, &TParsedTransaction::SetAddress);
+  setText(layout.Cleared, &TParsedTransaction::SetCleared);
+  setText(layout.Reimbursed, &TParsedTransaction::SetReimbursed);
+  setText(layout.InvestmentAction, &TParsedTransaction::SetInvestmentAction);
+
+  // 9. Security.
+  if (layout.SecurityName.IsSet()) {
+    const QString cell = Cell(layout.SecurityName, cells);
+    if (!cell.isEmpty()) {
+      t.SetSecurityName(cell);
+      t.SetSecurityType(QStringLiteral("INTERNAL"));
+      t.RegisterSecurityByName();
+    }
+  }
+  if (layout.Ticker.IsSet()) {
+    const QString cell = Cell(layout.Ticker, cells);
+    if (!cell.isEmpty()) {
+      t.SetTicker(cell);
+      t.RegisterSecurityByName();
+    }
+  }
+
+  // 10. Brokerage figures and the running balance; an empty or unreadable
+  // cell gives 0.
+  if (layout.Price.IsSet())
+    t.SetPrice(TAmountHelper::ConvertAmount(Cell(layout.Price, cells)));
+  if (layout.Quantity.IsSet())
+    t.SetQuantity(TAmountHelper::ConvertAmount(Cell(layout.Quantity, cells)));
+  if (layout.Commission.IsSet())
+    t.SetCommission(std::fabs(TAmountHelper::ConvertAmount(Cell(layout.Commission, cells))));
+  if (layout.AmountTransferred.IsSet())
+    t.SetAmountTransferred(TAmountHelper::ConvertAmount(Cell(layout.AmountTransferred, cells)));
+  if (layout.Balance.IsSet())
+    t.SetBalance(TAmountHelper::ConvertAmount(Cell(layout.Balance, cells)));
+
+  // 11. Account.
+  const QString bankID = Cell(layout.BankID, cells);
+  const QString accountName = Cell(layout.Account, cells);
+  const QString accountNumber = Cell(layout.AccountID, cells);
+  QString currency = Cell(layout.Currency, cells);
+  if (currency.size() != 3 || IsDecimalInteger(currency))
+    currency.clear();
+  const QString rawType = Cell(layout.AccountType, cells);
+  if (!bankID.isEmpty() || !accountName.isEmpty() || !accountNumber.isEmpty() ||
+      !currency.isEmpty() || !rawType.isEmpty()) {
+    TParsedAccount *account =
+        t.AssignAccount(TParsedAccount::GetAccountLabel(accountName, accountNumber, rawType));
+    // Rows of one account repeat the same values: store only changes, so
+    // the account's label is not rebuilt for every row.
+    if (account->AccountName() != accountName)
+      account->SetAccountName(accountName);
+    if (account->AccountRawType() != rawType)
+      account->SetAccountRawType(rawType);
+    thread_local TAccountTypeMemo rawTypeMemo, nameMemo;
+    quint8 type = rawType.isEmpty() ? quint8(0) : rawTypeMemo.Get(rawType);
+    if (type == 0)
+      type = nameMemo.Get(accountName);
+    if (account->AccountType() != type)
+      account->SetAccountType(type);
+    if (account->BankID() != bankID)
+      account->SetBankID(bankID);
+    if (account->AccountID() != accountNumber)
+      account->SetAccountID(accountNumber);
+    if (account->Currency() != currency)
+      account->SetCurrency(currency);
+  } else {
+    t.AssignAccount(TParsedAccount::GetAccountLabel(QString(), QString(), QString()));
+  }
+
+  // 12. Splits. A single split line is folded back into the transaction, so
+  // it is kept aside until the number of lines is known.
+  if (config.SplitCount > 0 && !layout.Splits.empty()) {
+    std::vector<std::unique_ptr<TParsedTransaction>> parts;
+    for (const TCSVRowLayout::TSplit &split : layout.Splits) {
+      auto part = std::make_unique<TParsedTransaction>();
+      part->SetDate(t.Date());
+      part->SetRawName(t.RawName());
+      part->SetRawCategory(split.AmountName);
+      double v = 0;
+      if (ParseAmount(Cell(split.AmountColumn, cells), v)) {
+        part->SetAmount(v);
+        if (t.Amount() < 0)
+          part->SetAmount(-v);
+      }
+      if (split.CategoryColumn.IsSet())
+        part->SetRawCategory(Cell(split.CategoryColumn, cells));
+      if (part->Amount() != 0)
+        parts.push_back(std::move(part));
+    }
+    if (parts.size() == 1) {
+      if (t.RawCategory().isEmpty())
+        t.SetRawCategory(parts.front()->RawCategory());
+    } else {
+      for (auto &part : parts) {
+        if (t.AddSplitTransaction(part.get()) >= 0)
+          part.release();
+      }
+    }
+  }
+
+  // 13. Investment details.
+  if (t.Price() != 0 || t.Quantity() != 0)
+    GuessInvestmentDetails(t);
+
+  // 14. A usable row was touched and has a date, an amount or a quantity.
+  return t.Touched() && (t.Date() != 0 || t.Amount() != 0 || t.Quantity() != 0);
+}
