@@ -1,0 +1,410 @@
+#include "infra/Translator.h"
+
+#include "infra/SettingsHelper.h"
+#include "infra/StrUtils.h"
+#include "infra/Utils.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QRegularExpression>
+#include <QSet>
+#include <QStringDecoder>
+
+#include <algorithm>
+
+namespace {
+
+// Language files hold a few hundred short lines; anything far larger is not
+// one and is not read.
+constexpr qint64 kMaxLanguageFileSize = 8 * 1024 * 1024;
+
+// Language codes name files; only letters, digits, "-" and "_" can appear,
+// so a code read from settings can never point outside the searched folders.
+bool IsSafeLanguageCode(const QString &code) {
+  if (code.isEmpty() || code.size() > 32)
+    return false;
+  for (QChar c : code) {
+    const char16_t u = c.unicode();
+    const bool ok = (u >= 'a' && u <= 'z') || (u >= 'A' && u <= 'Z') || (u >= '0' && u <= '9') ||
+                    u == '-' || u == '_';
+    if (!ok)
+      return false;
+  }
+  return true;
+}
+
+bool ReadFileLines(const QString &fileName, QStringList &lines) {
+  QFile f(fileName);
+  if (f.size() > kMaxLanguageFileSize || !f.open(QIODevice::ReadOnly))
+    return false;
+  lines = LanguageFileLines(f.readAll());
+  return true;
+}
+
+QString FolderKey(const QString &folder) {
+  return IncludeTrailingPathDelimiter(QDir::cleanPath(folder));
+}
+
+// The name of a locale's language in that language. Qt names some languages
+// by their regional variant ("British English", "español de México"); menus
+// want the plain language name, so the built-in languages have theirs here.
+QString NativeLanguageName(const QLocale &loc) {
+  switch (loc.language()) {
+  case QLocale::German:
+    return QStringLiteral("Deutsch");
+  case QLocale::English:
+    return QStringLiteral("English");
+  case QLocale::Spanish:
+    return QStringLiteral("español");
+  case QLocale::French:
+    return QStringLiteral("français");
+  case QLocale::Italian:
+    return QStringLiteral("italiano");
+  case QLocale::Polish:
+    return QStringLiteral("polski");
+  case QLocale::Portuguese:
+    return QStringLiteral("português");
+  case QLocale::Russian:
+    return QStringLiteral("русский");
+  case QLocale::Ukrainian:
+    return QStringLiteral("українська");
+  default:
+    return loc.nativeLanguageName();
+  }
+}
+
+} // namespace
+
+// ---------------------------------------------------------------------------
+// Locale numbers
+
+quint32 LocaleIDFromLocale(const QLocale &aLocale) {
+  return (static_cast<quint32>(aLocale.language()) << 20) |
+         (static_cast<quint32>(aLocale.script()) << 10) | static_cast<quint32>(aLocale.territory());
+}
+
+QLocale LocaleFromLocaleID(quint32 aLocaleID) {
+  const quint32 language = aLocaleID >> 20;
+  const quint32 script = (aLocaleID >> 10) & 0x3FF;
+  const quint32 territory = aLocaleID & 0x3FF;
+  if (language == QLocale::AnyLanguage)
+    return QLocale::system();
+  if (language > QLocale::LastLanguage || script > QLocale::LastScript ||
+      territory > QLocale::LastTerritory)
+    return QLocale::c();
+  return QLocale(static_cast<QLocale::Language>(language), static_cast<QLocale::Script>(script),
+                 static_cast<QLocale::Territory>(territory));
+}
+
+std::vector<quint32> GetSystemLocaleIDs() {
+  std::vector<quint32> ids;
+  const QList<QLocale> all =
+      QLocale::matchingLocales(QLocale::AnyLanguage, QLocale::AnyScript, QLocale::AnyTerritory);
+  ids.reserve(all.size());
+  for (const QLocale &l : all) {
+    if (l.language() != QLocale::C)
+      ids.push_back(LocaleIDFromLocale(l));
+  }
+  return ids;
+}
+
+// ---------------------------------------------------------------------------
+// Language-file parsing
+
+QStringList LanguageFileLines(const QByteArray &data) {
+  QStringDecoder dec(QStringDecoder::Utf8);
+  QString text = dec(data.startsWith("\xEF\xBB\xBF") ? data.mid(3) : data);
+  static const QRegularExpression lineBreak(QStringLiteral("\r\n|\r|\n"));
+  QStringList lines = text.split(lineBreak);
+  if (!lines.isEmpty() && lines.back().isEmpty())
+    lines.removeLast();
+  return lines;
+}
+
+TLanguageFileContent ParseLanguageFile(const QStringList &lines) {
+  TLanguageFileContent content;
+  QSet<QString> seen; // lower-case names already recorded
+  QString name = QLatin1String(kDefaultSectionName);
+  QStringList entries;
+  auto record = [&]() {
+    const QString key = name.toLower();
+    if (!entries.isEmpty() && !seen.contains(key)) {
+      seen.insert(key);
+      content.push_back(TLanguageSection{name, entries});
+    }
+    entries.clear();
+  };
+  for (QString line : lines) {
+    if (line.startsWith(QChar(0xFEFF)))
+      line.remove(0, 1);
+    if (Trim(line).isEmpty())
+      continue;
+    const qsizetype open = line.indexOf(QLatin1Char('['));
+    if (open >= 0) {
+      record();
+      const qsizetype close = line.indexOf(QLatin1Char(']'), open + 1);
+      name = Trim(close < 0 ? line.mid(open + 1) : line.mid(open + 1, close - open - 1));
+      continue;
+    }
+    entries.append(line);
+  }
+  record();
+  return content;
+}
+
+const QStringList *FindLanguageSection(const TLanguageFileContent &content, const QString &name) {
+  for (const TLanguageSection &s : content) {
+    if (s.Name.compare(name, Qt::CaseInsensitive) == 0)
+      return &s.Lines;
+  }
+  return nullptr;
+}
+
+void ParseLanguageEntry(const QString &line, quint16 &key, QString &text) {
+  const qsizetype eq = line.indexOf(QLatin1Char('='));
+  const QString number = Trim(eq < 0 ? line : line.left(eq));
+  text = eq < 0 ? QString() : Trim(line.mid(eq + 1));
+  bool ok = false;
+  const int n = number.toInt(&ok, 10);
+  // A number outside the 16-bit range must not wrap onto a real entry.
+  key = (ok && n >= 0 && n <= 0xFFFF) ? static_cast<quint16>(n) : 0;
+}
+
+// ---------------------------------------------------------------------------
+// TPellowTranslator
+
+TPellowTranslator::TPellowTranslator(const QString &aAppName, const QString &aProgramFolder)
+    : FAppName(aAppName) {
+  if (!aProgramFolder.isEmpty())
+    FPathList.append(FolderKey(aProgramFolder));
+  FLanguage = GetDefaultAvailableLanguage();
+}
+
+void TPellowTranslator::LoadCurrentLanguage() {
+  QStringList lines;
+  GetLanguageFile(FLanguage, lines);
+  FLanguageFileContent = ParseLanguageFile(lines);
+}
+
+QStringList TPellowTranslator::CurrentSectionLines(const QString &aName) const {
+  const QStringList *lines = FindLanguageSection(FLanguageFileContent, aName);
+  if (!lines)
+    lines = FindLanguageSection(FLanguageFileContent, QLatin1String(kDefaultSectionName));
+  return lines ? *lines : QStringList();
+}
+
+bool TPellowTranslator::Translate(ITranslatable *O) {
+  if (!O)
+    return true;
+  const QString section = O->GetTranslateSectionName();
+  LoadCurrentLanguage();
+  const QStringList lines = CurrentSectionLines(section);
+  quint16 key = 0;
+  QString text;
+  for (const QString &line : lines) {
+    ParseLanguageEntry(line, key, text);
+    O->Translate(key, text);
+  }
+  O->PostTranslate();
+  if (!IsRegistered(O))
+    FTranslatedForms.push_back(O);
+  return true;
+}
+
+void TPellowTranslator::RemoveForm(ITranslatable *O) {
+  FTranslatedForms.erase(std::remove(FTranslatedForms.begin(), FTranslatedForms.end(), O),
+                         FTranslatedForms.end());
+}
+
+bool TPellowTranslator::IsRegistered(const ITranslatable *O) const {
+  return std::find(FTranslatedForms.begin(), FTranslatedForms.end(), O) != FTranslatedForms.end();
+}
+
+void TPellowTranslator::SetLanguage(const QString &aLanguage) {
+  FLanguage = aLanguage;
+  // A window may unregister itself (or another) while being translated:
+  // work on a copy and skip whatever was removed meanwhile.
+  const std::vector<ITranslatable *> forms = FTranslatedForms;
+  for (ITranslatable *form : forms) {
+    if (IsRegistered(form))
+      Translate(form);
+  }
+}
+
+TTranlationLanguageFileType TPellowTranslator::GetTranslationType(const QString &aLanguage) const {
+  const QString code = aLanguage.isEmpty() ? FLanguage : aLanguage;
+  if (!IsSafeLanguageCode(code))
+    return tlftNotAvailable;
+  const QString file = GetFileName(code);
+  if (!file.isEmpty() && QFileInfo(file).isFile())
+    return tlftFile;
+  if (IsResourceLanguageFileAvailable(code))
+    return tlftResource;
+  return tlftNotAvailable;
+}
+
+bool TPellowTranslator::IsTranslationAvailable(const QString &aLanguage) const {
+  return GetTranslationType(aLanguage) != tlftNotAvailable;
+}
+
+QString TPellowTranslator::GetFileName(const QString &aLang, const QString &aPath) const {
+  const QString name = aLang + QStringLiteral(".lng");
+  if (!aPath.isEmpty())
+    return IncludeTrailingPathDelimiter(aPath) + name;
+  QString candidate;
+  for (const QString &folder : FPathList) {
+    candidate = folder + name;
+    if (QFileInfo(candidate).isFile())
+      return candidate;
+  }
+  return candidate;
+}
+
+QString TPellowTranslator::GetResourceLanguageName(const QString &aLang) {
+  QString code = aLang.toUpper();
+  code.replace(QLatin1Char('-'), QLatin1Char('_'));
+  return QStringLiteral("LNG_") + code;
+}
+
+QString TPellowTranslator::GetResourceLanguageFileName(const QString &aLang) {
+  return QStringLiteral(":/lang/") + GetResourceLanguageName(aLang) + QStringLiteral(".lng");
+}
+
+bool TPellowTranslator::IsResourceLanguageFileAvailable(const QString &aLang) {
+  return IsSafeLanguageCode(aLang) && QFileInfo(GetResourceLanguageFileName(aLang)).isFile();
+}
+
+bool TPellowTranslator::GetLanguageFile(const QString &aLanguage, QStringList &list) const {
+  list.clear();
+  const QString code = aLanguage.isEmpty() ? FLanguage : aLanguage;
+  switch (GetTranslationType(code)) {
+  case tlftFile:
+    return ReadFileLines(GetFileName(code), list);
+  case tlftResource:
+    return ReadFileLines(GetResourceLanguageFileName(code), list);
+  case tlftNotAvailable:
+    break;
+  }
+  return false;
+}
+
+QStringList TPellowTranslator::GetTranslateStrings(const QString &Name) {
+  LoadCurrentLanguage();
+  return CurrentSectionLines(Name);
+}
+
+QString TPellowTranslator::GetLanguageForLocale(quint32 Locale, bool AddCountry) const {
+  return GetMyLocaleInfo(Locale, AddCountry).CountryLanguage;
+}
+
+QString TPellowTranslator::GetDefaultAvailableLanguage() const {
+  const quint32 locales[] = {GetInstallerLocale(), FCurrentLocale};
+  for (quint32 locale : locales) {
+    for (bool withCountry : {true, false}) {
+      const QString code = GetLanguageForLocale(locale, withCountry);
+      if (IsTranslationAvailable(code))
+        return code;
+    }
+  }
+  return QStringLiteral("default");
+}
+
+QString TPellowTranslator::GetDefaultCountry() const {
+  return GetMyLocaleInfo(FCurrentLocale, true).Country;
+}
+
+TMyLocaleInfo TPellowTranslator::GetMyLocaleInfo(quint32 LocaleID, bool CaptionCountry) {
+  const QLocale loc = LocaleFromLocaleID(LocaleID);
+  TMyLocaleInfo info;
+  info.LocaleID = LocaleID;
+  info.Language = QLocale::languageToCode(loc.language()).toLower();
+  if (loc.territory() != QLocale::AnyTerritory)
+    info.Country = QLocale::territoryToCode(loc.territory()).toLower();
+  QString languageName = NativeLanguageName(loc);
+  if (languageName.isEmpty())
+    languageName = info.Language;
+  if (CaptionCountry) {
+    QString countryName = loc.nativeTerritoryName();
+    if (countryName.isEmpty())
+      countryName = info.Country;
+    info.CountryLanguage =
+        info.Country.isEmpty() ? info.Language : info.Language + QLatin1Char('-') + info.Country;
+    info.Caption = QStringLiteral("%1 - %2 ( %3 )").arg(info.Language, languageName, countryName);
+  } else {
+    info.CountryLanguage = info.Language;
+    info.Caption = QStringLiteral("%1 - %2").arg(info.Language, languageName);
+  }
+  return info;
+}
+
+QString TPellowTranslator::GetPathToWrite() const {
+  return FPathList.isEmpty() ? QString() : FPathList.front();
+}
+
+std::vector<TLanguageMenuItem> TPellowTranslator::GetLanguageMenuItems() const {
+  std::vector<TLanguageMenuItem> items;
+  QSet<QString> captions;
+  // Many locales share a language: remember each code's availability once.
+  QHash<QString, bool> available;
+  auto isAvailable = [&](const QString &code) {
+    auto it = available.constFind(code);
+    if (it == available.constEnd())
+      it = available.insert(code, IsTranslationAvailable(code));
+    return *it;
+  };
+  for (quint32 id : GetSystemLocaleIDs()) {
+    TMyLocaleInfo info = GetMyLocaleInfo(id, true);
+    if (!isAvailable(info.CountryLanguage)) {
+      info = GetMyLocaleInfo(id, false);
+      if (!isAvailable(info.CountryLanguage))
+        continue;
+    }
+    if (captions.contains(info.Caption))
+      continue;
+    captions.insert(info.Caption);
+    const bool checked = info.CountryLanguage.compare(FLanguage, Qt::CaseInsensitive) == 0;
+    items.push_back(TLanguageMenuItem{info.CountryLanguage, info.Caption, checked});
+  }
+  std::sort(items.begin(), items.end(), [](const TLanguageMenuItem &a, const TLanguageMenuItem &b) {
+    return a.Caption < b.Caption;
+  });
+  return items;
+}
+
+bool TPellowTranslator::ChooseLanguage(const QString &aCode) {
+  if (aCode.compare(FLanguage, Qt::CaseInsensitive) == 0)
+    return false;
+  SetLanguage(aCode);
+  AppStorage().WriteString(QStringLiteral("language"), aCode);
+  return true;
+}
+
+void TPellowTranslator::AddPath(const QString &aFolder) {
+  if (aFolder.isEmpty())
+    return;
+  const QString folder = FolderKey(aFolder);
+  if (!FPathList.contains(folder))
+    FPathList.prepend(folder);
+}
+
+// ---------------------------------------------------------------------------
+// The process-wide translator
+
+namespace {
+
+QString &TranslatorAppName() {
+  static QString name;
+  return name;
+}
+
+} // namespace
+
+void SetTranslatorAppName(const QString &aAppName) {
+  TranslatorAppName() = aAppName;
+}
+
+TPellowTranslator &Translator() {
+  static TPellowTranslator translator(TranslatorAppName(), GetProgramFolder());
+  return translator;
+}
