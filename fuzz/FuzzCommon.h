@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <string>
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 // Stops the run with a message when a property every input must keep is
@@ -36,14 +37,21 @@ inline QString RemainingText(FuzzedDataProvider &fdp) {
   return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size()));
 }
 
-// Writes bytes to a file private to this process and returns its path; the
-// same path is reused for every input.
-inline QString WriteFuzzFile(const uint8_t *data, size_t size, const char *suffix) {
-  static const std::string base = [] {
+// A folder private to this process, created on first use.
+inline const std::string &FuzzFolder() {
+  static const std::string folder = [] {
     const char *tmp = std::getenv("TMPDIR");
-    return std::string(tmp && *tmp ? tmp : "/tmp") + "/ledgrix-fuzz-" + std::to_string(getpid());
+    std::string f =
+        std::string(tmp && *tmp ? tmp : "/tmp") + "/ledgrix-fuzz-" + std::to_string(getpid());
+    mkdir(f.c_str(), 0700);
+    return f;
   }();
-  const std::string path = base + suffix;
+  return folder;
+}
+
+// Writes bytes to the file `name` in the private folder and returns its path.
+inline QString WriteFuzzFile(const uint8_t *data, size_t size, const char *name) {
+  const std::string path = FuzzFolder() + "/" + name;
   if (FILE *f = std::fopen(path.c_str(), "wb")) {
     if (size > 0)
       std::fwrite(data, 1, size, f);

@@ -5,7 +5,7 @@
 #include "app/WorkbookReader.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
-  const QString path = WriteFuzzFile(data, size, ".xls");
+  const QString path = WriteFuzzFile(data, size, "input.xls");
   const TWorkbookResult r = ReadWorkbookAsText(path, QLatin1Char(';'));
   FUZZ_CHECK(r.Ok || r.Lines.isEmpty());
   return 0;

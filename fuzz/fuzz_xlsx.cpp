@@ -6,7 +6,7 @@
 #include "app/WorkbookReader.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
-  const QString path = WriteFuzzFile(data, size, ".xlsx");
+  const QString path = WriteFuzzFile(data, size, "input.xlsx");
   const TWorkbookResult r = ReadWorkbookAsText(path, QLatin1Char(','));
   FUZZ_CHECK(r.Ok || r.Lines.isEmpty());
   return 0;

@@ -174,7 +174,15 @@ def seeds(target):
     if target == "fuzz_xls":
         return [read(f) for f in files("tests/data/**/*.xls")]
     if target == "fuzz_profile":
-        return [read(f) for f in files("tests/data/**/*.csvmap", "samples/*.csvmap")]
+        keys = [l for l in literals("tests/import/*_test.cpp") if re.match(rb"^[A-Z0-9]+=", l)]
+        out = [read(f) for f in files("tests/data/**/*.csvmap", "samples/*.csvmap")]
+        out.append(b"\r\n".join(keys))
+        out += [b"\n".join(keys[i:i + 8]) for i in range(0, len(keys), 8)]
+        out += [b"DATE=Buchungstag\nMEMO=Verwendungszweck\nNAME=Auftraggeber/Empf\xe4nger\n"
+                b"AMOUNT=Betrag (EUR)\nHASHEADER=1\nFIELDSEPARATOR=;\nSTARTLINE=4\n",
+                b"\xef\xbb\xbfDATE=Transaction Date\nNAME=Merchant\nOUT=Debit\nIN=Credit\n"
+                b"HASHEADER=1\nFIELDSEPARATOR=,\nSTARTLINE=1\nSPLITCOUNT=1\nSPLIT1=Debit\n"]
+        return out
     if target == "fuzz_language":
         return [read(f) for f in files("data/lang/*.lng", "tests/data/**/*.lng")]
     if target == "fuzz_settings":
