@@ -524,6 +524,12 @@ INSTANTIATE_TEST_SUITE_P(
                       DecodeCase{"Windows1252Fallback",
                                  QByteArray("MEMO=Caf\xE9 \x80\x96\x81\r\n"),
                                  {QStringLiteral("MEMO=Café €\u2013\u0081")}},
+                      DecodeCase{"OverlongUtf8ReadAsWindows1252",
+                                 QByteArray("MEMO=\xC0\xAF\r\n"),
+                                 {QStringLiteral("MEMO=\u00C0\u00AF")}},
+                      DecodeCase{"EncodedSurrogateReadAsWindows1252",
+                                 QByteArray("MEMO=\xED\xA0\x80"),
+                                 {QStringLiteral("MEMO=\u00ED\u00A0\u20AC")}},
                       DecodeCase{"Utf16LittleEndianWithMark",
                                  Utf16LE(QStringLiteral("DATE=Дата\r\nIN=In\r\n")),
                                  {QStringLiteral("DATE=Дата"), QStringLiteral("IN=In")}},
@@ -661,6 +667,13 @@ TEST_F(ProfileStoreTest, OlderAnsiProfileLoads) {
   EXPECT_EQ(c.StartLine, 8);
   EXPECT_TRUE(c.CHasHeader);
   EXPECT_EQ(c.CDateFormat, TDateHelper::GetCurrentDateFormat());
+}
+
+TEST_F(ProfileStoreTest, WriteFailureIsReported) {
+  QString error;
+  EXPECT_FALSE(SaveCSVProfile(FFolder + QStringLiteral("missing/"), QStringLiteral("Bank"), Fresh(),
+                              &error));
+  EXPECT_FALSE(error.isEmpty());
 }
 
 TEST_F(ProfileStoreTest, InvalidNameIsRefused) {

@@ -1,0 +1,976 @@
+#include "qfx/OFXParser.h"
+
+#include "infra/Regional.h"
+#include "infra/StrUtils.h"
+#include "model/ParsedTransaction.h"
+#include "qfx/OFXEncoding.h"
+#include "recognition/AmountHelper.h"
+
+#include <QHash>
+#include <QSaveFile>
+#include <QSet>
+
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <ctime>
+
+namespace {
+
+const QString kDefaultBankID = QStringLiteral("122000661");
+const QString kDefaultAccountID = QStringLiteral("10000001");
+const QString kDefaultAccountType = QStringLiteral("CHECKING");
+
+// Positions at which FillQFXVersions adds the targets.
+enum : int {
+  kQuicken2018 = 0,
+  kQuicken2017 = 1,
+  kQuicken2016 = 2,
+  kYNAB = 3,
+  kRegularQFX = 4,
+};
+
+struct TOptions {
+  QString Encoding = QStringLiteral("Western");
+  double Balance = 0;
+  bool BalanceGiven = false;
+  QString DefaultCurrency = QStringLiteral("USD");
+  bool ForceCurrency = false;
+  QString DefaultBankID = kDefaultBankID;
+  QString BranchID;
+  int QFXVersion = -1;
+  bool DeterministicReference = false;
+  bool GenerateUniqueReference = false;
+  int MemoLimit = 63;
+  bool NonNumericChecks = false;
+  bool SplitTransactionsSeparate = true;
+  QString BankingINTUBID;
+  QString CreditCardINTUBID;
+  int OFXVersion = 0;
+};
+
+TOptions &Options() {
+  static TOptions options;
+  return options;
+}
+
+// Time-based references count up for the whole run and are never reset.
+quint64 gReferenceCounter = 0;
+
+struct TClock {
+  std::function<QDateTime()> Now;
+  std::function<int()> UtcOffsetSeconds;
+};
+
+TClock &Clock() {
+  static TClock clock;
+  return clock;
+}
+
+// Deterministic references already given in the document being built, so that
+// a second transaction with the same key gets an id of its own.
+struct TReferenceBook {
+  QSet<quint32> Used;
+  QHash<quint32, quint32> Occurrences;
+  void Clear() {
+    Used = QSet<quint32>();
+    Occurrences = QHash<quint32, quint32>();
+  }
+};
+
+TReferenceBook &ReferenceBook() {
+  static TReferenceBook book;
+  return book;
+}
+
+// The three kinds of message set, in the order the OFX DTD requires them.
+enum class TMessageSet { Bank, CreditCard, Investment };
+
+struct TElementNames {
+  QString MessageSet;
+  QString Response;
+  QString Statement;
+  QString AccountBlock;
+  QString TransactionList;
+};
+
+quint8 AccountKind(const TParsedAccount *A) {
+  const quint8 kind = A ? A->FinalAccountType() : quint8(atNone);
+  if (kind != atNone)
+    return kind;
+  static const quint8 defaultKind = TParsedAccount::GetAccountType(kDefaultAccountType);
+  return defaultKind;
+}
+
+TMessageSet MessageSetOf(quint8 kind) {
+  if (kind == atCreditCard)
+    return TMessageSet::CreditCard;
+  if (kind == atInvestment)
+    return TMessageSet::Investment;
+  return TMessageSet::Bank;
+}
+
+const TElementNames &ElementNames(TMessageSet set) {
+  static const TElementNames bank{QStringLiteral("BANKMSGSRSV1"), QStringLiteral("STMTTRNRS"),
+                                  QStringLiteral("STMTRS"), QStringLiteral("BANKACCTFROM"),
+                                  QStringLiteral("BANKTRANLIST")};
+  static const TElementNames card{QStringLiteral("CREDITCARDMSGSRSV1"),
+                                  QStringLiteral("CCSTMTTRNRS"), QStringLiteral("CCSTMTRS"),
+                                  QStringLiteral("CCACCTFROM"), QStringLiteral("BANKTRANLIST")};
+  static const TElementNames invest{QStringLiteral("INVSTMTMSGSRSV1"),
+                                    QStringLiteral("INVSTMTTRNRS"), QStringLiteral("INVSTMTRS"),
+                                    QStringLiteral("INVACCTFROM"), QStringLiteral("INVTRANLIST")};
+  switch (set) {
+  case TMessageSet::CreditCard:
+    return card;
+  case TMessageSet::Investment:
+    return invest;
+  default:
+    return bank;
+  }
+}
+
+const TElementNames &ElementNames(const TParsedAccount *A) {
+  return ElementNames(MessageSetOf(AccountKind(A)));
+}
+
+QString StartTag(const QString &name) {
+  return QLatin1Char('<') + name + QLatin1Char('>');
+}
+
+QString EndTag(const QString &name) {
+  return QStringLiteral("</") + name + QLatin1Char('>');
+}
+
+// The first n UTF-16 units of s, without cutting a surrogate pair in half.
+QString Cut(const QString &s, qsizetype n) {
+  if (n <= 0)
+    return QString();
+  if (s.size() <= n)
+    return s;
+  if (s.at(n - 1).isHighSurrogate())
+    --n;
+  return s.left(n);
+}
+
+// Removes "<br>" in any letter case, then every ">" and every "<".
+QString RemoveMarkup(QString s) {
+  static const QString br = QStringLiteral("<br>");
+  s.remove(br, Qt::CaseInsensitive);
+  s.remove(QLatin1Char('>'));
+  s.remove(QLatin1Char('<'));
+  return s;
+}
+
+quint32 Fnv1a(const QByteArray &bytes) {
+  quint32 h = 2166136261u;
+  for (const char c : bytes) {
+    h ^= static_cast<unsigned char>(c);
+    h *= 16777619u;
+  }
+  return h;
+}
+
+// Deterministic id of a transaction key: the FNV-1a hash of the key for its
+// first occurrence in the document, and the hash of the key with "#" and the
+// occurrence number for every later one (and whenever a hash is already
+// taken), so that identical transactions are not merged by the importer.
+quint32 DeterministicReference(const QString &key) {
+  TReferenceBook &book = ReferenceBook();
+  const QByteArray utf8 = key.toUtf8();
+  const quint32 base = Fnv1a(utf8);
+  quint32 &seen = book.Occurrences[base];
+  ++seen;
+  if (seen == 1 && !book.Used.contains(base)) {
+    book.Used.insert(base);
+    return base;
+  }
+  quint32 n = seen < 2 ? 2 : seen;
+  for (;; ++n) {
+    const quint32 h = Fnv1a(utf8 + '#' + QByteArray::number(n));
+    if (!book.Used.contains(h)) {
+      book.Used.insert(h);
+      seen = n;
+      return h;
+    }
+  }
+}
+
+// The current local date and milliseconds of the day, from the clock hook when
+// one is installed (its date and time fields are read as they are), else from
+// the C library, which does not look at the zone files again on every call as
+// Qt's local-time conversions do.
+void LocalNow(QDate *date, int *msecs) {
+  if (Clock().Now) {
+    const QDateTime now = Clock().Now();
+    *date = now.date();
+    *msecs = now.time().msecsSinceStartOfDay();
+    return;
+  }
+  static const bool zoneRead = [] {
+    tzset();
+    return true;
+  }();
+  (void)zoneRead;
+  timespec ts{};
+  clock_gettime(CLOCK_REALTIME, &ts);
+  struct tm local {};
+  if (!localtime_r(&ts.tv_sec, &local)) {
+    const QDateTime now = QDateTime::currentDateTime();
+    *date = now.date();
+    *msecs = now.time().msecsSinceStartOfDay();
+    return;
+  }
+  *date = QDate(local.tm_year + 1900, local.tm_mon + 1, local.tm_mday);
+  *msecs = ((local.tm_hour * 60 + local.tm_min) * 60 + qMin(local.tm_sec, 59)) * 1000 +
+           static_cast<int>(ts.tv_nsec / 1000000);
+}
+
+// A date value as calendar date and milliseconds of the day; false when the
+// value is no date between the years 1 and 9999.
+bool SplitDateTime(TDateTime d, QDate *date, int *msecs) {
+  if (!std::isfinite(d) || std::fabs(d) > 3000000.0)
+    return false;
+  const double days = std::trunc(d);
+  qint64 ms = std::llround(std::fabs(d - days) * 86400000.0);
+  if (ms >= 86400000)
+    ms = 86400000 - 1;
+  *date = DecodeDate(days);
+  *msecs = static_cast<int>(ms);
+  return date->isValid() && date->year() >= 1 && date->year() <= 9999;
+}
+
+// "yyyymmddhhnnss.000" without going through time-zone conversions, which
+// cost a file-system check per call on Linux.
+QString StandardDateText(const QDate &date, int msecs) {
+  const int seconds = msecs / 1000;
+  char buf[32];
+  std::snprintf(buf, sizeof buf, "%04d%02d%02d%02d%02d%02d.000", date.year(), date.month(),
+                date.day(), seconds / 3600, seconds / 60 % 60, seconds % 60);
+  return QString::fromLatin1(buf);
+}
+
+// Lines written to a file through QSaveFile: the file appears (or replaces
+// the previous one) only when every byte was written.
+class TOFXFileLines : public TOFXLines {
+public:
+  TOFXFileLines(const QString &fileName, const QString &encoding)
+      : FFile(fileName), FEncoder(encoding) {
+    FOk = FEncoder.IsValid() && FFile.open(QIODevice::WriteOnly);
+    if (FOk)
+      FBuffer = FEncoder.ByteOrderMark();
+  }
+  bool IsOpen() const { return FOk; }
+  void Add(const QString &line) override {
+    if (!FOk)
+      return;
+    FEncoder.Encode(line, FBuffer);
+    FBuffer.append("\r\n", 2);
+    if (FBuffer.size() >= kFlushSize)
+      Flush();
+  }
+  bool Commit() {
+    Flush();
+    if (!FOk) {
+      FFile.cancelWriting();
+      return false;
+    }
+    return FFile.commit();
+  }
+
+private:
+  static constexpr qsizetype kFlushSize = 1 << 16;
+  void Flush() {
+    if (FOk && !FBuffer.isEmpty() && FFile.write(FBuffer) != FBuffer.size())
+      FOk = false;
+    FBuffer.clear();
+  }
+  QSaveFile FFile;
+  TOFXEncoder FEncoder;
+  QByteArray FBuffer;
+  bool FOk = false;
+};
+
+// Lines that go nowhere.
+class TOFXNoLines : public TOFXLines {
+public:
+  void Add(const QString &) override {}
+};
+
+void WriteRecord(TOFXLines &OFXLines, TParsedTransaction *T, const QString &AmountFormat,
+                 const QString &SharesFormat, quint8 statementKind);
+
+// The parts of a split transaction, each taking the parent's date, a payee
+// made of its category and the parent's payee, and a memo of its own.
+void WriteSplitParts(TOFXLines &OFXLines, TParsedTransaction *T, const QString &AmountFormat,
+                     const QString &SharesFormat, quint8 statementKind) {
+  const QList<TParsedTransaction *> parts = T->Splits();
+  for (TParsedTransaction *part : parts) {
+    if (!part)
+      continue;
+    part->SetDate(T->Date());
+    const QString category = part->RawCategory();
+    part->SetMappedPayee(category + QStringLiteral("- ") + T->MappedPayee());
+    if (part->RawMemo().isEmpty()) {
+      if (category.isEmpty())
+        part->SetRawMemo(T->RawMemo());
+      else
+        part->SetRawMemo(category + QStringLiteral(" - ") + T->RawMemo());
+    }
+    part->SetMemo(part->RawMemo());
+    if (part->Amount() != 0)
+      WriteRecord(OFXLines, part, AmountFormat, SharesFormat, statementKind);
+  }
+}
+
+void WriteRecord(TOFXLines &OFXLines, TParsedTransaction *T, const QString &AmountFormat,
+                 const QString &SharesFormat, quint8 statementKind) {
+  if (T->SplitParent()) {
+    WriteSplitParts(OFXLines, T, AmountFormat, SharesFormat, statementKind);
+    return;
+  }
+  const TOptions &o = Options();
+  // An investment statement holds bank-side cash movements as INVBANKTRAN,
+  // the only place the OFX DTD admits a STMTTRN inside INVTRANLIST.
+  const bool investment = statementKind == atInvestment;
+  if (investment)
+    OFXLines.Add(QStringLiteral("<INVBANKTRAN>"));
+  OFXLines.Add(QStringLiteral("<STMTTRN>"));
+
+  const bool checkNumbered = !T->CheckNum().isEmpty() && T->FinalAccountType() != atCreditCard;
+  const double amount = T->Amount();
+  QString trnType;
+  if (amount > 0)
+    trnType = QStringLiteral("CREDIT");
+  else if (checkNumbered)
+    trnType = QStringLiteral("CHECK");
+  else
+    trnType = QStringLiteral("DEBIT");
+  const QString posted = TOFXParser::OFXDateToStr(T->Date());
+  const QString trnAmt = TOFXParser::FormatAmount(amount, AmountFormat);
+
+  QString payee = RemoveMarkup(T->MappedPayee());
+  QString memo = RemoveMarkup(T->Memo());
+  const QString checkNum = RemoveMarkup(T->CheckNum());
+  if (checkNum != T->CheckNum())
+    T->SetCheckNum(checkNum);
+
+  if (o.Encoding == QLatin1String("Western")) {
+    payee = TOFXParser::NormalizeASCII(Cut(Trim(payee), 255));
+    memo = TOFXParser::NormalizeASCII(Cut(Trim(memo), 255));
+  }
+  payee = TOFXParser::NormalizeASCII(Cut(Trim(payee), TOFXParser::PayeeLengthLimit()));
+  memo = TOFXParser::NormalizeASCII(Cut(Trim(memo), o.MemoLimit));
+  payee.replace(QLatin1Char('&'), QLatin1Char(' '));
+  memo.replace(QLatin1Char('&'), QLatin1Char(' '));
+  memo = Trim(memo + QLatin1Char(' ') + T->Reference2());
+
+  QString fitid;
+  if (!T->Reference().isEmpty() && !o.GenerateUniqueReference) {
+    fitid = T->Reference();
+  } else if (o.DeterministicReference) {
+    const QString key = posted + trnAmt + AsciiUpper(payee.left(30));
+    fitid = QLatin1Char('R') + QString::number(DeterministicReference(key));
+  } else {
+    QDate date;
+    int msecs = 0;
+    LocalNow(&date, &msecs);
+    const int seconds = msecs / 1000;
+    char stamp[40];
+    std::snprintf(stamp, sizeof stamp, "R%04d%02d%02d%02d%02d%02d%03d", date.year(), date.month(),
+                  date.day(), seconds / 3600, seconds / 60 % 60, seconds % 60, msecs % 1000);
+    fitid = QString::fromLatin1(stamp) + QString::number(++gReferenceCounter);
+  }
+
+  TOFXParser::TransactionItemToOFX(OFXLines, QStringLiteral("<TRNTYPE>"), trnType);
+  TOFXParser::TransactionItemToOFX(OFXLines, QStringLiteral("<DTPOSTED>"), posted);
+  TOFXParser::TransactionItemToOFX(OFXLines, QStringLiteral("<TRNAMT>"), trnAmt);
+  TOFXParser::TransactionItemToOFX(OFXLines, QStringLiteral("<FITID>"), fitid);
+  if (checkNumbered)
+    TOFXParser::TransactionItemToOFX(OFXLines, QStringLiteral("<CHECKNUM>"), Cut(checkNum, 12));
+  TOFXParser::TransactionItemToOFX(OFXLines, QStringLiteral("<NAME>"), payee);
+  TOFXParser::TransactionItemToOFX(OFXLines, QStringLiteral("<MEMO>"), memo);
+  OFXLines.Add(QStringLiteral("</STMTTRN>"));
+  if (investment) {
+    OFXLines.Add(QStringLiteral("<SUBACCTFUND>CASH"));
+    OFXLines.Add(QStringLiteral("</INVBANKTRAN>"));
+  }
+}
+
+// Digits of a number pattern "0.00;-0.00" after the decimal point.
+int PatternDecimals(const QString &pattern) {
+  const qsizetype end = pattern.indexOf(QLatin1Char(';'));
+  const qsizetype dot = pattern.indexOf(QLatin1Char('.'));
+  if (dot < 0 || (end >= 0 && dot > end))
+    return 0;
+  int n = 0;
+  for (qsizetype i = dot + 1; i < pattern.size() && pattern.at(i) == QLatin1Char('0'); ++i)
+    ++n;
+  return n;
+}
+
+} // namespace
+
+// --- Writing -----------------------------------------------------------------
+
+bool TOFXParser::CreateOFXFile(const QString &aFileName, const QString &encoding, int OFXTarget,
+                               const QList<TParsedTransaction *> &Transactionlist,
+                               const QString &bankid, const QString &branchid,
+                               const QString &intubid, bool DecimalComma, int AmountDecimals,
+                               int SharesDecimals) {
+  TOFXFileLines file(aFileName, encoding);
+  if (!file.IsOpen()) {
+    // The document is still built, so that its effects on the transactions
+    // (split parts, cleaned check numbers, the reference counter) are the
+    // same whether or not the file can be written.
+    TOFXNoLines none;
+    CreateOFX(OFXTarget, Transactionlist, none, bankid, branchid, intubid, DecimalComma,
+              AmountDecimals, SharesDecimals);
+    return false;
+  }
+  CreateOFX(OFXTarget, Transactionlist, file, bankid, branchid, intubid, DecimalComma,
+            AmountDecimals, SharesDecimals);
+  return file.Commit();
+}
+
+void TOFXParser::CreateOFX(int OFXTarget, const QList<TParsedTransaction *> &Transactionlist,
+                           QStringList &lines, const QString &bankid, const QString &branchid,
+                           const QString &intubid, bool DecimalComma, int AmountDecimals,
+                           int SharesDecimals) {
+  TOFXStringLines sink(lines);
+  CreateOFX(OFXTarget, Transactionlist, sink, bankid, branchid, intubid, DecimalComma,
+            AmountDecimals, SharesDecimals);
+}
+
+void TOFXParser::CreateOFX(int /*OFXTarget*/, const QList<TParsedTransaction *> &Transactionlist,
+                           TOFXLines &lines, const QString & /*bankid*/,
+                           const QString & /*branchid*/, const QString &intubid, bool DecimalComma,
+                           int AmountDecimals, int SharesDecimals) {
+  const QChar savedSeparator = Regional().DecimalSeparator;
+  Regional().DecimalSeparator = DecimalComma ? QLatin1Char(',') : QLatin1Char('.');
+  const QString amountFormat =
+      TAmountHelper::PrepareAmountFormat(static_cast<quint8>(qBound(0, AmountDecimals, 255)));
+  const QString sharesFormat =
+      TAmountHelper::PrepareAmountFormat(static_cast<quint8>(qBound(0, SharesDecimals, 255)));
+  ReferenceBook().Clear();
+
+  AddOFXHeader(lines, intubid);
+  // Each statement goes into the message set of its own account kind, the
+  // message sets in the order bank, credit card, investment. A statement
+  // starts at every change of account between consecutive written
+  // transactions of the whole list, as if the list were written in one pass.
+  static const TMessageSet kSets[] = {TMessageSet::Bank, TMessageSet::CreditCard,
+                                      TMessageSet::Investment};
+  for (const TMessageSet set : kSets) {
+    const TParsedAccount *setAccount = nullptr;
+    bool setOpen = false;
+    const TParsedAccount *openAccount = nullptr;
+    bool statementOpen = false;
+    const TParsedAccount *previous = nullptr;
+    for (TParsedTransaction *T : Transactionlist) {
+      if (!T || T->Amount() == 0)
+        continue;
+      const TParsedAccount *A = T->Account();
+      const quint8 kind = AccountKind(A);
+      if (MessageSetOf(kind) == set) {
+        if (statementOpen && previous != A) {
+          AddAccountFooter(lines, openAccount, amountFormat, sharesFormat);
+          statementOpen = false;
+        }
+        if (!statementOpen) {
+          if (!setOpen) {
+            AddAccountTypeHeader(lines, A);
+            setAccount = A;
+            setOpen = true;
+          }
+          AddAccountHeader(lines, A, amountFormat, sharesFormat);
+          openAccount = A;
+          statementOpen = true;
+        }
+        WriteRecord(lines, T, amountFormat, sharesFormat, kind);
+      }
+      previous = A;
+    }
+    if (statementOpen)
+      AddAccountFooter(lines, openAccount, amountFormat, sharesFormat);
+    if (setOpen)
+      AddAccountTypeFooter(lines, setAccount);
+  }
+  AddOFXFooter(lines);
+
+  ReferenceBook().Clear();
+  Regional().DecimalSeparator = savedSeparator;
+}
+
+void TOFXParser::AddOFXHeader(TOFXLines &OFXLines, const QString &INTUBID) {
+  OFXLines.Add(QStringLiteral("OFXHEADER:100"));
+  OFXLines.Add(QStringLiteral("DATA:OFXSGML"));
+  OFXLines.Add(QStringLiteral("VERSION:102"));
+  OFXLines.Add(QStringLiteral("SECURITY:NONE"));
+  const QString &encoding = Options().Encoding;
+  if (encoding == QLatin1String("Japanese")) {
+    OFXLines.Add(QStringLiteral("ENCODING:USASCII"));
+    OFXLines.Add(QStringLiteral("CHARSET:932"));
+  } else if (encoding == QLatin1String("Hebrew")) {
+    OFXLines.Add(QStringLiteral("ENCODING:USASCII"));
+    OFXLines.Add(QStringLiteral("CHARSET:1255"));
+  } else if (encoding == QLatin1String("Unicode")) {
+    OFXLines.Add(QStringLiteral("ENCODING:UTF-8"));
+    OFXLines.Add(QStringLiteral("CHARSET:CSUNICODE"));
+  } else {
+    OFXLines.Add(QStringLiteral("ENCODING:USASCII"));
+    OFXLines.Add(QStringLiteral("CHARSET:1252"));
+  }
+  OFXLines.Add(QStringLiteral("COMPRESSION:NONE"));
+  OFXLines.Add(QStringLiteral("OLDFILEUID:NONE"));
+  OFXLines.Add(QStringLiteral("NEWFILEUID:NONE"));
+  OFXLines.Add(QString());
+  OFXLines.Add(QStringLiteral("<OFX>"));
+  OFXLines.Add(QStringLiteral("<SIGNONMSGSRSV1>"));
+  OFXLines.Add(QStringLiteral("<SONRS>"));
+  OFXLines.Add(QStringLiteral("<STATUS>"));
+  AddOFXTag(OFXLines, QStringLiteral("<CODE>"), QStringLiteral("0"));
+  AddOFXTag(OFXLines, QStringLiteral("<SEVERITY>"), QStringLiteral("INFO"));
+  AddOFXTag(OFXLines, QStringLiteral("<MESSAGE>"), QStringLiteral("OK"));
+  OFXLines.Add(QStringLiteral("</STATUS>"));
+  AddOFXTag(OFXLines, QStringLiteral("<DTSERVER>"), OFXDateToStr(0));
+  AddOFXTag(OFXLines, QStringLiteral("<LANGUAGE>"), QStringLiteral("ENG"));
+  AddOFXTag(OFXLines, QStringLiteral("<INTU.BID>"), INTUBID);
+  OFXLines.Add(QStringLiteral("</SONRS>"));
+  OFXLines.Add(QStringLiteral("</SIGNONMSGSRSV1>"));
+}
+
+void TOFXParser::AddOFXFooter(TOFXLines &OFXLines) {
+  OFXLines.Add(QStringLiteral("</OFX>"));
+}
+
+void TOFXParser::AddAccountTypeHeader(TOFXLines &OFXLines, const TParsedAccount *A) {
+  OFXLines.Add(StartTag(ElementNames(A).MessageSet));
+}
+
+void TOFXParser::AddAccountTypeFooter(TOFXLines &OFXLines, const TParsedAccount *A) {
+  OFXLines.Add(EndTag(ElementNames(A).MessageSet));
+}
+
+QString TOFXParser::OFXAccountID(const TParsedAccount *A) {
+  QString id = A ? Trim(A->TargetAccountID()) : QString();
+  if (id.isEmpty()) {
+    id = A ? A->AccountID() : QString();
+    if (id.isEmpty())
+      id = kDefaultAccountID;
+    id = Trim(id);
+  }
+  id.remove(QLatin1Char('-'));
+  id = CleanAccountID(id);
+  if (id.isEmpty())
+    id = QStringLiteral("1");
+  if (id.size() < 6)
+    id = QString(6 - id.size(), QLatin1Char('0')) + id;
+  return id;
+}
+
+void TOFXParser::AddAccountHeader(TOFXLines &OFXLines, const TParsedAccount *A,
+                                  const QString & /*AmountFormat*/,
+                                  const QString & /*SharesFormat*/) {
+  const TOptions &o = Options();
+  const quint8 kind = AccountKind(A);
+  const TElementNames &names = ElementNames(MessageSetOf(kind));
+  const TDateTime minDate = A ? A->MinDate() : 0;
+  const TDateTime maxDate = A ? A->MaxDate() : 0;
+
+  OFXLines.Add(StartTag(names.Response));
+  AddOFXTag(OFXLines, QStringLiteral("<TRNUID>"), QStringLiteral("0"));
+  OFXLines.Add(QStringLiteral("<STATUS>"));
+  AddOFXTag(OFXLines, QStringLiteral("<CODE>"), QStringLiteral("0"));
+  AddOFXTag(OFXLines, QStringLiteral("<SEVERITY>"), QStringLiteral("INFO"));
+  AddOFXTag(OFXLines, QStringLiteral("<MESSAGE>"), QStringLiteral("OK"));
+  OFXLines.Add(QStringLiteral("</STATUS>"));
+  OFXLines.Add(StartTag(names.Statement));
+  if (kind == atInvestment)
+    AddOFXTag(OFXLines, QStringLiteral("<DTASOF>"), OFXDateToStr(maxDate));
+  const QString currency =
+      (A && !A->Currency().isEmpty() && !o.ForceCurrency) ? A->Currency() : o.DefaultCurrency;
+  AddOFXTag(OFXLines, QStringLiteral("<CURDEF>"), AsciiUpper(currency));
+  OFXLines.Add(StartTag(names.AccountBlock));
+  if (kind == atInvestment) {
+    AddOFXTag(OFXLines, QStringLiteral("<BROKERID>"), QStringLiteral("1"));
+  } else if (kind != atCreditCard) {
+    AddOFXTag(OFXLines, QStringLiteral("<BANKID>"), Trim(o.DefaultBankID));
+    if (!o.BranchID.isEmpty())
+      AddOFXTag(OFXLines, QStringLiteral("<BRANCHID>"), o.BranchID);
+  }
+  AddOFXTag(OFXLines, QStringLiteral("<ACCTID>"), OFXAccountID(A));
+  if (kind != atInvestment && kind != atCreditCard) {
+    QString type = QStringLiteral("CHECKING");
+    if (kind == atCreditLine)
+      type = QStringLiteral("CREDITLINE");
+    else if (kind == atSaving)
+      type = QStringLiteral("SAVINGS");
+    AddOFXTag(OFXLines, QStringLiteral("<ACCTTYPE>"), type);
+  }
+  OFXLines.Add(EndTag(names.AccountBlock));
+  OFXLines.Add(StartTag(names.TransactionList));
+  AddOFXTag(OFXLines, QStringLiteral("<DTSTART>"), OFXDateToStr(minDate));
+  AddOFXTag(OFXLines, QStringLiteral("<DTEND>"), OFXDateToStr(maxDate));
+}
+
+void TOFXParser::AddAccountFooter(TOFXLines &OFXLines, const TParsedAccount *A,
+                                  const QString &AmountFormat, const QString & /*SharesFormat*/) {
+  const TOptions &o = Options();
+  const quint8 kind = AccountKind(A);
+  const TElementNames &names = ElementNames(MessageSetOf(kind));
+  OFXLines.Add(EndTag(names.TransactionList));
+  if (kind != atInvestment) {
+    OFXLines.Add(QStringLiteral("<LEDGERBAL>"));
+    const double balance = o.BalanceGiven ? o.Balance : (A ? A->Balance() : 0.0);
+    AddOFXTag(OFXLines, QStringLiteral("<BALAMT>"), FormatAmount(balance, AmountFormat));
+    AddOFXTag(OFXLines, QStringLiteral("<DTASOF>"), OFXDateToStr(A ? A->MaxDate() : 0));
+    OFXLines.Add(QStringLiteral("</LEDGERBAL>"));
+  }
+  OFXLines.Add(EndTag(names.Statement));
+  OFXLines.Add(EndTag(names.Response));
+}
+
+void TOFXParser::AddOFXTag(TOFXLines &OFXLines, const QString &OFXTag, const QString &value,
+                           bool CloseThisTag) {
+  QString v = Trim(value);
+  if (v.isEmpty())
+    return;
+  // A value never spans lines: a line break inside a memo would end the
+  // element early and put the rest of the text where readers expect a tag.
+  for (QChar &c : v)
+    if (c.unicode() < 32)
+      c = QLatin1Char(' ');
+  QString line = OFXTag + v;
+  if (CloseThisTag)
+    line += QStringLiteral("</") + OFXTag.mid(1);
+  OFXLines.Add(line);
+}
+
+void TOFXParser::AddTransaction(TOFXLines &OFXLines, TParsedTransaction *T,
+                                const QString &AmountFormat, const QString &SharesFormat) {
+  if (!T)
+    return;
+  WriteRecord(OFXLines, T, AmountFormat, SharesFormat, AccountKind(T->Account()));
+}
+
+void TOFXParser::TransactionItemToOFX(TOFXLines &OFXLines, const QString &OFXType,
+                                      const QString &OFXValue) {
+  QString v = Trim(OFXValue);
+  v.remove(QLatin1Char('>'));
+  v.remove(QLatin1Char('<'));
+  // "&" followed by a letter opens an entity reference in SGML; a reference
+  // text or second reference that carries one would make the file unreadable.
+  v.replace(QLatin1Char('&'), QLatin1Char(' '));
+  AddOFXTag(OFXLines, OFXType, v, false);
+}
+
+// --- Texts and values ----------------------------------------------------------
+
+QString TOFXParser::OFXDateToStr(TDateTime d, const QString &ADateFormat) {
+  QDate date;
+  int msecs = 0;
+  if (d == 0 || !SplitDateTime(d, &date, &msecs))
+    LocalNow(&date, &msecs);
+  QString text;
+  if (ADateFormat.isEmpty()) {
+    text = StandardDateText(date, msecs);
+  } else {
+    text = QDateTime(date, QTime::fromMSecsSinceStartOfDay(msecs), Qt::UTC).toString(ADateFormat);
+    if (text.isEmpty())
+      text = Now().toString(ADateFormat);
+  }
+  return text + QLatin1Char('[') + QString::number(UtcOffsetHours()) + QLatin1Char(']');
+}
+
+QString TOFXParser::NormalizeASCII(const QString &s) {
+  if (Options().Encoding != QLatin1String("Western"))
+    return s;
+  return FoldToASCII(s);
+}
+
+QString TOFXParser::CleanAccountID(const QString &s) {
+  QString r;
+  r.reserve(s.size());
+  for (const QChar c : s)
+    if (c.unicode() >= '0' && c.unicode() <= '9')
+      r.append(c);
+  return r;
+}
+
+QString TOFXParser::FormatAmount(double value, const QString &AmountFormat) {
+  const int decimals = PatternDecimals(AmountFormat);
+  if (!std::isfinite(value))
+    value = 0;
+  // Round the 15 significant digits of the value half away from zero, as a
+  // decimal text, so that 1.005 gives 1.01 and 2.5 with no decimals gives 3.
+  char buf[40];
+  std::snprintf(buf, sizeof buf, "%.14e", std::fabs(value));
+  QByteArray digits;
+  digits.append(buf[0]);
+  digits.append(buf + 2, 14);
+  const int exponent = std::atoi(buf + 17);
+  int intDigits = exponent + 1; // digits before the decimal point
+  int keep = intDigits + decimals;
+  if (keep < 0) {
+    digits = QByteArray();
+  } else {
+    if (keep < digits.size()) {
+      const bool up = digits.at(keep) >= '5';
+      digits.truncate(keep);
+      if (up) {
+        int i = keep - 1;
+        for (; i >= 0; --i) {
+          if (digits[i] == '9') {
+            digits[i] = '0';
+          } else {
+            digits[i] = static_cast<char>(digits[i] + 1);
+            break;
+          }
+        }
+        if (i < 0) {
+          digits.prepend('1');
+          ++intDigits;
+          ++keep;
+        }
+      }
+    }
+    while (digits.size() < keep)
+      digits.append('0');
+  }
+  // digits now holds `keep` digits: the integer part then `decimals` decimals,
+  // with intDigits possibly <= 0 when the value is below 1.
+  QString intPart;
+  QString fracPart;
+  if (intDigits > 0) {
+    intPart = QString::fromLatin1(digits.left(intDigits));
+    fracPart = QString::fromLatin1(digits.mid(intDigits));
+  } else {
+    fracPart = QString(qMin(-intDigits, decimals), QLatin1Char('0')) + QString::fromLatin1(digits);
+  }
+  fracPart = fracPart.left(decimals);
+  while (fracPart.size() < decimals)
+    fracPart.append(QLatin1Char('0'));
+  while (intPart.size() > 1 && intPart.at(0) == QLatin1Char('0'))
+    intPart.remove(0, 1);
+  if (intPart.isEmpty())
+    intPart = QStringLiteral("0");
+  const bool zero = digits.count('0') == digits.size();
+  QString text = (value < 0 && !zero) ? QStringLiteral("-") + intPart : intPart;
+  if (decimals > 0)
+    text += Regional().DecimalSeparator + fracPart;
+  return text;
+}
+
+// --- Lists for the user interface ------------------------------------------------
+
+void TOFXParser::FillQFXVersions(QStringList &list) {
+  list.clear();
+  list << QStringLiteral("Quicken 2018+") << QStringLiteral("Quicken 2017")
+       << QStringLiteral("Quicken 2016") << QStringLiteral("YNAB")
+       << QStringLiteral("As regular QFX");
+}
+
+void TOFXParser::FillAccountTypes(QStringList &items) {
+  items.clear();
+  items << QStringLiteral("CHECKING") << QStringLiteral("SAVINGS") << QStringLiteral("CREDITCARD")
+        << QStringLiteral("CREDITLINE") << QStringLiteral("INVESTMENT");
+}
+
+QString TOFXParser::OFXAccountType(const QString &RawAccountType) {
+  switch (TParsedAccount::GetAccountType(RawAccountType)) {
+  case atCreditCard:
+    return QStringLiteral("CREDITCARD");
+  case atInvestment:
+    return QStringLiteral("INVESTMENT");
+  case atCreditLine:
+    return QStringLiteral("CREDITLINE");
+  case atSaving:
+    return QStringLiteral("SAVINGS");
+  default:
+    return QStringLiteral("CHECKING");
+  }
+}
+
+// --- Options ---------------------------------------------------------------------
+
+namespace {
+// A whole number greater than 0 that fits in 64 bits, written with digits only.
+bool IsPositiveWholeNumber(const QString &s) {
+  if (s.isEmpty())
+    return false;
+  for (const QChar c : s)
+    if (c.unicode() < '0' || c.unicode() > '9')
+      return false;
+  bool ok = false;
+  const qint64 v = s.toLongLong(&ok);
+  return ok && v > 0;
+}
+} // namespace
+
+void TOFXParser::SetEncoding(const QString &encoding) {
+  Options().Encoding = encoding;
+}
+
+void TOFXParser::SetBalance(double value) {
+  Options().Balance = value;
+  Options().BalanceGiven = value != 0;
+}
+
+void TOFXParser::SetDefaultCurrency(const QString &s) {
+  Options().DefaultCurrency = s;
+}
+
+void TOFXParser::SetForceCurrency(bool Force, const QString &Currency) {
+  Options().ForceCurrency = Force;
+  Options().DefaultCurrency = Currency;
+}
+
+void TOFXParser::SetDefaultBankID(const QString &s) {
+  const QString t = Trim(s);
+  if (t.isEmpty())
+    Options().DefaultBankID = kDefaultBankID;
+  else if (IsPositiveWholeNumber(t))
+    Options().DefaultBankID = t;
+}
+
+void TOFXParser::SetBranchID(const QString &s) {
+  const QString t = Trim(s);
+  if (t.isEmpty())
+    Options().BranchID.clear();
+  else if (IsPositiveWholeNumber(t))
+    Options().BranchID = t;
+}
+
+void TOFXParser::SetQFXVersion(int QFXVersion) {
+  Options().QFXVersion = QFXVersion;
+}
+
+void TOFXParser::SetDeterministicReference(bool value) {
+  Options().DeterministicReference = value;
+}
+
+void TOFXParser::SetGenerateUniqueReference(bool value) {
+  Options().GenerateUniqueReference = value;
+}
+
+void TOFXParser::SetLimitMemo(bool /*value*/, int limit) {
+  Options().MemoLimit = limit;
+}
+
+void TOFXParser::SetNonNumericChecks(bool value) {
+  Options().NonNumericChecks = value;
+}
+
+void TOFXParser::MakeSplitTransactionsSeparate(bool value) {
+  Options().SplitTransactionsSeparate = value;
+}
+
+void TOFXParser::SetDefaultBankingINTUBID(const QString &s) {
+  Options().BankingINTUBID = s;
+}
+
+void TOFXParser::SetDefaultCreditCardINTUBID(const QString &s) {
+  Options().CreditCardINTUBID = s;
+}
+
+void TOFXParser::SetOFXVersion(int OFXVersion) {
+  Options().OFXVersion = OFXVersion;
+}
+
+QString TOFXParser::GetEncoding() {
+  return Options().Encoding;
+}
+
+QString TOFXParser::GetDefaultCurrency() {
+  return Options().DefaultCurrency;
+}
+
+QString TOFXParser::GetDefaultBankID() {
+  return Options().DefaultBankID;
+}
+
+QString TOFXParser::GetBranchID() {
+  return Options().BranchID;
+}
+
+QString TOFXParser::GetDefaultAccountID() {
+  return kDefaultAccountID;
+}
+
+QString TOFXParser::GetDefaultAccountType() {
+  return kDefaultAccountType;
+}
+
+int TOFXParser::GetQFXVersion() {
+  return Options().QFXVersion;
+}
+
+int TOFXParser::GetLimitMemo() {
+  return Options().MemoLimit;
+}
+
+QString TOFXParser::GetDefaultBankingINTUBID() {
+  return Options().BankingINTUBID;
+}
+
+QString TOFXParser::GetDefaultCreditCardINTUBID() {
+  return Options().CreditCardINTUBID;
+}
+
+quint64 TOFXParser::GetReferenceCounter() {
+  return gReferenceCounter;
+}
+
+int TOFXParser::PayeeLengthLimit() {
+  switch (Options().QFXVersion) {
+  case kQuicken2018:
+  case kQuicken2017:
+  case kQuicken2016:
+    return 60;
+  case kYNAB:
+    return 255;
+  case kRegularQFX:
+  default:
+    return 32;
+  }
+}
+
+void TOFXParser::ResetOptions() {
+  Options() = TOptions();
+}
+
+// --- Clock -------------------------------------------------------------------------
+
+void TOFXParser::SetClock(std::function<QDateTime()> now, std::function<int()> utcOffsetSeconds) {
+  Clock().Now = std::move(now);
+  Clock().UtcOffsetSeconds = std::move(utcOffsetSeconds);
+}
+
+QDateTime TOFXParser::Now() {
+  QDate date;
+  int msecs = 0;
+  LocalNow(&date, &msecs);
+  return QDateTime(date, QTime::fromMSecsSinceStartOfDay(msecs));
+}
+
+int TOFXParser::UtcOffsetHours() {
+  int seconds = 0;
+  if (Clock().UtcOffsetSeconds) {
+    seconds = Clock().UtcOffsetSeconds();
+  } else {
+    // The C library reads the zone once; localtime_r does not look at the
+    // zone files again, so this is cheap enough for every date element.
+    static const bool zoneRead = [] {
+      tzset();
+      return true;
+    }();
+    (void)zoneRead;
+    const time_t now = time(nullptr);
+    struct tm local {};
+    if (localtime_r(&now, &local))
+      seconds = static_cast<int>(local.tm_gmtoff);
+  }
+  const int hours = seconds / 3600;
+  return hours > 12 ? 12 : hours;
+}
