@@ -1,5 +1,7 @@
 #include "app/WorkbookReader.h"
 
+#include "app/CompoundFileCheck.h"
+
 #include <QByteArray>
 #include <QDate>
 #include <QFile>
@@ -631,6 +633,9 @@ TWorkbookResult ReadXlsxAsText(const QString &fileName, QChar delimiter,
 TWorkbookResult ReadXlsAsText(const QString &fileName, QChar delimiter,
                               const TWorkbookLimits &limits) {
   TWorkbookResult result;
+  // The BIFF reader trusts the directory of the container; refuse a damaged one.
+  if (!CheckCompoundFileDirectory(fileName, result.Error))
+    return result;
   TFreeXlHandle xls;
   if (freexl_open(QFile::encodeName(fileName).constData(), &xls.Handle) != FREEXL_OK) {
     result.Error = QStringLiteral("not a readable XLS workbook");
