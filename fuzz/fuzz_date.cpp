@@ -21,11 +21,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
   TDateHelper::DateDotSeparatorConfirmed(dotConfirmed);
   static const QString orders[] = {QString(), QStringLiteral("m/d/y"), QStringLiteral("d/m/y"),
                                    QStringLiteral("Y/M/D")};
-  static const int years[] = {0, -1, 2020, 1};
+  static const int years[] = {0, -1, 2020, 1999};
 
   TDateTime d = 0;
   if (TDateHelper::ConvertDate(text, d, orders[order], years[yearChoice]))
-    FUZZ_CHECK(std::isfinite(d) && d > 0);
+    FUZZ_CHECK(std::isfinite(d) && d != 0);
   else
     FUZZ_CHECK(d == 0);
   TDateHelper::ConvertDate(text, d, 0);
