@@ -277,6 +277,10 @@ TPayeeMemoOptions TConversionWorkflow::PayeeMemoOptions() const {
   return o;
 }
 
+void TConversionWorkflow::ApplyPayeeMemoOptions(TParsedTransaction &t) const {
+  ::ApplyPayeeMemoOptions(t, PayeeMemoOptions());
+}
+
 void TConversionWorkflow::RebuildList(bool payeesSettled) {
   TRenameTables active;
   active.Payee = ActiveMappingRules(renameTables.Payee);
@@ -285,7 +289,7 @@ void TConversionWorkflow::RebuildList(bool payeesSettled) {
   const TPayeeMemoOptions o = PayeeMemoOptions();
   for (TParsedTransaction *t : std::as_const(transactions)) {
     if (!payeesSettled)
-      ApplyPayeeMemoOptions(*t, o);
+      ::ApplyPayeeMemoOptions(*t, o);
     ApplyRenameRules(*t, active);
     t->SetSelected(true);
   }

@@ -94,6 +94,8 @@ public:
 
   // --- Listing -------------------------------------------------------------
   TPayeeMemoOptions PayeeMemoOptions() const;
+  // Settles payee and memo of one transaction under the current options.
+  void ApplyPayeeMemoOptions(TParsedTransaction &t) const;
   // Settles payee and memo, applies the rename rules and checks every
   // transaction (what rebuilding the list does).
   void RebuildTransactionList();

@@ -302,7 +302,9 @@ void SaveCSVConfig(const TCSVConfig &config, QStringList &lines) {
   // (so absent) values rather than reading past its end.
   const qint32 splitCount = qMax<qint32>(config.SplitCount, 0);
   lines.append(QStringLiteral("SPLITCOUNT=") + QString::number(splitCount));
-  for (qint32 i = 0; i < splitCount; ++i) {
+  const qsizetype written = qMin<qsizetype>(
+      splitCount, qMax(config.SplitFields.size(), config.SplitCategoryFields.size()));
+  for (qsizetype i = 0; i < written; ++i) {
     const QString num = QString::number(i + 1);
     PutValue(lines, QStringLiteral("SPLIT") + num, config.SplitFields.value(i));
     PutValue(lines, QStringLiteral("SPLITCATEGORY") + num, config.SplitCategoryFields.value(i));

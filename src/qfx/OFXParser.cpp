@@ -17,9 +17,17 @@
 
 namespace {
 
-const QString kDefaultBankID = QStringLiteral("122000661");
-const QString kDefaultAccountID = QStringLiteral("10000001");
-const QString kDefaultAccountType = QStringLiteral("CHECKING");
+// Fixed values of the writer (functions, so that they are usable from any
+// static initialiser).
+QString DefaultBankIDValue() {
+  return QStringLiteral("122000661");
+}
+QString DefaultAccountIDValue() {
+  return QStringLiteral("10000001");
+}
+QString DefaultAccountTypeValue() {
+  return QStringLiteral("CHECKING");
+}
 
 // Positions at which FillQFXVersions adds the targets.
 enum : int {
@@ -36,7 +44,7 @@ struct TOptions {
   bool BalanceGiven = false;
   QString DefaultCurrency = QStringLiteral("USD");
   bool ForceCurrency = false;
-  QString DefaultBankID = kDefaultBankID;
+  QString DefaultBankID = DefaultBankIDValue();
   QString BranchID;
   int QFXVersion = -1;
   bool DeterministicReference = false;
@@ -98,7 +106,7 @@ quint8 AccountKind(const TParsedAccount *A) {
   const quint8 kind = A ? A->FinalAccountType() : quint8(atNone);
   if (kind != atNone)
     return kind;
-  static const quint8 defaultKind = TParsedAccount::GetAccountType(kDefaultAccountType);
+  static const quint8 defaultKind = TParsedAccount::GetAccountType(DefaultAccountTypeValue());
   return defaultKind;
 }
 
@@ -557,7 +565,7 @@ QString TOFXParser::OFXAccountID(const TParsedAccount *A) {
   if (id.isEmpty()) {
     id = A ? A->AccountID() : QString();
     if (id.isEmpty())
-      id = kDefaultAccountID;
+      id = DefaultAccountIDValue();
     id = Trim(id);
   }
   id.remove(QLatin1Char('-'));
@@ -829,7 +837,7 @@ void TOFXParser::SetForceCurrency(bool Force, const QString &Currency) {
 void TOFXParser::SetDefaultBankID(const QString &s) {
   const QString t = Trim(s);
   if (t.isEmpty())
-    Options().DefaultBankID = kDefaultBankID;
+    Options().DefaultBankID = DefaultBankIDValue();
   else if (IsPositiveWholeNumber(t))
     Options().DefaultBankID = t;
 }
@@ -895,11 +903,11 @@ QString TOFXParser::GetBranchID() {
 }
 
 QString TOFXParser::GetDefaultAccountID() {
-  return kDefaultAccountID;
+  return DefaultAccountIDValue();
 }
 
 QString TOFXParser::GetDefaultAccountType() {
-  return kDefaultAccountType;
+  return DefaultAccountTypeValue();
 }
 
 int TOFXParser::GetQFXVersion() {

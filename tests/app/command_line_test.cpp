@@ -212,7 +212,9 @@ struct ProgramCase {
   QStringList args; // "%d/" is replaced by the temporary folder
   int exitCode;
   const char *stderrContains;
-  const char *writes; // file expected afterwards, or ""
+  const char *writes;   // file expected afterwards, or ""
+  const char *ini = ""; // saved settings of the application
+  const char *qfxContains = "";
 };
 
 class ProgramTest : public ::testing::TestWithParam<ProgramCase> {};
@@ -224,6 +226,17 @@ TEST_P(ProgramTest, ExitStatusAndMessages) {
     QFile f(d + "s.csv");
     ASSERT_TRUE(f.open(QIODevice::WriteOnly));
     f.write("Date,Description,Amount\n01/05/2025,Cafe,-4.00\n");
+  }
+  QDir().mkpath(d + "config/Quorvex/CSV Mappings");
+  {
+    QFile profile(d + "config/Quorvex/CSV Mappings/MyBank.csvmap");
+    ASSERT_TRUE(profile.open(QIODevice::WriteOnly));
+    profile.write("DATE=Date\r\nAMOUNT=Amount\r\n");
+  }
+  if (*GetParam().ini) {
+    QFile ini(d + "config/Quorvex/Ledgrix.ini");
+    ASSERT_TRUE(ini.open(QIODevice::WriteOnly));
+    ini.write(GetParam().ini);
   }
   QStringList args;
   for (QString a : GetParam().args)
@@ -242,8 +255,15 @@ TEST_P(ProgramTest, ExitStatusAndMessages) {
   if (*GetParam().writes) {
     EXPECT_TRUE(QFile::exists(d + GetParam().writes));
   }
+  if (*GetParam().qfxContains) {
+    QFile qfx(d + GetParam().writes);
+    ASSERT_TRUE(qfx.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(qfx.readAll().contains(GetParam().qfxContains));
+  }
+  // A headless run writes no settings.
   EXPECT_FALSE(QFile::exists(d + "config/Ledgrix.ini"));
-  EXPECT_FALSE(QFile::exists(d + "config/Quorvex/Ledgrix.ini"));
+  EXPECT_EQ(QFile::exists(d + "config/Quorvex/Ledgrix.ini"), *GetParam().ini != 0);
+  EXPECT_FALSE(QFile::exists(d + "config/Quorvex/quorvex.ini"));
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -264,6 +284,34 @@ INSTANTIATE_TEST_SUITE_P(
         ProgramCase{"NoOutputIsUsage", {"%d/s.csv"}, 2, "Usage:", ""},
         ProgramCase{"NoArgumentsIsUsage", {}, 2, "Usage:", ""},
         ProgramCase{"Help", {"--help"}, 0, "", ""},
+        ProgramCase{"MessagesInUserLanguage",
+                    {"%d/s.csv", "%d/no/dir/o.qfx"},
+                    1,
+                    "Ledgrix: In diese Datei kann nicht gespeichert werden",
+                    "",
+                    "[main]\nlanguage=de\n"},
+        ProgramCase{"CanadianDefaults",
+                    {"%d/s.csv", "%d/o.qfx"},
+                    0,
+                    "",
+                    "o.qfx",
+                    "[main]\nlanguage=en-CA\n",
+                    "<INTU.BID>2\r\n"},
+        ProgramCase{"SavedWriterOptionsApply",
+                    {"%d/s.csv", "%d/o.qfx"},
+                    0,
+                    "",
+                    "o.qfx",
+                    "[main]\nDefaultBankID=021000021\nDefaultCurrency=EUR\n",
+                    "<BANKID>021000021"},
+        ProgramCase{"ProfileAndOutputOnly", {"MyBank", "out.qfx"}, 2, "No output file", ""},
+        ProgramCase{"ProfileOnCommandLine",
+                    {"MyBank", "%d/s.csv", "%d/o.qfx"},
+                    0,
+                    "",
+                    "o.qfx",
+                    "",
+                    "<TRNAMT>-4.00"},
         ProgramCase{"Version", {"--version"}, 0, "", ""}),
     CaseName());
 

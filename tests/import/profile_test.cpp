@@ -1,6 +1,7 @@
 // The column mapping record, its profile lines and the profile files.
 #include "import/CSVConfig.h"
 #include "infra/Regional.h"
+#include "qfx/OFXParser.h"
 #include "recognition/DateHelper.h"
 
 #include "TestUtil.h"
@@ -210,7 +211,15 @@ INSTANTIATE_TEST_SUITE_P(
               return c;
             },
             Lines({"SPLITCOUNT=2", "SPLIT1=Tax", "HASHEADER=1", "STARTLINE=1", "FIELDSEPARATOR=,",
-                   "SPLITAMOUNTPATTERN=Split", "SPLITCATEGORYPATTERN=SplitCategory"})}),
+                   "SPLITAMOUNTPATTERN=Split", "SPLITCATEGORYPATTERN=SplitCategory"})},
+        SaveCase{"HugeSplitCountWithoutArrays",
+                 [] {
+                   TCSVConfig c = Fresh();
+                   c.SplitCount = 2000000000;
+                   return c;
+                 },
+                 Lines({"SPLITCOUNT=2000000000", "HASHEADER=1", "STARTLINE=1", "FIELDSEPARATOR=,",
+                        "SPLITAMOUNTPATTERN=Split", "SPLITCATEGORYPATTERN=SplitCategory"})}),
     CaseName());
 
 // ---------------------------------------------------------------- reading
@@ -479,6 +488,22 @@ INSTANTIATE_TEST_SUITE_P(
                         return c;
                       }}),
     CaseName());
+
+TEST(ProfileRoundTripOutput, EveryOutputAccountTypeSurvives) {
+  QStringList types;
+  TOFXParser::FillAccountTypes(types);
+  ASSERT_FALSE(types.isEmpty());
+  for (const QString &type : types) {
+    TCSVConfig c = Fresh();
+    c.OutputAccountOFXType = type;
+    QStringList lines;
+    SaveCSVConfig(c, lines);
+    EXPECT_TRUE(lines.contains(QStringLiteral("OUTPUTACCOUNTOFXTYPE=") + type));
+    TCSVConfig loaded;
+    LoadCSVConfig(DecodeCSVProfileText(EncodeCSVProfileText(lines)), loaded);
+    EXPECT_EQ(loaded.OutputAccountOFXType, type);
+  }
+}
 
 // ---------------------------------------------------------------- file bytes
 

@@ -6,6 +6,8 @@
 #include "qfx/OFXEncoding.h"
 #include "recognition/AmountHelper.h"
 
+#include <QRegularExpression>
+
 #include <cmath>
 #include <limits>
 
@@ -577,4 +579,41 @@ TEST(DocumentTest, OptionsStartWithTheirDocumentedValues) {
   EXPECT_EQ(TOFXParser::GetQFXVersion(), -1);
   EXPECT_EQ(TOFXParser::GetLimitMemo(), 63);
   EXPECT_EQ(TOFXParser::PayeeLengthLimit(), 32);
+}
+
+TEST(DocumentTest, SystemClockGivesTheLocalOffset) {
+  TQfxFixture f;
+  TOFXParser::SetClock({}, {});
+  const QString text = TOFXParser::OFXDateToStr(EncodeDate(kDay));
+  const int hours = qMin(QDateTime::currentDateTime().offsetFromUtc() / 3600, 12);
+  EXPECT_EQ(text, QStringLiteral("20240115000000.000[%1]").arg(hours));
+  const QDate today = QDate::currentDate();
+  const QString now = TOFXParser::OFXDateToStr(0);
+  EXPECT_TRUE(now.startsWith(today.toString(QStringLiteral("yyyyMMdd"))) ||
+              now.startsWith(today.addDays(1).toString(QStringLiteral("yyyyMMdd"))))
+      << now.toStdString();
+  EXPECT_TRUE(
+      QRegularExpression(QStringLiteral("^\\d{14}\\.000\\[-?\\d+\\]$")).match(now).hasMatch())
+      << now.toStdString();
+  // A time-based id: "R", 17 digits of the local time, the counter.
+  f.Tx(f.Account(QStringLiteral("Checking")), kDay, -1);
+  const QString id = Values(f.Lines(), QStringLiteral("<FITID>")).value(0);
+  EXPECT_TRUE(
+      QRegularExpression(QStringLiteral("^R\\d{17}%1$").arg(TOFXParser::GetReferenceCounter()))
+          .match(id)
+          .hasMatch())
+      << id.toStdString();
+  EXPECT_TRUE(id.mid(1, 8) == today.toString(QStringLiteral("yyyyMMdd")) ||
+              id.mid(1, 8) == today.addDays(1).toString(QStringLiteral("yyyyMMdd")));
+}
+
+TEST(DocumentTest, TransactionWithoutAccountIsWrittenAsDefaultChecking) {
+  TQfxFixture f;
+  TParsedTransaction *t = f.Tx(nullptr, kDay, -2, QStringLiteral("Orphan"));
+  ASSERT_EQ(t->Account(), nullptr);
+  const QStringList lines = f.Lines();
+  EXPECT_EQ(Values(lines, QStringLiteral("<ACCTID>")), QStringList{QStringLiteral("10000001")});
+  EXPECT_EQ(Values(lines, QStringLiteral("<ACCTTYPE>")), QStringList{QStringLiteral("CHECKING")});
+  EXPECT_EQ(Values(lines, QStringLiteral("<NAME>")), QStringList{QStringLiteral("Orphan")});
+  EXPECT_TRUE(lines.contains(QStringLiteral("<BANKMSGSRSV1>")));
 }
