@@ -19,6 +19,8 @@
 #include <QRegularExpression>
 #include <QTemporaryDir>
 
+#include <zip.h>
+
 #include <algorithm>
 #include <cstdlib>
 #include <functional>
@@ -95,6 +97,47 @@ TStatement Generate(const QByteArray &preamble, const QByteArray &header, const 
     ++s.IgnoredRows;
   }
   return s;
+}
+
+// The comma-separated statement as an XLSX workbook: one sheet row per line,
+// numbers as number cells, everything else as inline strings.
+QByteArray AsWorkbook(const QString &dirPath, const QByteArray &csv) {
+  QByteArray sheet =
+      R"(<worksheet xmlns="http://schemas.openxmlformats.org/spreadsheetml/2006/main"><sheetData>)";
+  const QList<QByteArray> lines = csv.split('\n');
+  for (int r = 0; r < lines.size(); ++r) {
+    const QByteArray line = lines[r].trimmed();
+    if (line.isEmpty() && r == lines.size() - 1)
+      break;
+    sheet += "<row r=\"" + QByteArray::number(r + 1) + "\">";
+    const QList<QByteArray> cells = line.isEmpty() ? QList<QByteArray>() : line.split(',');
+    for (int c = 0; c < cells.size(); ++c) {
+      if (cells[c].isEmpty())
+        continue;
+      const QByteArray ref = QByteArray(1, char('A' + c)) + QByteArray::number(r + 1);
+      bool number = false;
+      cells[c].toDouble(&number);
+      sheet += number ? "<c r=\"" + ref + "\"><v>" + cells[c] + "</v></c>"
+                      : "<c r=\"" + ref + "\" t=\"inlineStr\"><is><t>" + cells[c] + "</t></is></c>";
+    }
+    sheet += "</row>";
+  }
+  sheet += "</sheetData></worksheet>";
+  const std::pair<const char *, QByteArray> parts[] = {
+      {"xl/workbook.xml",
+       R"(<workbook xmlns="http://schemas.openxmlformats.org/spreadsheetml/2006/main" xmlns:r="http://schemas.openxmlformats.org/officeDocument/2006/relationships"><sheets><sheet name="S" r:id="rId1"/></sheets></workbook>)"},
+      {"xl/_rels/workbook.xml.rels",
+       R"(<Relationships xmlns="http://schemas.openxmlformats.org/package/2006/relationships"><Relationship Id="rId1" Type="http://schemas.openxmlformats.org/officeDocument/2006/relationships/worksheet" Target="worksheets/sheet1.xml"/></Relationships>)"},
+      {"xl/worksheets/sheet1.xml", sheet}};
+  const QByteArray path = QFile::encodeName(dirPath + QStringLiteral("/build.zip"));
+  int err = 0;
+  zip_t *z = zip_open(path.constData(), ZIP_CREATE | ZIP_TRUNCATE, &err);
+  for (const auto &[name, content] : parts)
+    zip_file_add(z, name, zip_source_buffer(z, content.constData(), content.size(), 0),
+                 ZIP_FL_OVERWRITE);
+  zip_close(z);
+  QFile f(QString::fromLocal8Bit(path));
+  return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
 
 struct LayoutCase {
@@ -203,6 +246,16 @@ std::vector<LayoutCase> Layouts() {
              },
              ",CLOSING BALANCE,,1000.00", "2025-03-15,ZERO,0.00,1000.00", "");
        }},
+      {"WorkbookSignedAmount", "statement.xlsx",
+       [] {
+         return Generate(
+             "", "Date,Description,Amount",
+             [](const TRowText &r) {
+               return Two(r.Month) + '/' + Two(r.Day) + "/2025," + kMerchants[r.Index % 8] + ',' +
+                      Signed(r.Cents);
+             },
+             ",OPENING BALANCE,", "03/15/2025,FEE REVERSAL,0", "");
+       }},
   };
 }
 
@@ -232,9 +285,11 @@ TEST_P(ConservationTest, EveryRowIsWrittenOrSkippedByARule) {
   const TStatement s = GetParam().make();
   const QString input = dir.filePath(QString::fromLatin1(GetParam().fileName));
   {
+    const QByteArray bytes =
+        input.endsWith(QLatin1String(".xlsx")) ? AsWorkbook(dir.path(), s.Text) : s.Text;
     QFile f(input);
     ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    f.write(s.Text);
+    f.write(bytes);
   }
   const QString output = dir.filePath(QStringLiteral("out.qfx"));
   QStringList messages;
