@@ -689,9 +689,14 @@ TWorkbookResult ReadXlsAsText(const QString &fileName, QChar delimiter,
     result.Error = QStringLiteral("cannot read the sheet's size");
     return result;
   }
-  const unsigned int rowsToRead = std::min<unsigned int>(rowCount, limits.MaxRows);
-  const unsigned short colsToRead =
-      static_cast<unsigned short>(std::min<int>(columnCount, limits.MaxColumns));
+  // An XLS sheet holds at most 65536 rows of 256 columns; a damaged
+  // dimension record claiming more is not believed.
+  constexpr unsigned int kXlsMaxRows = 65536;
+  constexpr int kXlsMaxColumns = 256;
+  const unsigned int rowsToRead =
+      std::min<unsigned int>({rowCount, static_cast<unsigned int>(limits.MaxRows), kXlsMaxRows});
+  const unsigned short colsToRead = static_cast<unsigned short>(
+      std::min<int>({static_cast<int>(columnCount), limits.MaxColumns, kXlsMaxColumns}));
   std::vector<TRow> rows;
   rows.reserve(rowsToRead);
   for (unsigned int r = 0; r < rowsToRead; ++r) {
