@@ -1,5 +1,7 @@
 #include "app/WorkbookReader.h"
 
+#include "app/CompoundFileCheck.h"
+
 #include <QByteArray>
 #include <QDate>
 #include <QFile>
@@ -47,8 +49,10 @@ QString BuildLine(const std::vector<TCell> &cells, int width, QChar delimiter) {
   return line;
 }
 
-// Joins the collected rows into lines, one per row in sheet order.
-QStringList RowsToLines(std::vector<TRow> &rows, QChar delimiter, const TWorkbookLimits &limits) {
+// Joins the collected rows into lines, one per row in sheet order. False when
+// the text would grow past the limit (lines is then empty).
+bool RowsToLines(std::vector<TRow> &rows, QChar delimiter, const TWorkbookLimits &limits,
+                 QStringList &lines) {
   std::stable_sort(rows.begin(), rows.end(),
                    [](const TRow &a, const TRow &b) { return a.Index < b.Index; });
   int width = 0;
@@ -63,8 +67,11 @@ QStringList RowsToLines(std::vector<TRow> &rows, QChar delimiter, const TWorkboo
   }
   if (width > limits.MaxPaddedColumns)
     width = 0;
-  QStringList lines;
+  lines.clear();
   lines.reserve(static_cast<qsizetype>(rows.size()));
+  // A far-away cell on every row puts thousands of delimiters on each line:
+  // the total is bounded so that such a sheet is refused, not held in memory.
+  qint64 chars = 0;
   for (const TRow &r : rows) {
     if (r.Cells.empty()) {
       lines.append(QString());
@@ -77,8 +84,13 @@ QStringList RowsToLines(std::vector<TRow> &rows, QChar delimiter, const TWorkboo
       if (unique.empty() || unique.back().Column != c.Column)
         unique.push_back(c);
     lines.append(BuildLine(unique, width, delimiter));
+    chars += lines.constLast().size();
+    if (chars > limits.MaxTextChars) {
+      lines.clear();
+      return false;
+    }
   }
-  return lines;
+  return true;
 }
 
 // ---------------------------------------------------------------- XLSX
@@ -95,6 +107,12 @@ public:
   }
   TZipArchive(const TZipArchive &) = delete;
   TZipArchive &operator=(const TZipArchive &) = delete;
+
+  // Spreadsheet XML compresses up to some tens to one; beyond 100 to one for
+  // a part of more than 16 MB the content is built to exhaust memory.
+  static bool IsBombRatio(qint64 size, qint64 compressed) {
+    return size > 16 * 1024 * 1024 && size / 100 > compressed;
+  }
 
   bool IsOpen() const { return FZip != nullptr; }
   bool Has(const QString &name) const {
@@ -116,11 +134,24 @@ public:
     }
     zip_stat_t st;
     zip_stat_init(&st);
-    if (zip_stat_index(FZip, static_cast<zip_uint64_t>(index), 0, &st) == 0 &&
-        (st.valid & ZIP_STAT_SIZE) && st.size > static_cast<zip_uint64_t>(maxBytes)) {
+    const bool stated = zip_stat_index(FZip, static_cast<zip_uint64_t>(index), 0, &st) == 0;
+    const bool sized = stated && (st.valid & ZIP_STAT_SIZE);
+    if (sized && st.size > static_cast<zip_uint64_t>(maxBytes)) {
       error = QStringLiteral("part too large: ") + name;
       return false;
     }
+    // A part that inflates far beyond what spreadsheet XML ever does is a
+    // zip bomb; it is refused before any of it is inflated.
+    const qint64 compressed =
+        stated && (st.valid & ZIP_STAT_COMP_SIZE) ? static_cast<qint64>(st.comp_size) : -1;
+    if (sized && compressed >= 0 && IsBombRatio(static_cast<qint64>(st.size), compressed)) {
+      error = QStringLiteral("part too large for its compressed size: ") + name;
+      return false;
+    }
+    // The directory may understate the size: reading never goes past it.
+    const qint64 limit = sized ? static_cast<qint64>(st.size) : maxBytes;
+    if (sized)
+      out.reserve(static_cast<qsizetype>(limit));
     zip_file_t *f = zip_fopen_index(FZip, static_cast<zip_uint64_t>(index), 0);
     if (!f) {
       error = QStringLiteral("cannot open part ") + name;
@@ -137,7 +168,7 @@ public:
       }
       if (n == 0)
         break;
-      if (out.size() + n > maxBytes) {
+      if (out.size() + n > limit || (compressed >= 0 && IsBombRatio(out.size() + n, compressed))) {
         error = QStringLiteral("part too large: ") + name;
         ok = false;
         break;
@@ -623,7 +654,10 @@ TWorkbookResult ReadXlsxAsText(const QString &fileName, QChar delimiter,
   if (!ParseSheet(data, shared, dateStyles, date1904, limits, rows, error))
     return result;
   data.clear();
-  result.Lines = RowsToLines(rows, delimiter, limits);
+  if (!RowsToLines(rows, delimiter, limits, result.Lines)) {
+    result.Error = QStringLiteral("the sheet holds too much text");
+    return result;
+  }
   result.Ok = true;
   return result;
 }
@@ -631,6 +665,9 @@ TWorkbookResult ReadXlsxAsText(const QString &fileName, QChar delimiter,
 TWorkbookResult ReadXlsAsText(const QString &fileName, QChar delimiter,
                               const TWorkbookLimits &limits) {
   TWorkbookResult result;
+  // The BIFF reader trusts the directory of the container; refuse a damaged one.
+  if (!CheckCompoundFileDirectory(fileName, result.Error))
+    return result;
   TFreeXlHandle xls;
   if (freexl_open(QFile::encodeName(fileName).constData(), &xls.Handle) != FREEXL_OK) {
     result.Error = QStringLiteral("not a readable XLS workbook");
@@ -652,9 +689,14 @@ TWorkbookResult ReadXlsAsText(const QString &fileName, QChar delimiter,
     result.Error = QStringLiteral("cannot read the sheet's size");
     return result;
   }
-  const unsigned int rowsToRead = std::min<unsigned int>(rowCount, limits.MaxRows);
-  const unsigned short colsToRead =
-      static_cast<unsigned short>(std::min<int>(columnCount, limits.MaxColumns));
+  // An XLS sheet holds at most 65536 rows of 256 columns; a damaged
+  // dimension record claiming more is not believed.
+  constexpr unsigned int kXlsMaxRows = 65536;
+  constexpr int kXlsMaxColumns = 256;
+  const unsigned int rowsToRead =
+      std::min<unsigned int>({rowCount, static_cast<unsigned int>(limits.MaxRows), kXlsMaxRows});
+  const unsigned short colsToRead = static_cast<unsigned short>(
+      std::min<int>({static_cast<int>(columnCount), limits.MaxColumns, kXlsMaxColumns}));
   std::vector<TRow> rows;
   rows.reserve(rowsToRead);
   for (unsigned int r = 0; r < rowsToRead; ++r) {
@@ -691,7 +733,10 @@ TWorkbookResult ReadXlsAsText(const QString &fileName, QChar delimiter,
     }
     rows.push_back(std::move(row));
   }
-  result.Lines = RowsToLines(rows, delimiter, limits);
+  if (!RowsToLines(rows, delimiter, limits, result.Lines)) {
+    result.Error = QStringLiteral("the sheet holds too much text");
+    return result;
+  }
   result.Ok = true;
   return result;
 }

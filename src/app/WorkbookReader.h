@@ -10,14 +10,18 @@
 
 struct TWorkbookLimits {
   // Largest uncompressed size read from one part of an XLSX package; a
-  // larger part (a zip bomb, or a workbook far beyond any statement) is refused.
-  qint64 MaxPartBytes = 512LL * 1024 * 1024;
+  // larger part (a zip bomb, or a workbook far beyond any statement) is refused,
+  // and so is a part of more than 16 MB that inflates over 100 to one.
+  qint64 MaxPartBytes = 256LL * 1024 * 1024;
   // Cells beyond these are ignored (Excel's own sheet limits).
   int MaxColumns = 16384;
   int MaxRows = 1048576;
   // Rows are padded to the sheet's width only up to this many columns, so a
   // single far-away cell cannot multiply the size of the text.
   int MaxPaddedColumns = 1024;
+  // A sheet whose text would exceed this many characters (a far-away cell on
+  // every row, or a sheet far beyond any statement) is refused.
+  qint64 MaxTextChars = 96LL * 1024 * 1024;
 };
 
 struct TWorkbookResult {

@@ -1,0 +1,122 @@
+#include "app/CompoundFileCheck.h"
+
+#include <QFile>
+
+#include <vector>
+
+namespace {
+
+constexpr quint32 kEndOfChain = 0xFFFFFFFE;
+constexpr quint32 kFreeSector = 0xFFFFFFFF;
+constexpr int kHeaderSize = 512;
+constexpr int kEntrySize = 128;
+constexpr int kNameLengthOffset = 0x40;
+constexpr int kMaxNameBytes = 64;
+
+quint32 U32(const QByteArray &d, qint64 at) {
+  const auto *p = reinterpret_cast<const uchar *>(d.constData()) + at;
+  return quint32(p[0]) | quint32(p[1]) << 8 | quint32(p[2]) << 16 | quint32(p[3]) << 24;
+}
+
+quint16 U16(const QByteArray &d, qint64 at) {
+  const auto *p = reinterpret_cast<const uchar *>(d.constData()) + at;
+  return quint16(p[0] | p[1] << 8);
+}
+
+} // namespace
+
+bool CheckCompoundFileDirectory(const QByteArray &data, QString &error) {
+  static const QByteArray magic("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1", 8);
+  if (!data.startsWith(magic))
+    return true;
+  if (data.size() < kHeaderSize) {
+    error = QStringLiteral("truncated compound file header");
+    return false;
+  }
+  const quint16 shift = U16(data, 0x1E);
+  if (shift != 9 && shift != 12) {
+    error = QStringLiteral("unsupported sector size");
+    return false;
+  }
+  const qint64 sectorSize = qint64(1) << shift;
+  const qint64 sectors = (data.size() - kHeaderSize + sectorSize - 1) / sectorSize;
+  auto sectorOffset = [&](quint32 s) { return kHeaderSize + qint64(s) * sectorSize; };
+  auto inFile = [&](quint32 s) {
+    return qint64(s) < sectors && sectorOffset(s) + sectorSize <= data.size();
+  };
+
+  // The FAT sectors: 109 in the header, the rest in the DIFAT chain.
+  std::vector<quint32> fat;
+  for (int i = 0; i < 109; ++i) {
+    const quint32 s = U32(data, 0x4C + 4 * i);
+    if (s == kFreeSector || s == kEndOfChain)
+      break;
+    fat.push_back(s);
+  }
+  quint32 difat = U32(data, 0x44);
+  for (qint64 steps = 0; difat != kEndOfChain && difat != kFreeSector; ++steps) {
+    if (!inFile(difat) || steps > sectors) {
+      error = QStringLiteral("damaged DIFAT chain");
+      return false;
+    }
+    const qint64 at = sectorOffset(difat);
+    const qint64 perSector = sectorSize / 4 - 1;
+    for (qint64 i = 0; i < perSector; ++i) {
+      const quint32 s = U32(data, at + 4 * i);
+      if (s != kFreeSector && s != kEndOfChain)
+        fat.push_back(s);
+    }
+    difat = U32(data, at + 4 * perSector);
+  }
+  const qint64 perFatSector = sectorSize / 4;
+  auto next = [&](quint32 s, quint32 &result) {
+    const qint64 index = qint64(s) / perFatSector;
+    if (index >= qint64(fat.size()) || !inFile(fat[size_t(index)]))
+      return false;
+    result = U32(data, sectorOffset(fat[size_t(index)]) + 4 * (qint64(s) % perFatSector));
+    return true;
+  };
+
+  quint32 dir = U32(data, 0x30);
+  for (qint64 steps = 0; dir != kEndOfChain; ++steps) {
+    if (!inFile(dir) || steps > sectors) {
+      error = QStringLiteral("damaged directory chain");
+      return false;
+    }
+    const qint64 at = sectorOffset(dir);
+    for (qint64 e = 0; e < sectorSize / kEntrySize; ++e) {
+      if (U16(data, at + e * kEntrySize + kNameLengthOffset) > kMaxNameBytes) {
+        error = QStringLiteral("damaged directory entry");
+        return false;
+      }
+    }
+    if (!next(dir, dir)) {
+      error = QStringLiteral("damaged allocation table");
+      return false;
+    }
+  }
+  return true;
+}
+
+bool CheckCompoundFileDirectory(const QString &fileName, QString &error) {
+  QFile f(fileName);
+  if (!f.open(QIODevice::ReadOnly)) {
+    error = QStringLiteral("cannot open the file");
+    return false;
+  }
+  // Mapped rather than read: only the header, the allocation table and the
+  // directory sectors are touched.
+  const qint64 size = f.size();
+  if (size <= 0)
+    return true;
+  const uchar *mapped = f.map(0, size);
+  if (!mapped) {
+    error = QStringLiteral("cannot read the file");
+    return false;
+  }
+  const bool ok = CheckCompoundFileDirectory(
+      QByteArray::fromRawData(reinterpret_cast<const char *>(mapped), static_cast<qsizetype>(size)),
+      error);
+  f.unmap(const_cast<uchar *>(mapped));
+  return ok;
+}

@@ -1,0 +1,19 @@
+// A structural check of an OLE compound file (the container of an XLS
+// workbook) before it is handed to the BIFF reader. The reader trusts the
+// name length of every directory entry and converts that many bytes from a
+// 128-byte entry, so a damaged length makes it read far past the entry. The
+// check walks the directory chain the way the reader does and refuses a file
+// whose directory cannot be walked or holds an impossible name length.
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+
+// False for a compound file whose directory chain cannot be followed or holds
+// an entry with a name length over 64 bytes; error then says what is wrong
+// (not user-facing text). Bytes that are not a compound file at all pass:
+// they are not this check's business.
+bool CheckCompoundFileDirectory(const QByteArray &data, QString &error);
+
+// The same for a file on disk; a file that cannot be read fails the check.
+bool CheckCompoundFileDirectory(const QString &fileName, QString &error);

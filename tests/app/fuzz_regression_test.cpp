@@ -1,0 +1,165 @@
+// Inputs that the fuzz targets found crashing, leaking or hanging, kept under
+// tests/data/fuzz-regressions/<target>/ and fed again to the routine that
+// failed. Each file is one case; a new finding only needs its file.
+#include "app/CompoundFileCheck.h"
+#include "app/TextDecoding.h"
+#include "app/WorkbookReader.h"
+
+#include "TestUtil.h"
+
+#include <QDir>
+#include <QFile>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#if defined(__SANITIZE_ADDRESS__)
+#define LEDGRIX_ASAN 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define LEDGRIX_ASAN 1
+#endif
+#endif
+#ifdef LEDGRIX_ASAN
+#include <sanitizer/lsan_interface.h>
+#endif
+
+namespace {
+
+struct RegressionCase {
+  std::string name;
+  QString path;
+};
+
+void PrintTo(const RegressionCase &c, std::ostream *os) {
+  *os << c.name;
+}
+
+// One case per file of the target's folder, named after the file.
+std::vector<RegressionCase> FilesOf(const char *target) {
+  std::vector<RegressionCase> cases;
+  const QDir dir(QStringLiteral(LEDGRIX_TEST_DATA_DIR "/fuzz-regressions/") +
+                 QLatin1String(target));
+  for (const QString &file : dir.entryList(QDir::Files, QDir::Name)) {
+    std::string name = file.toStdString();
+    for (char &c : name)
+      if (!std::isalnum(static_cast<unsigned char>(c)))
+        c = '_';
+    cases.push_back({name, dir.filePath(file)});
+  }
+  return cases;
+}
+
+QByteArray ReadAll(const QString &path) {
+  QFile f(path);
+  return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+class WorkbookRegressionTest : public ::testing::TestWithParam<RegressionCase> {};
+
+TEST_P(WorkbookRegressionTest, ReadsOrRefusesWithoutFailing) {
+  // FreeXL does not free the cell table of some damaged workbooks; that leak
+  // is the library's, so leak detection is paused around the read.
+#ifdef LEDGRIX_ASAN
+  __lsan_disable();
+#endif
+  const TWorkbookResult r = ReadWorkbookAsText(GetParam().path, QLatin1Char(','));
+#ifdef LEDGRIX_ASAN
+  __lsan_enable();
+#endif
+  if (!r.Ok) {
+    EXPECT_TRUE(r.Lines.isEmpty());
+    EXPECT_FALSE(r.Error.isEmpty());
+  }
+}
+
+std::vector<RegressionCase> WorkbookFiles() {
+  std::vector<RegressionCase> cases = FilesOf("fuzz_xls");
+  for (RegressionCase &c : FilesOf("fuzz_xlsx"))
+    cases.push_back(c);
+  return cases;
+}
+
+INSTANTIATE_TEST_SUITE_P(Files, WorkbookRegressionTest, ::testing::ValuesIn(WorkbookFiles()),
+                         CaseName());
+GTEST_ALLOW_UNINSTANTIATED_PARAMETERIZED_TEST(WorkbookRegressionTest);
+
+class TextDecodingRegressionTest : public ::testing::TestWithParam<RegressionCase> {};
+
+TEST_P(TextDecodingRegressionTest, DecodesUnderEveryChoice) {
+  const QByteArray bytes = ReadAll(GetParam().path);
+  QStringList choices = InputEncodingChoices();
+  choices.append(QStringLiteral("[AUTO]"));
+  for (const QString &choice : choices)
+    for (const QString &line : DecodeTextFileLines(bytes, choice))
+      AlignSpacedLine(line);
+}
+
+INSTANTIATE_TEST_SUITE_P(Files, TextDecodingRegressionTest,
+                         ::testing::ValuesIn(FilesOf("fuzz_text_decoding")), CaseName());
+GTEST_ALLOW_UNINSTANTIATED_PARAMETERIZED_TEST(TextDecodingRegressionTest);
+
+// --- The compound-file directory check ---
+
+struct CompoundCase {
+  const char *name;
+  std::function<QByteArray()> bytes;
+  bool accepted;
+};
+
+QByteArray Statement() {
+  return ReadAll(QStringLiteral(LEDGRIX_TEST_DATA_DIR "/workbook/statement.xls"));
+}
+
+// The statement workbook with one directory entry's name length set to n.
+QByteArray WithNameLength(quint16 n) {
+  QByteArray b = Statement();
+  const int sectorSize = 1 << (uchar(b[0x1E]) | uchar(b[0x1F]) << 8);
+  const quint32 dir =
+      uchar(b[0x30]) | uchar(b[0x31]) << 8 | uchar(b[0x32]) << 16 | quint32(uchar(b[0x33])) << 24;
+  const qsizetype at = 512 + qsizetype(dir) * sectorSize + 0x40;
+  b[at] = char(n & 0xFF);
+  b[at + 1] = char(n >> 8);
+  return b;
+}
+
+void PrintTo(const CompoundCase &c, std::ostream *os) {
+  *os << c.name;
+}
+
+class CompoundFileCheckTest : public ::testing::TestWithParam<CompoundCase> {};
+
+TEST_P(CompoundFileCheckTest, AcceptsSoundDirectoriesOnly) {
+  QString error;
+  EXPECT_EQ(CheckCompoundFileDirectory(GetParam().bytes(), error), GetParam().accepted)
+      << error.toStdString();
+  EXPECT_EQ(error.isEmpty(), GetParam().accepted);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, CompoundFileCheckTest,
+    ::testing::Values(
+        CompoundCase{"SoundWorkbook", Statement, true},
+        CompoundCase{"NameOfFullLength", [] { return WithNameLength(64); }, true},
+        CompoundCase{"NameLongerThanItsEntry", [] { return WithNameLength(0xFFFF); }, false},
+        CompoundCase{"NotACompoundFile", [] { return QByteArray("Date,Amount\n"); }, true},
+        CompoundCase{"TruncatedHeader", [] { return Statement().left(100); }, false},
+        CompoundCase{"DirectoryOutsideTheFile",
+                     [] {
+                       QByteArray b = Statement();
+                       b[0x30] = char(0x7F);
+                       b[0x33] = char(0x01);
+                       return b;
+                     },
+                     false},
+        CompoundCase{"OddSectorSize",
+                     [] {
+                       QByteArray b = Statement();
+                       b[0x1E] = 10;
+                       return b;
+                     },
+                     false}),
+    CaseName());
+
+} // namespace
