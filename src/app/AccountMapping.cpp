@@ -1,0 +1,329 @@
+#include "app/AccountMapping.h"
+
+#include "import/CSVConfig.h"
+#include "infra/StrUtils.h"
+#include "model/ParsedTransaction.h"
+#include "qfx/OFXParser.h"
+#include "recognition/ParserCommons.h"
+
+#include <QHash>
+#include <QSet>
+
+#include <algorithm>
+
+// --- name=value lists --------------------------------------------------------
+
+QString MappingKey(const QString &line) {
+  const qsizetype eq = line.indexOf(QLatin1Char('='));
+  return eq < 0 ? line : line.left(eq);
+}
+
+QString MappingValue(const QString &line) {
+  const qsizetype eq = line.indexOf(QLatin1Char('='));
+  return eq < 0 ? QString() : line.mid(eq + 1);
+}
+
+namespace {
+
+int FindMappingLine(const QStringList &lines, const QString &name) {
+  for (int i = 0; i < lines.size(); ++i) {
+    const QString &line = lines.at(i);
+    const qsizetype eq = line.indexOf(QLatin1Char('='));
+    const QStringView key = eq < 0 ? QStringView(line) : QStringView(line).left(eq);
+    if (key.compare(name, Qt::CaseInsensitive) == 0)
+      return i;
+  }
+  return -1;
+}
+
+// Key used to compare texts without regard to case.
+QString CaseKey(const QString &s) {
+  return s.toCaseFolded();
+}
+
+} // namespace
+
+QString FindMappingValue(const QStringList &lines, const QString &name, bool *found) {
+  const int i = FindMappingLine(lines, name);
+  if (found)
+    *found = i >= 0;
+  return i < 0 ? QString() : MappingValue(lines.at(i));
+}
+
+void SetMappingValue(QStringList &lines, const QString &name, const QString &value) {
+  const QString line = name + QLatin1Char('=') + value;
+  const int i = FindMappingLine(lines, name);
+  if (i < 0)
+    lines.append(line);
+  else
+    lines[i] = line;
+}
+
+// --- Payee, memo and rename rules ------------------------------------------
+
+void ApplyPayeeMemoOptions(TParsedTransaction &t, const TPayeeMemoOptions &options) {
+  QString memo = t.RawMemo();
+  QString name = t.RawName();
+  if (options.SwitchPayeeAndMemo)
+    std::swap(memo, name);
+  t.SetMemo(memo);
+  if (!name.isEmpty())
+    t.SetPayee(name);
+  else if (options.AllowEmptyName)
+    t.SetPayee(QString());
+  else
+    t.SetPayee(PayeeFromMemo(t.Memo()));
+  // The memo is copied before a missing payee is filled in below, so a row
+  // with nothing at all keeps an empty memo.
+  if (memo.isEmpty() && options.MemoFromName)
+    t.SetMemo(t.Payee());
+  if (t.Memo().isEmpty() && !t.Reference().isEmpty())
+    t.SetMemo(QStringLiteral("Reference ") + t.Reference());
+  if (t.Payee().isEmpty() && !options.AllowEmptyName) {
+    if (!t.CheckNum().isEmpty())
+      t.SetPayee(QStringLiteral("CHECK ") + t.CheckNum());
+    else
+      t.SetPayee(QStringLiteral("No payee"));
+  }
+}
+
+QStringList ActiveMappingRules(const QStringList &table) {
+  QStringList rules;
+  for (const QString &line : table) {
+    const qsizetype eq = line.indexOf(QLatin1Char('='));
+    if (eq <= 0 || eq + 1 >= line.size())
+      continue;
+    if (Trim(line.left(eq)).isEmpty())
+      continue;
+    rules.append(line);
+  }
+  return rules;
+}
+
+namespace {
+
+QString ApplyRules(const QString &text, const QStringList &rules, const QString &defaultValue,
+                   bool wholeValue) {
+  if (rules.isEmpty())
+    return defaultValue;
+  return ApplyMappingRule(text, rules, defaultValue, wholeValue);
+}
+
+} // namespace
+
+void ApplyRenameRules(TParsedTransaction &t, const TRenameTables &activeRules) {
+  t.SetMappedPayee(ApplyRules(t.Payee(), activeRules.Payee, t.Payee(), false));
+  const QString c = ApplyRules(t.Payee(), activeRules.PayeeCategory, t.RawJustCategory(), true);
+  t.SetMappedCategory(ApplyRules(t.RawJustCategory(), activeRules.Category, c, true));
+  const int parts = t.SplitCount();
+  for (int i = 0; i < parts; ++i) {
+    TParsedTransaction *s = t.SplitAt(i);
+    if (s)
+      s->SetMappedCategory(
+          ApplyRules(s->RawJustCategory(), activeRules.Category, s->RawJustCategory(), true));
+  }
+}
+
+void MappingCleanup(QStringList &table) {
+  table.removeIf([](const QString &line) {
+    const qsizetype eq = line.indexOf(QLatin1Char('='));
+    return eq <= 0 || eq + 1 >= line.size();
+  });
+}
+
+namespace {
+
+// Sorted, case-insensitively distinct texts.
+QStringList SortedDistinct(QHash<QString, QString> &byKey) {
+  QStringList list;
+  list.reserve(byKey.size());
+  for (auto it = byKey.cbegin(); it != byKey.cend(); ++it)
+    list.append(it.value());
+  std::sort(list.begin(), list.end(), [](const QString &a, const QString &b) {
+    const int c = a.compare(b, Qt::CaseInsensitive);
+    return c != 0 ? c < 0 : a < b;
+  });
+  return list;
+}
+
+// Keeps the first spelling seen of each text.
+void InsertFirst(QHash<QString, QString> &byKey, const QString &text) {
+  const QString key = CaseKey(text);
+  if (!byKey.contains(key))
+    byKey.insert(key, text);
+}
+
+void AppendMissingKeys(QStringList &table, const QStringList &names) {
+  QSet<QString> keys;
+  keys.reserve(table.size() + names.size());
+  for (const QString &line : table)
+    keys.insert(CaseKey(MappingKey(line)));
+  for (const QString &name : names) {
+    const QString key = CaseKey(name);
+    if (keys.contains(key))
+      continue;
+    keys.insert(key);
+    table.append(name + QLatin1Char('='));
+  }
+}
+
+} // namespace
+
+void FillPayeeCategoryMapping(const QList<TParsedTransaction *> &transactions,
+                              const TPayeeMemoOptions &options, TRenameTables &tables) {
+  MappingCleanup(tables.Category);
+  MappingCleanup(tables.PayeeCategory);
+  MappingCleanup(tables.Payee);
+  QHash<QString, QString> payees;
+  QHash<QString, QString> categories;
+  for (TParsedTransaction *t : transactions) {
+    if (!t)
+      continue;
+    ApplyPayeeMemoOptions(*t, options);
+    if (!t->Payee().isEmpty())
+      InsertFirst(payees, t->Payee());
+    if (!t->RawJustCategory().isEmpty())
+      InsertFirst(categories, t->RawJustCategory());
+  }
+  const QStringList payeeList = SortedDistinct(payees);
+  AppendMissingKeys(tables.PayeeCategory, payeeList);
+  AppendMissingKeys(tables.Payee, payeeList);
+  AppendMissingKeys(tables.Category, SortedDistinct(categories));
+}
+
+// --- Account mapping -------------------------------------------------------
+
+void TAccountMapping::Clear() {
+  FGroups.clear();
+}
+
+int TAccountMapping::IndexOf(const TParsedAccount *a) const {
+  for (int i = 0; i < FGroups.size(); ++i) {
+    if (FGroups.at(i).Account == a)
+      return i;
+  }
+  return -1;
+}
+
+void TAccountMapping::UpdateAccountMapping(const QList<TParsedTransaction *> &transactions,
+                                           const TCSVConfig &profile) {
+  // Accounts are few and transactions many: decide once per account where its
+  // transactions belong.
+  QHash<QString, TParsedAccount *> firstByLabel;
+  QHash<TParsedAccount *, TParsedAccount *> target;
+  QList<TParsedAccount *> order;
+  for (TParsedTransaction *t : transactions) {
+    if (!t || !t->Account())
+      continue;
+    TParsedAccount *a = t->Account();
+    auto it = target.constFind(a);
+    if (it == target.cend()) {
+      const QString key = CaseKey(a->AccountLabel());
+      TParsedAccount *first = firstByLabel.value(key, nullptr);
+      if (!first) {
+        firstByLabel.insert(key, a);
+        order.append(a);
+        first = a;
+      }
+      it = target.insert(a, first);
+    }
+    if (it.value() != a)
+      t->SwitchAccount(it.value());
+  }
+  for (TParsedAccount *a : order)
+    AddAccountMapping(a, profile);
+}
+
+int TAccountMapping::AddAccountMapping(TParsedAccount *a, const TCSVConfig &profile) {
+  if (!a)
+    return -1;
+  const int existing = IndexOf(a);
+  if (existing >= 0)
+    return existing;
+  const int n = FGroups.size();
+  TMappedAccount g;
+  g.Account = a;
+  g.Caption = a->AccountLabel();
+  TOFXParser::FillAccountTypes(g.TypeItems);
+
+  auto findItem = [&g](const QString &s) {
+    for (const QString &item : g.TypeItems) {
+      if (item.compare(Trim(s), Qt::CaseInsensitive) == 0)
+        return item;
+    }
+    return QString();
+  };
+  QString type = findItem(TOFXParser::OFXAccountType(a->AccountRawType()));
+  if (type.isEmpty())
+    type = g.TypeItems.value(0);
+  if (type == g.TypeItems.value(0)) {
+    const QString remembered =
+        findItem(FindMappingValue(MemorizedAccountMapping, QStringLiteral("T%1").arg(n)));
+    if (!remembered.isEmpty())
+      type = remembered;
+  }
+  if (!profile.OutputAccountOFXType.isEmpty()) {
+    const QString fromProfile = findItem(profile.OutputAccountOFXType);
+    if (!fromProfile.isEmpty())
+      type = fromProfile;
+  }
+  g.AccountType = type;
+  a->SetTargetAccountRawType(type);
+
+  QString id = a->AccountID();
+  if (id.isEmpty())
+    id = profile.OutputAccountID;
+  if (id.isEmpty())
+    id = QString::number(1000001 + n);
+  const QString rememberedId = FindMappingValue(
+      MemorizedAccountMapping,
+      QLatin1Char('A') + TParsedAccount::GetAccountRawType(a->AccountType()) + QString::number(n));
+  if (!rememberedId.isEmpty())
+    id = rememberedId;
+  if (!profile.OutputAccountID.isEmpty())
+    id = profile.OutputAccountID;
+  g.AccountID = id;
+  a->SetTargetAccountID(id);
+
+  FGroups.append(g);
+  return n;
+}
+
+void TAccountMapping::MappingAccountChange(int n, const QString &text) {
+  if (n < 0 || n >= FGroups.size())
+    return;
+  TMappedAccount &g = FGroups[n];
+  g.AccountID = text;
+  const QString id = Trim(text);
+  if (g.Account) {
+    g.Account->SetTargetAccountID(id);
+    SetMappingValue(MemorizedAccountMapping,
+                    QLatin1Char('A') + TParsedAccount::GetAccountRawType(g.Account->AccountType()) +
+                        QString::number(n),
+                    id);
+  }
+}
+
+void TAccountMapping::MappingAccountTypeChange(int n, const QString &text) {
+  if (n < 0 || n >= FGroups.size())
+    return;
+  TMappedAccount &g = FGroups[n];
+  const QString entry = Trim(text);
+  g.AccountType = entry;
+  if (g.Account)
+    g.Account->SetTargetAccountRawType(entry);
+  SetMappingValue(MemorizedAccountMapping, QStringLiteral("T%1").arg(n), entry);
+}
+
+void TAccountMapping::MemorizeAccountMapping() {
+  for (const TMappedAccount &g : FGroups) {
+    if (!g.Account)
+      continue;
+    const QString id = g.Account->TargetAccountID();
+    if (id.isEmpty() || id == g.Account->AccountID() || MemorizedAccounts.contains(id))
+      continue;
+    MemorizedAccounts.prepend(id);
+  }
+  while (MemorizedAccounts.size() > kMaxMemorizedAccounts)
+    MemorizedAccounts.removeLast();
+}

@@ -1,0 +1,27 @@
+#include "app/AppTexts.h"
+
+#include "infra/Translator.h"
+
+#include <QStringList>
+
+QString MainText(int key, const QString &english) {
+  const QStringList lines = Translator().GetTranslateStrings(QStringLiteral("TfmMain"));
+  for (const QString &line : lines) {
+    quint16 k = 0;
+    QString text;
+    ParseLanguageEntry(line, k, text);
+    if (k == key && !text.isEmpty())
+      return text;
+  }
+  return english;
+}
+
+QString FormatText(const QString &text, const QString &value) {
+  QString result = text;
+  qsizetype at = result.indexOf(QLatin1String("%d"));
+  if (at < 0)
+    at = result.indexOf(QLatin1String("%s"));
+  if (at >= 0)
+    result.replace(at, 2, value);
+  return result;
+}

@@ -1,0 +1,71 @@
+#include "app/SourceLoading.h"
+
+#include "app/TextDecoding.h"
+#include "app/WorkbookReader.h"
+#include "import/CSVParser.h"
+#include "infra/Regional.h"
+#include "infra/StrUtils.h"
+
+#include <QFile>
+#include <QFileInfo>
+
+TSourceKind SourceKindOf(const QString &fileName) {
+  const QString suffix = QFileInfo(fileName).suffix();
+  if (suffix.isEmpty() && !fileName.endsWith(QLatin1Char('.')))
+    return TSourceKind::Unsupported;
+  const QString ext = AsciiUpper(QLatin1Char('.') + suffix);
+  if (ext.contains(QLatin1String(".XLS")))
+    return TSourceKind::Excel;
+  if (ext == QLatin1String(".CSV") || ext == QLatin1String(".TXT"))
+    return TSourceKind::Text;
+  return TSourceKind::Unsupported;
+}
+
+void PrepareTableLines(QStringList &lines) {
+  const QChar separator = DetectFieldSeparator(lines, Regional().ListSeparator);
+  JoinContinuationLines(lines, separator);
+  DeleteLeadingBlankLines(lines);
+}
+
+void AlignSpacedLines(QStringList &lines) {
+  for (QString &line : lines) {
+    if (line.contains(QLatin1Char('\t')))
+      continue;
+    QString aligned = AlignSpacedLine(line);
+    if (aligned != line)
+      line = std::move(aligned);
+  }
+}
+
+bool ReadTextSource(const QString &fileName, const QString &encodingChoice, QStringList &lines) {
+  QFile f(fileName);
+  if (!f.open(QIODevice::ReadOnly))
+    return false;
+  if (f.size() > kMaxTextFileBytes)
+    return false;
+  const QByteArray data = f.readAll();
+  if (f.error() != QFileDevice::NoError)
+    return false;
+  lines = DecodeTextFileLines(data, encodingChoice);
+  PrepareTableLines(lines);
+  if (AsciiUpper(QLatin1Char('.') + QFileInfo(fileName).suffix()) == QLatin1String(".TXT"))
+    AlignSpacedLines(lines);
+  return true;
+}
+
+bool ReadExcelSource(const QString &fileName, QStringList &lines, QString *error) {
+  TWorkbookResult book = ReadWorkbookAsText(fileName, Regional().ListSeparator);
+  if (!book.Ok) {
+    if (error)
+      *error = book.Error;
+    return false;
+  }
+  PrepareTableLines(book.Lines);
+  lines.clear();
+  lines.reserve(book.Lines.size());
+  for (QString &line : book.Lines) {
+    if (!IsEmptyWorkbookLine(line))
+      lines.append(std::move(line));
+  }
+  return true;
+}

@@ -1,0 +1,30 @@
+// Turning a statement source (text file, workbook, pasted text) into the list
+// of text lines that the conversion reads. These are the steps that do not
+// need the window: reading, decoding and preparing the table.
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+// Which loader a file goes to, by its extension upper-cased.
+enum class TSourceKind { Text, Excel, Unsupported };
+TSourceKind SourceKindOf(const QString &fileName);
+
+// Prepares a table the way every file load does: detects the field separator
+// (the regional list separator preferred), joins records broken inside quoted
+// fields and deletes leading blank lines.
+void PrepareTableLines(QStringList &lines);
+
+// Turns space-aligned lines of a TXT export into tab-separated ones.
+void AlignSpacedLines(QStringList &lines);
+
+// Largest text file read; a bigger one is refused as unreadable.
+inline constexpr qint64 kMaxTextFileBytes = 2LL * 1024 * 1024 * 1024 - 1;
+
+// Reads a CSV or TXT file under the input-encoding choice and prepares it.
+// False when the file cannot be read.
+bool ReadTextSource(const QString &fileName, const QString &encodingChoice, QStringList &lines);
+// Reads the active sheet of a workbook as delimited text (list separator,
+// dates YYYY/MM/DD), prepares it and leaves out empty lines. False with the
+// reader's reason in error when the workbook cannot be read.
+bool ReadExcelSource(const QString &fileName, QStringList &lines, QString *error = nullptr);

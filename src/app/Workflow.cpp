@@ -1,0 +1,384 @@
+#include "app/Workflow.h"
+
+#include "app/AppTexts.h"
+#include "app/ParsedTransactionView.h"
+#include "app/SourceLoading.h"
+#include "import/CSVParser.h"
+#include "import/ColumnDetection.h"
+#include "infra/Regional.h"
+#include "infra/StrUtils.h"
+#include "model/ParsedTransaction.h"
+#include "qfx/OFXParser.h"
+#include "recognition/AmountHelper.h"
+#include "recognition/DateHelper.h"
+
+#include <QElapsedTimer>
+#include <QFileInfo>
+#include <QRegularExpression>
+
+namespace {
+
+// Adds the time since construction to a stage's total.
+class TStageClock {
+public:
+  explicit TStageClock(double &total) : FTotal(total) { FTimer.start(); }
+  ~TStageClock() { FTotal += static_cast<double>(FTimer.nsecsElapsed()) / 1e9; }
+  TStageClock(const TStageClock &) = delete;
+  TStageClock &operator=(const TStageClock &) = delete;
+
+private:
+  double &FTotal;
+  QElapsedTimer FTimer;
+};
+
+void Negate(TParsedTransaction *t) {
+  t->SetAmount(-t->Amount());
+  const int parts = t->SplitCount();
+  for (int i = 0; i < parts; ++i) {
+    if (TParsedTransaction *s = t->SplitAt(i))
+      s->SetAmount(-s->Amount());
+  }
+}
+
+} // namespace
+
+TConversionWorkflow::TConversionWorkflow() {
+  ResetCSVConfig(conf);
+}
+
+TConversionWorkflow::~TConversionWorkflow() {
+  ClearListView();
+}
+
+void TConversionWorkflow::ApplyOptions(const TWorkflowOptions &o) {
+  options = o;
+  renameTables.Payee = o.PayeeMapping;
+  renameTables.PayeeCategory = o.PayeeCategoryMapping;
+  renameTables.Category = o.CategoryMapping;
+  accountMapping.MemorizedAccounts = o.MemorizedAccountIDs;
+  accountMapping.MemorizedAccountMapping = o.AccountMapping;
+  TDateHelper::SetDefaultYear(o.Year);
+  TParsedTransactionView::SetViewDateFormat(o.ShowDates);
+}
+
+void TConversionWorkflow::CollectOptions() {
+  MappingCleanup(renameTables.Payee);
+  MappingCleanup(renameTables.PayeeCategory);
+  MappingCleanup(renameTables.Category);
+  options.PayeeMapping = renameTables.Payee;
+  options.PayeeCategoryMapping = renameTables.PayeeCategory;
+  options.CategoryMapping = renameTables.Category;
+  options.MemorizedAccountIDs = accountMapping.MemorizedAccounts;
+  options.AccountMapping = accountMapping.MemorizedAccountMapping;
+}
+
+void TConversionWorkflow::Message(TMessageKind kind, const QString &text) const {
+  if (OnMessage)
+    OnMessage(kind, text);
+}
+
+void TConversionWorkflow::SelectProfile(const QString &name) {
+  SelectedProfile = name;
+  ReloadFile();
+}
+
+// --- Loading -----------------------------------------------------------------
+
+bool TConversionWorkflow::LoadSourceFile(const QString &fileName) {
+  bool read = false;
+  FDeferListRebuild = true;
+  if (QFileInfo(fileName).isFile()) {
+    switch (SourceKindOf(fileName)) {
+    case TSourceKind::Excel:
+      read = LoadExcelFile(fileName);
+      break;
+    case TSourceKind::Text:
+      read = LoadTextFile(fileName);
+      break;
+    case TSourceKind::Unsupported:
+      break;
+    }
+  }
+  FDeferListRebuild = false;
+  HelpText.clear();
+  {
+    TStageClock clock(timings.Payees);
+    FillPayeeCategoryMapping();
+    RebuildList(true);
+    UpdateAccountMapping();
+  }
+  return read;
+}
+
+bool TConversionWorkflow::LoadTextFile(const QString &fileName) {
+  QStringList lines;
+  bool ok;
+  {
+    TStageClock clock(timings.Read);
+    ok = ReadTextSource(fileName, options.InputEncoding, lines);
+  }
+  if (!ok) {
+    Message(TMessageKind::Error,
+            MainText(10049, QStringLiteral("Cannot open the file. If you have it opened in Excel, "
+                                           "please close it first.")));
+    return false;
+  }
+  RawLines = std::move(lines);
+  LoadTransactions(QFileInfo(fileName).fileName(), RawLines, SelectedProfileName(), true);
+  return true;
+}
+
+bool TConversionWorkflow::LoadExcelFile(const QString &fileName) {
+  // The short date format reads workbook dates as they are exported, for
+  // this load only.
+  TRegionalScope regional;
+  Regional().ShortDateFormat = QStringLiteral("yyyy/MM/dd");
+  QStringList lines;
+  bool ok;
+  {
+    TStageClock clock(timings.Read);
+    ok = ReadExcelSource(fileName, lines);
+  }
+  if (!ok) {
+    Message(
+        TMessageKind::Information,
+        QStringLiteral("It looks like I cannot open this excel file. Please make sure it is not "
+                       "opened in Excel right now, otherwise save it as CSV or copy to "
+                       "clipboard (press CTRL+A, then CTRL+C) and click Paste from clipboard "
+                       "here."));
+    return false;
+  }
+  RawLines = std::move(lines);
+  LoadTransactions(QFileInfo(fileName).fileName(), RawLines, SelectedProfileName(), true);
+  return true;
+}
+
+bool TConversionWorkflow::LoadClipboardText(const QString &text) {
+  if (text.isEmpty()) {
+    Message(TMessageKind::Information,
+            MainText(10204, QStringLiteral("Clipboard appears to be empty. Please your data to "
+                                           "clipboard first")));
+    return false;
+  }
+  ClearListView();
+  TRegionalScope regional;
+  Regional().ListSeparator = QLatin1Char('\t');
+  {
+    TStageClock clock(timings.Read);
+    RawLines = text.split(QRegularExpression(QStringLiteral("\r\n|\r|\n")));
+    if (!RawLines.isEmpty() && RawLines.last().isEmpty())
+      RawLines.removeLast();
+  }
+  LoadTransactions(QStringLiteral("Clipboard"), RawLines, SelectedProfileName(), true);
+  return true;
+}
+
+int TConversionWorkflow::ParseLines(QStringList &lines, const QString &label) {
+  TStageClock clock(timings.Convert);
+  TRowCallback rowCallback;
+  if (OnTableRow) {
+    rowCallback = [this](int rowIndex, const QStringList &, const QString &, const TCSVConfig &,
+                         const QStringList &cells) {
+      OnTableRow(rowIndex, cells);
+      return false;
+    };
+  }
+  THeaderCallback headerCallback;
+  if (OnTableHeader)
+    headerCallback = [this](const QStringList &names) { OnTableHeader(names); };
+  QStringList names;
+  return ParseCSVLines(lines, conf, &names, label, rowCallback, headerCallback, &transactions);
+}
+
+int TConversionWorkflow::LoadTransactions(const QString &aLabel, QStringList &Lines,
+                                          const QString &ProfileName, bool RemapOnEmpty) {
+  SetNoBodyDetection(options.ParseAsIs);
+  TDateHelper::SetPreferredDateFormat(options.InputDateFormat);
+  TDateHelper::ConsiderDotAsSeparator(true);
+  TDateHelper::DateDotSeparatorConfirmed(false);
+
+  const qsizetype first = transactions.size();
+  {
+    TStageClock clock(timings.Detect);
+    if (!ProfileName.isEmpty()) {
+      // A missing profile keeps the mapping of the previous parse.
+      if (CSVProfileExists(ProfilesFolder, ProfileName))
+        LoadCSVProfile(ProfilesFolder, ProfileName, conf);
+    } else {
+      AutoDetectCSVConfig(Lines, TDateHelper::GetCurrentDateFormat(), conf);
+    }
+  }
+  int result = ParseLines(Lines, aLabel);
+  if (result == 0) {
+    SelectedProfile.clear();
+    {
+      TStageClock clock(timings.Detect);
+      AutoDetectCSVConfig(RawLines, TDateHelper::GetCurrentDateFormat(), conf);
+    }
+    result = ParseLines(RawLines, aLabel);
+  }
+  if (options.CreditCardSwitch == 1) {
+    for (qsizetype i = first; i < transactions.size(); ++i)
+      Negate(transactions.at(i));
+  }
+  if (!FDeferListRebuild) {
+    TStageClock clock(timings.Payees);
+    RebuildList(false);
+  }
+  if (RemapOnEmpty && result == 0)
+    Message(TMessageKind::Information,
+            QStringLiteral(
+                "I could not find any transactions in this file. Please check the source tab."));
+  if (!FDeferListRebuild) {
+    TStageClock clock(timings.Payees);
+    UpdateAccountMapping();
+  }
+  if (!conf.OutputBankID.isEmpty())
+    options.BankID = conf.OutputBankID;
+  if (!conf.OutputBranchID.isEmpty())
+    options.BranchID = conf.OutputBranchID;
+  if (!conf.OutputCurrency.isEmpty() && TAmountHelper::Currencies().contains(conf.OutputCurrency))
+    options.Currency = conf.OutputCurrency;
+  LoadList.append(QString::number(transactions.size()));
+  if (result < 1)
+    HelpText = MainText(
+        10027,
+        QStringLiteral("The file is loaded, but no bank or credit card transactions are found."));
+  else
+    HelpText = FormatText(MainText(10028, QStringLiteral("The file is loaded and %d bank or credit "
+                                                         "card transactions are found.")),
+                          QString::number(result));
+  return result;
+}
+
+void TConversionWorkflow::ClearListView() {
+  for (TParsedTransaction *t : std::as_const(transactions))
+    delete t;
+  transactions.clear();
+  LoadList.clear();
+  accountMapping.Clear();
+  TParsedAccount::ClearAccounts();
+}
+
+int TConversionWorkflow::ReloadFile() {
+  if (RawLines.isEmpty())
+    return 0;
+  ClearListView();
+  return LoadTransactions(QString(), RawLines, SelectedProfileName(), false);
+}
+
+// --- Listing -----------------------------------------------------------------
+
+TPayeeMemoOptions TConversionWorkflow::PayeeMemoOptions() const {
+  TPayeeMemoOptions o;
+  o.SwitchPayeeAndMemo = options.SwitchPayeeAndMemo;
+  o.MemoFromName = options.MemoFromName;
+  o.AllowEmptyName = options.AllowEmptyName;
+  return o;
+}
+
+void TConversionWorkflow::ApplyPayeeMemoOptions(TParsedTransaction &t) const {
+  ::ApplyPayeeMemoOptions(t, PayeeMemoOptions());
+}
+
+void TConversionWorkflow::RebuildList(bool payeesSettled) {
+  TRenameTables active;
+  active.Payee = ActiveMappingRules(renameTables.Payee);
+  active.PayeeCategory = ActiveMappingRules(renameTables.PayeeCategory);
+  active.Category = ActiveMappingRules(renameTables.Category);
+  const TPayeeMemoOptions o = PayeeMemoOptions();
+  for (TParsedTransaction *t : std::as_const(transactions)) {
+    if (!payeesSettled)
+      ::ApplyPayeeMemoOptions(*t, o);
+    ApplyRenameRules(*t, active);
+    t->SetSelected(true);
+  }
+}
+
+void TConversionWorkflow::RebuildTransactionList() {
+  RebuildList(false);
+}
+
+void TConversionWorkflow::FillPayeeCategoryMapping() {
+  ::FillPayeeCategoryMapping(transactions, PayeeMemoOptions(), renameTables);
+}
+
+void TConversionWorkflow::UpdateAccountMapping() {
+  accountMapping.UpdateAccountMapping(transactions, conf);
+}
+
+// --- Writing -----------------------------------------------------------------
+
+QList<TParsedTransaction *> TConversionWorkflow::PrepareTransactionList() const {
+  QList<TParsedTransaction *> list;
+  list.reserve(transactions.size());
+  for (TParsedTransaction *t : transactions) {
+    if (t->Selected())
+      list.append(t);
+  }
+  SortTransactionsForWriting(list);
+  return list;
+}
+
+namespace {
+
+double ReadBalance(const QString &text) {
+  QString s = Trim(text);
+  if (s.isEmpty())
+    return 0;
+  s.remove(Regional().ThousandSeparator);
+  s.replace(Regional().DecimalSeparator, QLatin1Char('.'));
+  bool ok = false;
+  const double v = s.toDouble(&ok);
+  return ok ? v : 0;
+}
+
+} // namespace
+
+bool TConversionWorkflow::ApplyWriterOptions() {
+  if (Trim(options.INTUBID).isEmpty()) {
+    Message(TMessageKind::Information,
+            QStringLiteral("Please select allowed INTU.BID or enter default value 3000 for US and "
+                           "2 for Canada."));
+    return false;
+  }
+  TOFXParser::SetEncoding(options.OutputEncoding);
+  TOFXParser::SetBalance(ReadBalance(options.EndBalance));
+  TOFXParser::SetDefaultCurrency(options.Currency);
+  TOFXParser::SetForceCurrency(options.ForceCurrency, options.Currency);
+  TOFXParser::SetDefaultBankID(options.BankID);
+  TOFXParser::SetNonNumericChecks(true);
+  TOFXParser::SetQFXVersion(options.QFXTarget);
+  TOFXParser::SetBranchID(options.BranchID);
+  TOFXParser::SetDeterministicReference(options.DeterministicReference);
+  TOFXParser::SetGenerateUniqueReference(options.GenerateUniqueReferences);
+  TOFXParser::SetDefaultBankingINTUBID(options.INTUBID);
+  TOFXParser::SetDefaultCreditCardINTUBID(options.INTUBID);
+  TOFXParser::MakeSplitTransactionsSeparate(true);
+  return true;
+}
+
+bool TConversionWorkflow::SaveOFXFile(const QString &aFileName,
+                                      const QList<TParsedTransaction *> &list) {
+  bool ok;
+  {
+    TStageClock clock(timings.Write);
+    ok = TOFXParser::CreateOFXFile(aFileName, options.OutputEncoding, options.QFXTarget, list,
+                                   options.BankID, options.BranchID, options.INTUBID,
+                                   options.DecimalComma, options.OutputDecimals,
+                                   options.OutputShareDecimals);
+  }
+  if (!ok)
+    Message(TMessageKind::Error, MainText(10063, QStringLiteral("Cannot save to this file")));
+  return ok;
+}
+
+bool TConversionWorkflow::ConvertToFile(const QString &aFileName) {
+  TParsedTransactionView::SetOutputDateFormat(options.OutputDateFormat);
+  const QList<TParsedTransaction *> list = PrepareTransactionList();
+  if (!ApplyWriterOptions())
+    return false;
+  const bool ok = SaveOFXFile(aFileName, list);
+  accountMapping.MemorizeAccountMapping();
+  return ok;
+}

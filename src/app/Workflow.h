@@ -1,0 +1,122 @@
+// The conversion workflow: from the lines of a statement source to checked
+// transactions and a QFX file. This object is everything the main window
+// works on, without any widget; the window shows and edits it, and the
+// command line drives it directly.
+#pragma once
+
+#include "app/AccountMapping.h"
+#include "app/WorkflowOptions.h"
+#include "import/CSVConfig.h"
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+
+class TParsedTransaction;
+
+enum class TMessageKind { Information, Error };
+
+// Seconds spent in each stage since the workflow was made.
+struct TStageTimings {
+  double Read = 0;    // reading and decoding sources, preparing tables
+  double Detect = 0;  // automatic column detection and profile loading
+  double Convert = 0; // the row loop
+  double Payees = 0;  // payee and memo settling, rename rules, account mapping
+  double Write = 0;   // writing the QFX file
+};
+
+class TConversionWorkflow {
+public:
+  TConversionWorkflow();
+  // Destroys the loaded transactions and empties the account registry.
+  ~TConversionWorkflow();
+  TConversionWorkflow(const TConversionWorkflow &) = delete;
+  TConversionWorkflow &operator=(const TConversionWorkflow &) = delete;
+
+  // --- State ---------------------------------------------------------------
+  TWorkflowOptions options;
+  // Every transaction parsed since the last clearing, in parse order (owned).
+  QList<TParsedTransaction *> transactions;
+  // The column mapping of the last parse.
+  TCSVConfig conf;
+  // Folder of the ".csvmap" profiles, ending in a separator.
+  QString ProfilesFolder;
+  // One entry per parse since the last clearing.
+  QStringList LoadList;
+  TAccountMapping accountMapping;
+  // The three rename tables.
+  TRenameTables renameTables;
+  // The profile box: empty for "[auto]".
+  QString SelectedProfile;
+  // The raw view: the lines of the last source.
+  QStringList RawLines;
+  // The file-name box.
+  QString FileName;
+  // The help text shown after a load.
+  QString HelpText;
+  TStageTimings timings;
+
+  // Messages the window would show in a box.
+  std::function<void(TMessageKind, const QString &)> OnMessage;
+  // Table view hooks (may be empty): the column names, then each body row.
+  std::function<void(const QStringList &names)> OnTableHeader;
+  std::function<void(int rowIndex, const QStringList &cells)> OnTableRow;
+
+  // Takes the options: the rename tables, the remembered account mapping.
+  void ApplyOptions(const TWorkflowOptions &o);
+  // Copies the rename tables and the remembered account mapping back into
+  // options (what closing the window saves).
+  void CollectOptions();
+
+  // --- Loading -------------------------------------------------------------
+  // Text of the profile box when a profile is selected, else empty.
+  QString SelectedProfileName() const { return SelectedProfile; }
+  // Selects a profile (empty for "[auto]") and reloads what is loaded.
+  void SelectProfile(const QString &name);
+
+  // Loads one file by its extension, then fills the rename tables, rebuilds
+  // the list and updates the account mapping. False when nothing was read.
+  bool LoadSourceFile(const QString &fileName);
+  bool LoadTextFile(const QString &fileName);
+  bool LoadExcelFile(const QString &fileName);
+  // Pasted text (tab as the list separator for the duration of the load).
+  bool LoadClipboardText(const QString &text);
+
+  // Parses lines into transactions; returns how many were found.
+  int LoadTransactions(const QString &aLabel, QStringList &Lines, const QString &ProfileName,
+                       bool RemapOnEmpty);
+  // Forgets everything parsed.
+  void ClearListView();
+  // Parses the raw view again; returns how many transactions were found.
+  int ReloadFile();
+
+  // --- Listing -------------------------------------------------------------
+  TPayeeMemoOptions PayeeMemoOptions() const;
+  // Settles payee and memo of one transaction under the current options.
+  void ApplyPayeeMemoOptions(TParsedTransaction &t) const;
+  // Settles payee and memo, applies the rename rules and checks every
+  // transaction (what rebuilding the list does).
+  void RebuildTransactionList();
+  void FillPayeeCategoryMapping();
+  void UpdateAccountMapping();
+
+  // --- Writing -------------------------------------------------------------
+  // The checked transactions in writing order (not owned).
+  QList<TParsedTransaction *> PrepareTransactionList() const;
+  // Sets the writer options from the output options, as Convert does.
+  bool ApplyWriterOptions();
+  // Writes the list; "Cannot save to this file" when that fails.
+  bool SaveOFXFile(const QString &aFileName, const QList<TParsedTransaction *> &list);
+  // The whole conversion of the loaded transactions into aFileName: output
+  // date format, checked transactions, writer options, writing, remembering
+  // the account mapping. True when the file was written.
+  bool ConvertToFile(const QString &aFileName);
+
+private:
+  void Message(TMessageKind kind, const QString &text) const;
+  int ParseLines(QStringList &lines, const QString &label);
+  void RebuildList(bool payeesSettled);
+  bool FDeferListRebuild = false;
+};

@@ -1,0 +1,116 @@
+// Every option that the main window keeps in its controls, as one record, with
+// the rules for reading it from the saved settings.
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+
+class TStorage;
+class TIniFile;
+
+// Read access to the saved settings (section "main", lists in "main_" + key).
+class TSettingsSource {
+public:
+  virtual ~TSettingsSource() = default;
+  virtual QString ReadString(const QString &key, const QString &value) const = 0;
+  virtual int ReadInteger(const QString &key, int value) const = 0;
+  virtual bool ReadBoolean(const QString &key, bool value) const = 0;
+  // Replaces value by the stored items; leaves it as it is when nothing is stored.
+  virtual void ReadStringList(const QString &key, QStringList &value) const = 0;
+};
+
+// Reads through an open settings store.
+class TStorageSettingsSource : public TSettingsSource {
+public:
+  explicit TStorageSettingsSource(const TStorage &storage) : FStorage(storage) {}
+  QString ReadString(const QString &key, const QString &value) const override;
+  int ReadInteger(const QString &key, int value) const override;
+  bool ReadBoolean(const QString &key, bool value) const override;
+  void ReadStringList(const QString &key, QStringList &value) const override;
+
+private:
+  const TStorage &FStorage;
+};
+
+// Reads an INI file without ever writing it (the headless run writes no
+// settings). A missing or unreadable file gives the defaults.
+class TReadOnlySettingsSource : public TSettingsSource {
+public:
+  TReadOnlySettingsSource();
+  ~TReadOnlySettingsSource() override;
+  // Loads the file; false when it does not exist or cannot be read.
+  bool LoadFile(const QString &fileName);
+  void LoadText(const QString &text);
+  QString ReadString(const QString &key, const QString &value) const override;
+  int ReadInteger(const QString &key, int value) const override;
+  bool ReadBoolean(const QString &key, bool value) const override;
+  void ReadStringList(const QString &key, QStringList &value) const override;
+
+private:
+  TIniFile *FIni;
+  bool FLoaded = false;
+};
+
+struct TWorkflowOptions {
+  // --- Input ---
+  QString Language;                                  // "language"
+  QString LoadPath;                                  // "loadpath"
+  QString SavePath;                                  // "savepath"
+  bool ParseAsIs = false;                            // "nobodydetection"
+  int CreditCardSwitch = 0;                          // "creditcardswitch": 0 Negative, 1 Positive
+  QString InputDateFormat = QStringLiteral("M/D/Y"); // "inputdateformat"
+  QString InputEncoding = QStringLiteral("[auto]");  // "inputencoding"
+  int Year = 0;                                      // the year box (current year)
+  QString CurrentProfile;                            // "CurrentProfile"
+  // --- Output ---
+  int OutputDecimals = 2;                             // "outputdecimals", 0..6
+  int OutputShareDecimals = 6;                        // "outputsharedecimals", 0..10
+  bool DecimalComma = false;                          // "outputdecimalseparator"
+  QString OutputEncoding = QStringLiteral("Western"); // "ofxoutputencoding"
+  QString BankID;                                     // "DefaultBankID"
+  QStringList BankIDList;                             // "BankIDList"
+  QString BranchID;                                   // "BranchNumber"
+  QStringList BranchIDList;                           // "BranchNumberList"
+  QString Currency = QStringLiteral("USD");           // "DefaultCurrency"
+  bool ForceCurrency = true;                          // "ForceCurrency"
+  bool DeterministicReference = false;                // "deterministicreference"
+  bool GenerateUniqueReferences = false;              // "generateuniquereferences"
+  QString INTUBID = QStringLiteral("3000");           // "INTUBID"
+  QString INTUBIDSupports = QStringLiteral("CHECKING,SAVINGS,CREDITLINE,CREDITCARD,INVESTMENT");
+  int QFXTarget = 0;                                // "qfxversion" (index in the target list)
+  QString ShowDates = QStringLiteral("MM/DD/YYYY"); // "showdates"
+  QString OutputDateFormat = QStringLiteral("YYYY-MM-DD"); // the output-date box
+  bool OpenAfterSave = false;                              // "OpenAfterSave"
+  QString EndBalance;                                      // "End balance" box
+  // --- Payee, memo, rename tables ---
+  bool SwitchPayeeAndMemo = false;  // not remembered
+  bool MemoFromName = true;         // "memopayeeduplicate"
+  bool AllowEmptyName = false;      // "allowemptyname"
+  QStringList PayeeMapping;         // "payeemapping"
+  QStringList PayeeCategoryMapping; // "payeecategorymapping"
+  QStringList CategoryMapping;      // "categorymapping"
+  // --- Interactive only ---
+  QStringList MemorizedAccountIDs; // "memorizedaccountids"
+  QStringList AccountMapping;      // "AccountMapping"
+};
+
+// Choice lists of the option boxes.
+QStringList InputDateFormatChoices(); // "M/D/Y", "D/M/Y", "Y/M/D"
+QStringList OutputEncodingChoices();  // "Western", "Unicode", "Hebrew", "Japanese"
+QStringList ShowDatesChoices();       // "MM/DD/YYYY", "DD/MM/YYYY", "YYYY-MM-DD", "DD.MM.YYYY"
+
+// The defaults of a fresh start for the country of the user-interface
+// language ("ca" gives the Canadian defaults).
+TWorkflowOptions DefaultWorkflowOptions(const QString &country);
+
+// Reads the settings in their documented order on top of the country's
+// defaults. The memorised accounts and the account mapping are read only
+// when interactive is true.
+TWorkflowOptions ReadWorkflowOptions(const TSettingsSource &settings, const QString &country,
+                                     bool interactive);
+
+// The lower-case country of a language code ("en-CA" gives "ca"); empty when
+// the code names none.
+QString CountryOfLanguage(const QString &language);

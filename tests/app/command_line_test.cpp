@@ -1,0 +1,318 @@
+#include "app/CommandLine.h"
+#include "app/Workflow.h"
+
+#include "import/CSVConfig.h"
+#include "model/ParsedTransaction.h"
+
+#include "TestUtil.h"
+
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+
+namespace {
+
+// --- Modes ---------------------------------------------------------------
+
+struct ModeCase {
+  const char *name;
+  QStringList args;
+  bool setupFlag;
+  TStartMode mode;
+};
+
+class ModeTest : public ::testing::TestWithParam<ModeCase> {};
+
+TEST_P(ModeTest, DecidedFromArguments) {
+  EXPECT_EQ(DecideStartMode(GetParam().args, GetParam().setupFlag), GetParam().mode);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ModeTest,
+    ::testing::Values(
+        ModeCase{"NoArguments", {}, false, TStartMode::Interactive},
+        ModeCase{"OneInput", {"statement.csv"}, false, TStartMode::Interactive},
+        ModeCase{"UpperCaseQfx", {"statement.csv", "OUT.QFX"}, false, TStartMode::Headless},
+        ModeCase{"ProfileAndOutputOnly", {"MyBank", "out.qfx"}, false, TStartMode::Headless},
+        ModeCase{"Setup", {"setup", "/opt/app"}, false, TStartMode::SelfUpdate},
+        ModeCase{"SetupIsCaseSensitive", {"SETUP", "/opt/app"}, false, TStartMode::Interactive},
+        ModeCase{"FailedSetupOpensWindow", {"setup", "/opt/app"}, true, TStartMode::Interactive},
+        ModeCase{"SetupFlagIgnoresCommandLine", {"a.csv", "b.qfx"}, true, TStartMode::Interactive},
+        ModeCase{
+            "SetupWithThreeArguments", {"setup", "a.csv", "b.qfx"}, false, TStartMode::Headless}),
+    CaseName());
+
+// --- Grammar -------------------------------------------------------------
+
+struct GrammarCase {
+  const char *name;
+  QStringList args;
+  QString profile;
+  QStringList inputs;
+  QString output;
+};
+
+class GrammarTest : public ::testing::TestWithParam<GrammarCase> {
+protected:
+  static QString Folder() {
+    static QTemporaryDir dir;
+    static const bool made = [] {
+      TCSVConfig c;
+      ResetCSVConfig(c);
+      return SaveCSVProfile(dir.path() + QLatin1Char('/'), QStringLiteral("MyBank"), c);
+    }();
+    EXPECT_TRUE(made);
+    return dir.path() + QLatin1Char('/');
+  }
+};
+
+TEST_P(GrammarTest, ProfileInputsOutput) {
+  const TCommandLine cl = ParseCommandLine(GetParam().args, Folder());
+  EXPECT_EQ(cl.Profile, GetParam().profile);
+  EXPECT_EQ(cl.Inputs, GetParam().inputs);
+  EXPECT_EQ(cl.Output, GetParam().output);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, GrammarTest,
+    ::testing::Values(
+        GrammarCase{"InputAndOutput", {"s.csv", "out.qfx"}, "", {"s.csv"}, "out.qfx"},
+        GrammarCase{"InputOnly", {"s.csv"}, "", {"s.csv"}, ""},
+        GrammarCase{
+            "ProfileInputOutput", {"MyBank", "s.csv", "o.QFX"}, "MyBank", {"s.csv"}, "o.QFX"},
+        GrammarCase{"ProfileNameIsCaseInsensitiveOnlyIfFileIs",
+                    {"NotAProfile", "s.csv", "o.qfx"},
+                    "",
+                    {"NotAProfile", "s.csv"},
+                    "o.qfx"},
+        GrammarCase{"ProfileAndOutputOnly", {"MyBank", "out.qfx"}, "MyBank", {"out.qfx"}, ""},
+        GrammarCase{
+            "SeveralInputs", {"a.csv", "b.xlsx", "out.qfx"}, "", {"a.csv", "b.xlsx"}, "out.qfx"},
+        GrammarCase{"LoneQfxIsAnInput", {"x.qfx"}, "", {"x.qfx"}, ""},
+        GrammarCase{"PathIsNeverAProfile",
+                    {"../MyBank", "s.csv", "o.qfx"},
+                    "",
+                    {"../MyBank", "s.csv"},
+                    "o.qfx"}),
+    CaseName());
+
+TEST(CommandLineTest, MissingInputSkippedWithWarning) {
+  QTemporaryDir dir;
+  const QString good = dir.filePath("s.csv");
+  {
+    QFile f(good);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("Date,Description,Amount\n01/05/2025,Cafe,-4.00\n01/06/2025,Shop,-6.00\n");
+  }
+  TConversionWorkflow w;
+  w.ProfilesFolder = dir.path() + QLatin1Char('/');
+  QStringList warnings;
+  const TCommandLineResult r =
+      LoadFromCommandLine(w, {good, dir.filePath("missing.csv"), dir.filePath("out.qfx")}, false,
+                          [&warnings](const QString &s) { warnings.append(s); });
+  EXPECT_TRUE(r.Converted);
+  EXPECT_TRUE(r.Written);
+  EXPECT_EQ(r.InputsRead, 1);
+  EXPECT_EQ(r.MissingInputs.size(), 1);
+  ASSERT_EQ(warnings.size(), 1);
+  EXPECT_TRUE(warnings[0].contains(QLatin1String("missing.csv")));
+  EXPECT_EQ(w.transactions.size(), 2);
+  EXPECT_EQ(HeadlessExitCode(r), kExitOk);
+}
+
+TEST(CommandLineTest, SetupFlagOrNoArgumentsDoNothing) {
+  TConversionWorkflow w;
+  EXPECT_FALSE(LoadFromCommandLine(w, {}, false, {}).Converted);
+  EXPECT_FALSE(LoadFromCommandLine(w, {"a.csv", "b.qfx"}, true, {}).Converted);
+}
+
+struct ExitCase {
+  const char *name;
+  TCommandLineResult result;
+  int code;
+};
+
+class ExitCodeTest : public ::testing::TestWithParam<ExitCase> {};
+
+TEST_P(ExitCodeTest, FromResult) {
+  EXPECT_EQ(HeadlessExitCode(GetParam().result), GetParam().code);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ExitCodeTest,
+    ::testing::Values(ExitCase{"Written", {true, true, 1, {}, {}}, kExitOk},
+                      ExitCase{"NotWritten", {true, false, 1, {}, {}}, kExitFailed},
+                      ExitCase{"NoReadableInput", {true, false, 0, {"a.csv"}, {}}, kExitFailed},
+                      ExitCase{"NoOutput", {false, false, 1, {}, {}}, kExitUsage}),
+    CaseName());
+
+// --- Self-update hand-over -------------------------------------------------
+
+struct FakeSystem {
+  bool elevated = true;
+  int failingCopies = 0; // copies of the executable that fail first
+  QStringList log;
+  int sleptMs = 0;
+  TSelfUpdateEnvironment Env() {
+    TSelfUpdateEnvironment env;
+    env.IsElevated = [this] { return elevated; };
+    env.Sleep = [this](int ms) { sleptMs += ms; };
+    env.CopyFile = [this](const QString &from, const QString &to) {
+      log.append(from + QStringLiteral(" -> ") + to);
+      if (from == QLatin1String("/new/ledgrix") && failingCopies > 0) {
+        --failingCopies;
+        return false;
+      }
+      return QFile::copy(from, to) || true;
+    };
+    env.StartDetached = [this](const QString &p) {
+      log.append(QStringLiteral("start ") + p);
+      return true;
+    };
+    return env;
+  }
+};
+
+TEST(SelfUpdateTest, NotElevatedFails) {
+  FakeSystem sys;
+  sys.elevated = false;
+  EXPECT_FALSE(RunSelfUpdateHandOver(QStringLiteral("/opt/ledgrix"), "/new/ledgrix", sys.Env()));
+  EXPECT_TRUE(sys.log.isEmpty());
+}
+
+TEST(SelfUpdateTest, BackupCopyAndStart) {
+  QTemporaryDir dir;
+  const QString target = dir.filePath("ledgrix");
+  QFile t(target);
+  ASSERT_TRUE(t.open(QIODevice::WriteOnly));
+  t.close();
+  FakeSystem sys;
+  sys.failingCopies = 2;
+  EXPECT_TRUE(RunSelfUpdateHandOver(target, "/new/ledgrix", sys.Env()));
+  EXPECT_EQ(sys.sleptMs, 3 * 1000 + 500);
+  EXPECT_EQ(sys.log.size(), 7);
+  EXPECT_EQ(sys.log.first(), target + " -> " + target + "_previous");
+  EXPECT_EQ(sys.log.last(), "start " + target);
+}
+
+TEST(SelfUpdateTest, FourFailedAttemptsFail) {
+  FakeSystem sys;
+  sys.failingCopies = 4;
+  EXPECT_FALSE(
+      RunSelfUpdateHandOver(QStringLiteral("/nowhere/ledgrix"), "/new/ledgrix", sys.Env()));
+  EXPECT_EQ(sys.sleptMs, 4000);
+  EXPECT_EQ(sys.log.size(), 8);
+}
+
+// --- The program ---------------------------------------------------------
+
+struct ProgramCase {
+  const char *name;
+  QStringList args; // "%d/" is replaced by the temporary folder
+  int exitCode;
+  const char *stderrContains;
+  const char *writes;   // file expected afterwards, or ""
+  const char *ini = ""; // saved settings of the application
+  const char *qfxContains = "";
+};
+
+class ProgramTest : public ::testing::TestWithParam<ProgramCase> {};
+
+TEST_P(ProgramTest, ExitStatusAndMessages) {
+  QTemporaryDir dir;
+  const QString d = dir.path() + QLatin1Char('/');
+  {
+    QFile f(d + "s.csv");
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("Date,Description,Amount\n01/05/2025,Cafe,-4.00\n");
+  }
+  QDir().mkpath(d + "config/Quorvex/CSV Mappings");
+  {
+    QFile profile(d + "config/Quorvex/CSV Mappings/MyBank.csvmap");
+    ASSERT_TRUE(profile.open(QIODevice::WriteOnly));
+    profile.write("DATE=Date\r\nAMOUNT=Amount\r\n");
+  }
+  if (*GetParam().ini) {
+    QFile ini(d + "config/Quorvex/Ledgrix.ini");
+    ASSERT_TRUE(ini.open(QIODevice::WriteOnly));
+    ini.write(GetParam().ini);
+  }
+  QStringList args;
+  for (QString a : GetParam().args)
+    args.append(a.replace(QLatin1String("%d/"), d));
+  QProcess p;
+  QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+  env.insert(QStringLiteral("XDG_CONFIG_HOME"), d + "config");
+  env.remove(QStringLiteral("DISPLAY"));
+  env.remove(QStringLiteral("WAYLAND_DISPLAY"));
+  p.setProcessEnvironment(env);
+  p.start(QStringLiteral(LEDGRIX_BINARY), args);
+  ASSERT_TRUE(p.waitForFinished(60000));
+  EXPECT_EQ(p.exitCode(), GetParam().exitCode);
+  const QString err = QString::fromLocal8Bit(p.readAllStandardError());
+  EXPECT_TRUE(err.contains(QLatin1String(GetParam().stderrContains))) << err.toStdString();
+  if (*GetParam().writes) {
+    EXPECT_TRUE(QFile::exists(d + GetParam().writes));
+  }
+  if (*GetParam().qfxContains) {
+    QFile qfx(d + GetParam().writes);
+    ASSERT_TRUE(qfx.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(qfx.readAll().contains(GetParam().qfxContains));
+  }
+  // A headless run writes no settings.
+  EXPECT_FALSE(QFile::exists(d + "config/Ledgrix.ini"));
+  EXPECT_EQ(QFile::exists(d + "config/Quorvex/Ledgrix.ini"), *GetParam().ini != 0);
+  EXPECT_FALSE(QFile::exists(d + "config/Quorvex/quorvex.ini"));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ProgramTest,
+    ::testing::Values(
+        ProgramCase{"Converts", {"%d/s.csv", "%d/OUT.QFX"}, 0, "", "OUT.QFX"},
+        ProgramCase{"MissingInputWarned",
+                    {"%d/s.csv", "%d/gone.csv", "%d/o.qfx"},
+                    0,
+                    "Ledgrix: File not found, skipped:",
+                    "o.qfx"},
+        ProgramCase{"OnlyMissingInputs", {"%d/gone.csv", "%d/o.qfx"}, 1, "No readable input", ""},
+        ProgramCase{"UnwritableOutput",
+                    {"%d/s.csv", "%d/no/dir/o.qfx"},
+                    1,
+                    "Ledgrix: Cannot save to this file",
+                    ""},
+        ProgramCase{"NoOutputIsUsage", {"%d/s.csv"}, 2, "Usage:", ""},
+        ProgramCase{"NoArgumentsIsUsage", {}, 2, "Usage:", ""},
+        ProgramCase{"Help", {"--help"}, 0, "", ""},
+        ProgramCase{"MessagesInUserLanguage",
+                    {"%d/s.csv", "%d/no/dir/o.qfx"},
+                    1,
+                    "Ledgrix: In diese Datei kann nicht gespeichert werden",
+                    "",
+                    "[main]\nlanguage=de\n"},
+        ProgramCase{"CanadianDefaults",
+                    {"%d/s.csv", "%d/o.qfx"},
+                    0,
+                    "",
+                    "o.qfx",
+                    "[main]\nlanguage=en-CA\n",
+                    "<INTU.BID>2\r\n"},
+        ProgramCase{"SavedWriterOptionsApply",
+                    {"%d/s.csv", "%d/o.qfx"},
+                    0,
+                    "",
+                    "o.qfx",
+                    "[main]\nDefaultBankID=021000021\nDefaultCurrency=EUR\n",
+                    "<BANKID>021000021"},
+        ProgramCase{"ProfileAndOutputOnly", {"MyBank", "out.qfx"}, 2, "No output file", ""},
+        ProgramCase{"ProfileOnCommandLine",
+                    {"MyBank", "%d/s.csv", "%d/o.qfx"},
+                    0,
+                    "",
+                    "o.qfx",
+                    "",
+                    "<TRNAMT>-4.00"},
+        ProgramCase{"Version", {"--version"}, 0, "", ""}),
+    CaseName());
+
+} // namespace
