@@ -286,7 +286,43 @@ void DeleteLeadingBlankLines(QStringList &lines) {
     lines.remove(0, blank);
 }
 
+namespace {
+
+// A part of a line as the character walk finishes it: a null string when
+// the part is empty, else the part trimmed.
+QString TrimmedCell(QStringView v) {
+  if (v.isEmpty())
+    return QString();
+  return Trim(v.toString());
+}
+
+} // namespace
+
 void SplitCSVLine(const QString &line, QStringList &cells, QChar separator) {
+  // A line without quotes splits at every separator into trimmed cells: the
+  // character walk below gives exactly that for such a line.
+  if (separator != QLatin1Char('"') && !line.contains(QLatin1Char('"'))) {
+    cells.clear();
+    const QString s = TrimKeepingSeparator(line, separator);
+    if (s.isEmpty())
+      return;
+    const QStringView v(s);
+    qsizetype from = 0;
+    for (;;) {
+      const qsizetype at = v.indexOf(separator, from);
+      QString done = TrimmedCell(v.mid(from, (at < 0 ? v.size() : at) - from));
+      NoteDateCell(done);
+      cells.append(std::move(done));
+      if (at < 0)
+        break;
+      from = at + 1;
+    }
+    return;
+  }
+  SplitCSVLineGeneral(line, cells, separator);
+}
+
+void SplitCSVLineGeneral(const QString &line, QStringList &cells, QChar separator) {
   cells.clear();
   const qsizetype n = line.size();
   QString s = TrimKeepingSeparator(line, separator);

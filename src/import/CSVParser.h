@@ -62,6 +62,9 @@ void DeleteLeadingBlankLines(QStringList &lines);
 // an empty line yields no cells. Meeting a date written with "/" or "-"
 // stops dots from counting as date separators (TDateHelper).
 void SplitCSVLine(const QString &line, QStringList &cells, QChar separator);
+// The same split walked character by character, without the shortcut for
+// lines that hold no quote (the reference that shortcut is tested against).
+void SplitCSVLineGeneral(const QString &line, QStringList &cells, QChar separator);
 
 // One letter per cell: "D" date, "F" amount with a fractional part or decimal
 // mark, "N" whole-number amount, "S" other text, filler for an empty cell.

@@ -38,6 +38,16 @@ TOFXEncoder::TOFXEncoder(const QString &encoding) {
   ucnv_setSubstChars(FConverter, "?", 1, &err);
   // Use the code page's best-fit mappings for characters it cannot hold.
   ucnv_setFallback(FConverter, true);
+  // Most lines are plain ASCII; when the code page holds every ASCII
+  // character as the same byte, such lines are copied without the converter.
+  QString ascii(128, Qt::Uninitialized);
+  for (int c = 0; c < 128; ++c)
+    ascii[c] = QChar(c);
+  QByteArray bytes;
+  EncodeWithConverter(ascii, bytes);
+  FAsciiSame = bytes.size() == 128;
+  for (int c = 0; FAsciiSame && c < 128; ++c)
+    FAsciiSame = bytes.at(c) == static_cast<char>(c);
 }
 
 TOFXEncoder::~TOFXEncoder() {
@@ -49,7 +59,44 @@ QByteArray TOFXEncoder::ByteOrderMark() const {
   return FUtf8 ? QByteArray("\xEF\xBB\xBF", 3) : QByteArray();
 }
 
+namespace {
+
+// Appends text to out as bytes when every character is ASCII; false (and out
+// unchanged) otherwise.
+bool AppendAscii(const QString &text, QByteArray &out) {
+  const qsizetype n = text.size();
+  const char16_t *src = reinterpret_cast<const char16_t *>(text.utf16());
+  char16_t any = 0;
+  for (qsizetype i = 0; i < n; ++i)
+    any |= src[i];
+  if (any >= 0x80)
+    return false;
+  const qsizetype start = out.size();
+  out.resize(start + n);
+  char *dst = out.data() + start;
+  for (qsizetype i = 0; i < n; ++i)
+    dst[i] = static_cast<char>(src[i]);
+  return true;
+}
+
+} // namespace
+
 void TOFXEncoder::Encode(const QString &text, QByteArray &out) {
+  if (text.isEmpty())
+    return;
+  if (FUtf8) {
+    if (!AppendAscii(text, out))
+      out.append(text.toUtf8());
+    return;
+  }
+  if (!FConverter)
+    return;
+  if (FAsciiSame && AppendAscii(text, out))
+    return;
+  EncodeWithConverter(text, out);
+}
+
+void TOFXEncoder::EncodeWithConverter(const QString &text, QByteArray &out) {
   if (text.isEmpty())
     return;
   if (FUtf8) {
@@ -112,44 +159,84 @@ char16_t FoldCharacter(char32_t c, const icu::Normalizer2 *nfd, icu::Translitera
   return u'?';
 }
 
-// Folding table of the whole Basic Multilingual Plane, built on first use.
-const std::vector<char16_t> &FoldTable() {
-  static const std::vector<char16_t> table = [] {
-    std::vector<char16_t> t(0x10000, u'?');
-    for (char16_t c = 0; c < 32; ++c)
-      t[c] = u' ';
-    for (char16_t c = 32; c < 128; ++c)
-      t[c] = c;
+// ICU services of the folding, opened on first use.
+struct TFoldServices {
+  const icu::Normalizer2 *Nfd = nullptr;
+  std::unique_ptr<icu::Transliterator> Latin;
+  TFoldServices() {
     UErrorCode err = U_ZERO_ERROR;
-    const icu::Normalizer2 *nfd = icu::Normalizer2::getNFDInstance(err);
+    Nfd = icu::Normalizer2::getNFDInstance(err);
     if (U_FAILURE(err))
-      nfd = nullptr;
+      Nfd = nullptr;
     err = U_ZERO_ERROR;
-    std::unique_ptr<icu::Transliterator> latin(
-        icu::Transliterator::createInstance("Latin-ASCII", UTRANS_FORWARD, err));
+    Latin.reset(icu::Transliterator::createInstance("Latin-ASCII", UTRANS_FORWARD, err));
     if (U_FAILURE(err))
-      latin.reset();
-    for (char32_t c = 128; c < 0x10000; ++c)
-      t[c] = FoldCharacter(c, nfd, latin.get());
-    return t;
-  }();
-  return table;
+      Latin.reset();
+  }
+};
+
+TFoldServices &FoldServices() {
+  static TFoldServices services;
+  return services;
+}
+
+// The folding of one character of the Basic Multilingual Plane, without cache.
+char16_t FoldOne(char16_t c) {
+  if (c < 32)
+    return u' ';
+  if (c < 128)
+    return c;
+  TFoldServices &s = FoldServices();
+  return FoldCharacter(c, s.Nfd, s.Latin.get());
+}
+
+// Folding answers of the Basic Multilingual Plane, each worked out the first
+// time the character is met (0 until then: no character folds to 0).
+char16_t CachedFold(char16_t c) {
+  static std::vector<char16_t> table(0x10000, u'\0');
+  char16_t &slot = table[c];
+  if (slot == 0)
+    slot = FoldOne(c);
+  return slot;
 }
 
 } // namespace
 
 QString FoldToASCII(const QString &s) {
-  const std::vector<char16_t> &table = FoldTable();
+  // Text of printable ASCII characters only folds to itself.
+  const qsizetype n = s.size();
+  const char16_t *p = reinterpret_cast<const char16_t *>(s.utf16());
+  qsizetype i = 0;
+  while (i < n && p[i] >= 32 && p[i] < 128)
+    ++i;
+  if (i == n)
+    return s;
+  QString out;
+  out.reserve(n);
+  out.append(QStringView(p, i));
+  for (; i < n; ++i) {
+    const char16_t c = p[i];
+    if (QChar::isHighSurrogate(c) && i + 1 < n && QChar::isLowSurrogate(p[i + 1])) {
+      ++i; // a character outside the Basic Multilingual Plane
+      out.append(QLatin1Char('?'));
+    } else {
+      out.append(QChar(CachedFold(c)));
+    }
+  }
+  return out;
+}
+
+QString FoldToASCIIUncached(const QString &s) {
   QString out;
   out.reserve(s.size());
   const qsizetype n = s.size();
   for (qsizetype i = 0; i < n; ++i) {
     const char16_t c = s.at(i).unicode();
     if (QChar::isHighSurrogate(c) && i + 1 < n && QChar::isLowSurrogate(s.at(i + 1).unicode())) {
-      ++i; // a character outside the Basic Multilingual Plane
+      ++i;
       out.append(QLatin1Char('?'));
     } else {
-      out.append(QChar(table[c]));
+      out.append(QChar(FoldOne(c)));
     }
   }
   return out;

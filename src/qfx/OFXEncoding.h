@@ -26,6 +26,9 @@ public:
   QByteArray ByteOrderMark() const;
   // Appends the bytes of `text` to `out`.
   void Encode(const QString &text, QByteArray &out);
+  // Appends the bytes of `text` as the code-page converter gives them, without
+  // the shortcut for ASCII text (the reference that shortcut is tested on).
+  void EncodeWithConverter(const QString &text, QByteArray &out);
   // The bytes of `text` alone.
   QByteArray Encode(const QString &text);
 
@@ -35,6 +38,8 @@ public:
 private:
   bool FUtf8 = false;
   UConverter *FConverter = nullptr;
+  // The code page writes each ASCII character as its own byte.
+  bool FAsciiSame = false;
 };
 
 // Best-fit folding of text to 7-bit ASCII: Latin letters with diacritics
@@ -42,3 +47,6 @@ private:
 // every character below code 32 becomes a space. The result has one character
 // for each code point of `s`. Results per character are cached.
 QString FoldToASCII(const QString &s);
+// The same folding worked out character by character without the cache and
+// without the shortcut for ASCII text.
+QString FoldToASCIIUncached(const QString &s);

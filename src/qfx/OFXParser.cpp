@@ -10,10 +10,14 @@
 #include <QSaveFile>
 #include <QSet>
 
+#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <ctime>
+#include <string>
+#include <string_view>
 
 namespace {
 
@@ -163,6 +167,9 @@ QString Cut(const QString &s, qsizetype n) {
 
 // Removes "<br>" in any letter case, then every ">" and every "<".
 QString RemoveMarkup(QString s) {
+  // Without either bracket there is nothing to remove.
+  if (!s.contains(QLatin1Char('<')) && !s.contains(QLatin1Char('>')))
+    return s;
   static const QString br = QStringLiteral("<br>");
   s.remove(br, Qt::CaseInsensitive);
   s.remove(QLatin1Char('>'));
@@ -222,8 +229,17 @@ void LocalNow(QDate *date, int *msecs) {
   (void)zoneRead;
   timespec ts{};
   clock_gettime(CLOCK_REALTIME, &ts);
-  struct tm local {};
-  if (!localtime_r(&ts.tv_sec, &local)) {
+  // The broken-down local time of the last second asked for: every record
+  // written within one second reads the same.
+  static time_t cachedSecond = 0;
+  static bool cachedValid = false;
+  static struct tm cachedLocal {};
+  if (!cachedValid || cachedSecond != ts.tv_sec) {
+    cachedValid = localtime_r(&ts.tv_sec, &cachedLocal) != nullptr;
+    cachedSecond = ts.tv_sec;
+  }
+  const struct tm local = cachedLocal;
+  if (!cachedValid) {
     const QDateTime now = QDateTime::currentDateTime();
     *date = now.date();
     *msecs = now.time().msecsSinceStartOfDay();
@@ -248,14 +264,45 @@ bool SplitDateTime(TDateTime d, QDate *date, int *msecs) {
   return date->isValid() && date->year() >= 1 && date->year() <= 9999;
 }
 
+// Writes value as `width` digits with leading zeros at p, as printf's "%0Nd"
+// does for values of at most that many digits; wider values are written in
+// full. Returns the position after the digits.
+char *PutDigits(char *p, int value, int width) {
+  char tmp[12];
+  int n = 0;
+  unsigned v = value < 0 ? 0u - static_cast<unsigned>(value) : static_cast<unsigned>(value);
+  do {
+    tmp[n++] = static_cast<char>('0' + v % 10);
+    v /= 10;
+  } while (v);
+  if (value < 0) {
+    *p++ = '-';
+    --width;
+  }
+  for (int i = n; i < width; ++i)
+    *p++ = '0';
+  while (n)
+    *p++ = tmp[--n];
+  return p;
+}
+
+// "yyyymmddhhnnss" at p; returns the position after it.
+char *PutStamp(char *p, const QDate &date, int seconds) {
+  p = PutDigits(p, date.year(), 4);
+  p = PutDigits(p, date.month(), 2);
+  p = PutDigits(p, date.day(), 2);
+  p = PutDigits(p, seconds / 3600, 2);
+  p = PutDigits(p, seconds / 60 % 60, 2);
+  return PutDigits(p, seconds % 60, 2);
+}
+
 // "yyyymmddhhnnss.000" without going through time-zone conversions, which
 // cost a file-system check per call on Linux.
 QString StandardDateText(const QDate &date, int msecs) {
-  const int seconds = msecs / 1000;
-  char buf[32];
-  std::snprintf(buf, sizeof buf, "%04d%02d%02d%02d%02d%02d.000", date.year(), date.month(),
-                date.day(), seconds / 3600, seconds / 60 % 60, seconds % 60);
-  return QString::fromLatin1(buf);
+  char buf[48];
+  char *p = PutStamp(buf, date, msecs / 1000);
+  std::memcpy(p, ".000", 4);
+  return QString::fromLatin1(buf, p + 4 - buf);
 }
 
 // Lines written to a file through QSaveFile: the file appears (or replaces
@@ -383,11 +430,11 @@ void WriteRecord(TOFXLines &OFXLines, TParsedTransaction *T, const QString &Amou
     QDate date;
     int msecs = 0;
     LocalNow(&date, &msecs);
-    const int seconds = msecs / 1000;
-    char stamp[40];
-    std::snprintf(stamp, sizeof stamp, "R%04d%02d%02d%02d%02d%02d%03d", date.year(), date.month(),
-                  date.day(), seconds / 3600, seconds / 60 % 60, seconds % 60, msecs % 1000);
-    fitid = QString::fromLatin1(stamp) + QString::number(++gReferenceCounter);
+    char stamp[64];
+    stamp[0] = 'R';
+    char *p = PutStamp(stamp + 1, date, msecs / 1000);
+    p = PutDigits(p, msecs % 1000, 3);
+    fitid = QString::fromLatin1(stamp, p - stamp) + QString::number(++gReferenceCounter);
   }
 
   TOFXParser::TransactionItemToOFX(OFXLines, QStringLiteral("<TRNTYPE>"), trnType);
@@ -646,12 +693,25 @@ void TOFXParser::AddOFXTag(TOFXLines &OFXLines, const QString &OFXTag, const QSt
     return;
   // A value never spans lines: a line break inside a memo would end the
   // element early and put the rest of the text where readers expect a tag.
-  for (QChar &c : v)
-    if (c.unicode() < 32)
-      c = QLatin1Char(' ');
-  QString line = OFXTag + v;
-  if (CloseThisTag)
-    line += QStringLiteral("</") + OFXTag.mid(1);
+  // (Looked for first, so that a value without one is not copied.)
+  bool control = false;
+  for (const QChar c : std::as_const(v))
+    if (c.unicode() < 32) {
+      control = true;
+      break;
+    }
+  if (control)
+    for (QChar &c : v)
+      if (c.unicode() < 32)
+        c = QLatin1Char(' ');
+  QString line;
+  line.reserve(OFXTag.size() + v.size() + (CloseThisTag ? OFXTag.size() + 1 : 0));
+  line.append(OFXTag);
+  line.append(v);
+  if (CloseThisTag) {
+    line.append(QLatin1String("</"));
+    line.append(QStringView(OFXTag).mid(1));
+  }
   OFXLines.Add(line);
 }
 
@@ -712,61 +772,74 @@ QString TOFXParser::FormatAmount(double value, const QString &AmountFormat) {
     value = 0;
   // Round the 15 significant digits of the value half away from zero, as a
   // decimal text, so that 1.005 gives 1.01 and 2.5 with no decimals gives 3.
+  // std::to_chars gives the digits of printf's "%.14e", without its cost.
   char buf[40];
-  std::snprintf(buf, sizeof buf, "%.14e", std::fabs(value));
-  QByteArray digits;
-  digits.append(buf[0]);
+  const std::to_chars_result conv =
+      std::to_chars(buf, buf + sizeof buf - 1, std::fabs(value), std::chars_format::scientific, 14);
+  *conv.ptr = '\0';
+  std::string digits;
+  digits.reserve(16);
+  digits.push_back(buf[0]);
   digits.append(buf + 2, 14);
   const int exponent = std::atoi(buf + 17);
   int intDigits = exponent + 1; // digits before the decimal point
   int keep = intDigits + decimals;
   if (keep < 0) {
-    digits = QByteArray();
+    digits.clear();
   } else {
-    if (keep < digits.size()) {
-      const bool up = digits.at(keep) >= '5';
-      digits.truncate(keep);
+    if (static_cast<size_t>(keep) < digits.size()) {
+      const bool up = digits[static_cast<size_t>(keep)] >= '5';
+      digits.resize(static_cast<size_t>(keep));
       if (up) {
         int i = keep - 1;
         for (; i >= 0; --i) {
-          if (digits[i] == '9') {
-            digits[i] = '0';
+          char &d = digits[static_cast<size_t>(i)];
+          if (d == '9') {
+            d = '0';
           } else {
-            digits[i] = static_cast<char>(digits[i] + 1);
+            d = static_cast<char>(d + 1);
             break;
           }
         }
         if (i < 0) {
-          digits.prepend('1');
+          digits.insert(digits.begin(), '1');
           ++intDigits;
           ++keep;
         }
       }
     }
-    while (digits.size() < keep)
-      digits.append('0');
+    if (digits.size() < static_cast<size_t>(keep))
+      digits.append(static_cast<size_t>(keep) - digits.size(), '0');
   }
   // digits now holds `keep` digits: the integer part then `decimals` decimals,
   // with intDigits possibly <= 0 when the value is below 1.
-  QString intPart;
-  QString fracPart;
+  std::string_view intPart;
+  std::string fracPart;
   if (intDigits > 0) {
-    intPart = QString::fromLatin1(digits.left(intDigits));
-    fracPart = QString::fromLatin1(digits.mid(intDigits));
+    intPart = std::string_view(digits).substr(0, static_cast<size_t>(intDigits));
+    fracPart = std::string_view(digits).substr(intPart.size());
   } else {
-    fracPart = QString(qMin(-intDigits, decimals), QLatin1Char('0')) + QString::fromLatin1(digits);
+    fracPart.assign(static_cast<size_t>(qMin(-intDigits, decimals)), '0');
+    fracPart += digits;
   }
-  fracPart = fracPart.left(decimals);
-  while (fracPart.size() < decimals)
-    fracPart.append(QLatin1Char('0'));
-  while (intPart.size() > 1 && intPart.at(0) == QLatin1Char('0'))
-    intPart.remove(0, 1);
-  if (intPart.isEmpty())
-    intPart = QStringLiteral("0");
-  const bool zero = digits.count('0') == digits.size();
-  QString text = (value < 0 && !zero) ? QStringLiteral("-") + intPart : intPart;
-  if (decimals > 0)
-    text += Regional().DecimalSeparator + fracPart;
+  if (fracPart.size() > static_cast<size_t>(decimals))
+    fracPart.resize(static_cast<size_t>(decimals));
+  if (fracPart.size() < static_cast<size_t>(decimals))
+    fracPart.append(static_cast<size_t>(decimals) - fracPart.size(), '0');
+  while (intPart.size() > 1 && intPart.front() == '0')
+    intPart.remove_prefix(1);
+  if (intPart.empty())
+    intPart = "0";
+  const bool zero = digits.find_first_not_of('0') == std::string::npos;
+  QString text;
+  text.reserve(static_cast<qsizetype>(intPart.size() + fracPart.size()) + 2);
+  if (value < 0 && !zero)
+    text.append(QLatin1Char('-'));
+  text.append(QLatin1StringView(intPart.data(), static_cast<qsizetype>(intPart.size())));
+  if (decimals > 0) {
+    text.append(Regional().DecimalSeparator);
+    text.append(QLatin1StringView(fracPart.data(), static_cast<qsizetype>(fracPart.size())));
+  }
   return text;
 }
 
@@ -974,10 +1047,19 @@ int TOFXParser::UtcOffsetHours() {
       return true;
     }();
     (void)zoneRead;
+    // The offset of the last second asked for is kept: one per date element
+    // of a large file is no longer a time-zone lookup each.
+    static time_t cachedSecond = 0;
+    static bool cachedValid = false;
+    static int cachedOffset = 0;
     const time_t now = time(nullptr);
-    struct tm local {};
-    if (localtime_r(&now, &local))
-      seconds = static_cast<int>(local.tm_gmtoff);
+    if (!cachedValid || cachedSecond != now) {
+      struct tm local {};
+      cachedOffset = localtime_r(&now, &local) ? static_cast<int>(local.tm_gmtoff) : 0;
+      cachedSecond = now;
+      cachedValid = true;
+    }
+    seconds = cachedOffset;
   }
   const int hours = seconds / 3600;
   return hours > 12 ? 12 : hours;

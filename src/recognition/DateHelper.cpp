@@ -5,6 +5,7 @@
 #include "recognition/MonthNames.h"
 
 #include <QDate>
+#include <QHash>
 #include <QTime>
 
 #include <array>
@@ -208,6 +209,15 @@ bool IsMonthName(const QString &s) {
   return IsMonthWord(s);
 }
 
+// Counts the month-name lookups of conversions: an answer that needed one
+// depends on the regional month names and is not remembered.
+quint64 gMonthLookups = 0;
+
+int LookUpMonth(const QString &s) {
+  ++gMonthLookups;
+  return TDateHelper::LocateMonth(s);
+}
+
 // One run of the parser. The first run follows the rules as they are; a text
 // that fails it and that met a month shortened by its ending ("SEPT", or
 // "AUGU", what "AUGUST" keeps after the ordinal "ST" is removed) where spaces
@@ -218,6 +228,8 @@ struct TPass {
   bool Widen = false;           // second run: shortened months count
   bool WideWouldDiffer = false; // set by the first run
   int SixCharCode = -1;         // the first run's answer for the 6-character code
+  int Confirmed = -1;           // the default order a success confirmed
+  bool Nested = false;          // a conversion of part of the text was made
 };
 
 // A word of three letters or more that names a month by its beginning.
@@ -227,7 +239,7 @@ bool IsShortenedMonth(const QString &s) {
   for (QChar c : s)
     if (!c.isLetter())
       return false;
-  return TDateHelper::LocateMonth(s) > 0;
+  return LookUpMonth(s) > 0;
 }
 
 // The month test where spaces may separate the fields.
@@ -303,7 +315,7 @@ bool TryFieldOrder(const std::array<QStringView, 3> &fields, const TFieldOrder &
     return false;
   int m = 0;
   if (!TryReadInt(month, m))
-    m = TDateHelper::LocateMonth(month.toString());
+    m = LookUpMonth(month.toString());
   if (m < 1)
     return false;
 
@@ -454,8 +466,10 @@ bool ConvertPass(const QString &s, TDateTime &aDate, const QString &aDateFormat,
   // The second run reuses the first run's answer, so that a date confirmed
   // by the inner conversion is counted once.
   if (t.size() == 6 && IsAsciiLetter(t[5]) && IsAsciiDigit(t[4])) {
-    if (pass.SixCharCode < 0)
+    if (pass.SixCharCode < 0) {
       pass.SixCharCode = H::IsDate(t.left(5)) ? 1 : 0;
+      pass.Nested = true;
+    }
     if (pass.SixCharCode == 1)
       t.truncate(5);
   }
@@ -604,7 +618,7 @@ bool ConvertPass(const QString &s, TDateTime &aDate, const QString &aDateFormat,
     if (!H::IsDotConsideredAsSeparator())
       return false;
     const qsizetype at = t.indexOf(QLatin1Char('.'));
-    if (H::LocateMonth(t.left(at)) > 0)
+    if (LookUpMonth(t.left(at)) > 0)
       t[at] = QLatin1Char('/');
     if (t.indexOf(QLatin1Char('.')) == 2)
       ReplaceAllChar(t, QLatin1Char('.'), QLatin1Char('/'));
@@ -684,8 +698,10 @@ bool ConvertPass(const QString &s, TDateTime &aDate, const QString &aDateFormat,
       const int yy = calendarYear % 100;
       confirm = yearAsWritten > 2000 || (yearAsWritten > yy - 5 && yearAsWritten <= yy);
     }
-    if (confirm)
+    if (confirm) {
       H::SetConfirmedDateFormat(formats[f]);
+      pass.Confirmed = f;
+    }
     return true;
   }
 
@@ -696,15 +712,114 @@ bool ConvertPass(const QString &s, TDateTime &aDate, const QString &aDateFormat,
 
 } // namespace
 
-bool TDateHelper::ConvertDate(const QString &s, TDateTime &aDate, const QString &aDateFormat,
-                              int YearToUse) {
-  TPass pass;
+namespace {
+
+bool ConvertBothPasses(const QString &s, TDateTime &aDate, const QString &aDateFormat,
+                       int YearToUse, TPass &pass) {
   if (ConvertPass(s, aDate, aDateFormat, YearToUse, pass))
     return true;
   if (!pass.WideWouldDiffer)
     return false;
   pass.Widen = true;
+  pass.Confirmed = -1;
   return ConvertPass(s, aDate, aDateFormat, YearToUse, pass);
+}
+
+// Answers of the conversion for short ASCII texts (the date cells of nearly
+// every statement, and the words description clean-up asks about). Unless a
+// conversion looked up a month name (regional names may change) or converted
+// a part of the text (with effects of its own), its answer depends only on
+// the text and on the values kept in TMemoState: the word lists it uses are
+// fixed. A remembered answer repeats the confirmation of the order it made,
+// so the order statistics come out as if the text were converted again.
+struct TMemoState {
+  QString Format;
+  int YearToUse = 0;
+  int CurrentYear = 0;
+  int CalendarYear = 0;
+  bool Dot = false;
+  QChar RegionalSeparator;
+  bool operator==(const TMemoState &o) const {
+    return Format == o.Format && YearToUse == o.YearToUse && CurrentYear == o.CurrentYear &&
+           CalendarYear == o.CalendarYear && Dot == o.Dot &&
+           RegionalSeparator == o.RegionalSeparator;
+  }
+};
+
+struct TMemoAnswer {
+  bool Ok = false;
+  TDateTime Date = 0;
+  int Confirmed = -1;
+};
+
+struct TConversionMemo {
+  TMemoState State;
+  QHash<QString, TMemoAnswer> Answers;
+};
+
+TConversionMemo &Memo() {
+  static TConversionMemo memo;
+  return memo;
+}
+
+constexpr qsizetype kLongestMemorable = 40;
+constexpr qsizetype kMemoCapacity = 4096;
+
+bool Memorable(const QString &s) {
+  if (s.size() > kLongestMemorable)
+    return false;
+  for (QChar c : s) {
+    const char16_t u = c.unicode();
+    if (u >= 128)
+      return false;
+  }
+  return true;
+}
+
+} // namespace
+
+bool TDateHelper::ConvertDate(const QString &s, TDateTime &aDate, const QString &aDateFormat,
+                              int YearToUse) {
+  if (!Memorable(s))
+    return ConvertDateUncached(s, aDate, aDateFormat, YearToUse);
+  const TDateState &st = State();
+  TMemoState key;
+  key.Format = aDateFormat.isEmpty() ? st.Preferred : aDateFormat;
+  key.YearToUse = YearToUse == 0 ? st.DefaultYear : YearToUse;
+  key.CurrentYear = st.CurrentYear;
+  key.CalendarYear = CalendarYear();
+  key.Dot = IsDotConsideredAsSeparator();
+  key.RegionalSeparator = Regional().DateSeparator;
+  TConversionMemo &memo = Memo();
+  if (!(memo.State == key)) {
+    memo.Answers.clear();
+    memo.State = key;
+  }
+  const auto it = memo.Answers.constFind(s);
+  if (it != memo.Answers.constEnd()) {
+    aDate = it->Date;
+    if (it->Confirmed >= 0)
+      SetConfirmedDateFormat(GetDefaultDateFormats()[it->Confirmed]);
+    return it->Ok;
+  }
+  TPass pass;
+  const quint64 lookups = gMonthLookups;
+  TMemoAnswer answer;
+  answer.Ok = ConvertBothPasses(s, aDate, aDateFormat, YearToUse, pass);
+  if (gMonthLookups != lookups || pass.Nested || pass.Widen)
+    return answer.Ok;
+  answer.Date = aDate;
+  answer.Confirmed = pass.Confirmed;
+  if (memo.Answers.size() >= kMemoCapacity)
+    memo.Answers.clear();
+  memo.Answers.insert(s, answer);
+  return answer.Ok;
+}
+
+bool TDateHelper::ConvertDateUncached(const QString &s, TDateTime &aDate,
+                                      const QString &aDateFormat, int YearToUse) {
+  TPass pass;
+  return ConvertBothPasses(s, aDate, aDateFormat, YearToUse, pass);
 }
 
 bool TDateHelper::ConvertDate(const QString &s, TDateTime &aDate, int YearToUse) {

@@ -31,6 +31,10 @@ public:
   // such texts. A conversion that proves an order confirms it.
   static bool ConvertDate(const QString &s, TDateTime &aDate, const QString &aDateFormat,
                           int YearToUse);
+  // The same conversion worked out afresh every time. ConvertDate remembers
+  // the answers for texts without letters; this is what it must agree with.
+  static bool ConvertDateUncached(const QString &s, TDateTime &aDate, const QString &aDateFormat,
+                                  int YearToUse);
   // The same with the current order (GetCurrentDateFormat()) tried first.
   static bool ConvertDate(const QString &s, TDateTime &aDate, int YearToUse);
   // Whether s converts with the current order and the default year.

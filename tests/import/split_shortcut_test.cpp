@@ -1,0 +1,72 @@
+// The split of lines without quotes gives the cells, and the change to the
+// date-separator state, of the character walk it stands in for.
+#include "import/CSVParser.h"
+#include "infra/Regional.h"
+#include "recognition/DateHelper.h"
+
+#include "TestUtil.h"
+
+namespace {
+
+struct SplitOutcome {
+  QStringList Cells;
+  QList<bool> Nulls;
+  bool DotSeparates = false;
+};
+
+SplitOutcome Split(void (*split)(const QString &, QStringList &, QChar), const QString &line,
+                   QChar separator) {
+  ResetRegional();
+  TDateHelper::SetPreferredDateFormat(QStringLiteral("M/D/Y"));
+  TDateHelper::ConsiderDotAsSeparator(true);
+  TDateHelper::DateDotSeparatorConfirmed(false);
+  SplitOutcome o;
+  o.Cells << QStringLiteral("stale");
+  split(line, o.Cells, separator);
+  for (const QString &c : o.Cells)
+    o.Nulls << c.isNull();
+  o.DotSeparates = TDateHelper::IsDotConsideredAsSeparator();
+  return o;
+}
+
+} // namespace
+
+struct SplitShortcutCase {
+  const char *name;
+  QString line;
+  char separator;
+};
+
+class SplitShortcutTest : public ::testing::TestWithParam<SplitShortcutCase> {};
+
+TEST_P(SplitShortcutTest, SameAsTheCharacterWalk) {
+  const QChar sep = QLatin1Char(GetParam().separator);
+  const SplitOutcome fast = Split(&SplitCSVLine, GetParam().line, sep);
+  const SplitOutcome general = Split(&SplitCSVLineGeneral, GetParam().line, sep);
+  EXPECT_EQ(fast.Cells, general.Cells);
+  EXPECT_EQ(fast.Nulls, general.Nulls);
+  EXPECT_EQ(fast.DotSeparates, general.DotSeparates);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Lines, SplitShortcutTest,
+    ::testing::Values(
+        SplitShortcutCase{"Plain", QStringLiteral("2020-01-01,SHELL OIL 5743 AUSTIN TX,-12.50"),
+                          ','},
+        SplitShortcutCase{"Empty", QString(), ','},
+        SplitShortcutCase{"Blank", QStringLiteral("  \t "), ','},
+        SplitShortcutCase{"TrailingSeparator", QStringLiteral("a,b,"), ','},
+        SplitShortcutCase{"TrailingSeparatorThenBlank", QStringLiteral("a,b, "), ','},
+        SplitShortcutCase{"LeadingBlank", QStringLiteral("  a,b"), ','},
+        SplitShortcutCase{"LeadingBlankTwoTrailing", QStringLiteral(" a,,"), ','},
+        SplitShortcutCase{"OnlySeparators", QStringLiteral(",,,"), ','},
+        SplitShortcutCase{"PaddedCells", QStringLiteral(" a , b ,  , c"), ','},
+        SplitShortcutCase{"Semicolon", QStringLiteral("01.02.2020;ALDI;Rechnung 5;12,50;S"), ';'},
+        SplitShortcutCase{"DotDate", QStringLiteral("01.02.2020,x"), ','},
+        SplitShortcutCase{"TabKeepsEdges", QStringLiteral("\ta\t\tb\t"), '\t'},
+        SplitShortcutCase{"TabWithSpaces", QStringLiteral("  a \t b  "), '\t'},
+        SplitShortcutCase{"SpaceSeparator", QStringLiteral(" a  b c "), ' '},
+        SplitShortcutCase{"Pipe", QStringLiteral("1/2/2020|x|"), '|'},
+        SplitShortcutCase{"Controls", QStringLiteral("a\x01,\x02 b\x1f,c"), ','},
+        SplitShortcutCase{"Quoted", QStringLiteral("\"a,b\",c"), ','}),
+    CaseName());
