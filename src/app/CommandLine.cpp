@@ -90,6 +90,13 @@ TCommandLineResult LoadFromCommandLine(TConversionWorkflow &workflow, const QStr
       warn(QStringLiteral("No readable input file; nothing written."));
     return result;
   }
+  // Nothing to write is a failed conversion, as the Convert command treats an
+  // empty list: an existing output file stays as it was.
+  if (workflow.PrepareTransactionList().isEmpty()) {
+    if (warn)
+      warn(QStringLiteral("No transactions to write; nothing written."));
+    return result;
+  }
   result.Written = workflow.ConvertToFile(cl.Output);
   return result;
 }

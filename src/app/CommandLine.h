@@ -54,7 +54,7 @@ struct TCommandLineResult {
 // Loads the inputs into the workflow and, when an output is named, converts
 // them into it. Nothing happens with the setup flag set or without arguments.
 // A missing input is skipped with a warning; nothing is written when no
-// input could be read.
+// input could be read or the inputs hold no transaction.
 TCommandLineResult LoadFromCommandLine(TConversionWorkflow &workflow, const QStringList &args,
                                        bool setupFlag,
                                        const std::function<void(const QString &)> &warn);

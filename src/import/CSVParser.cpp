@@ -309,7 +309,8 @@ void SplitCSVLine(const QString &line, QStringList &cells, QChar separator) {
     const QStringView v(s);
     qsizetype from = 0;
     for (;;) {
-      const qsizetype at = v.indexOf(separator, from);
+      const qsizetype at =
+          cells.size() >= kMaxCSVCells - 1 ? qsizetype(-1) : v.indexOf(separator, from);
       QString done = TrimmedCell(v.mid(from, (at < 0 ? v.size() : at) - from));
       NoteDateCell(done);
       cells.append(std::move(done));
@@ -375,7 +376,9 @@ void SplitCSVLineGeneral(const QString &line, QStringList &cells, QChar separato
           scan.Open = true;
         }
       } else if (c == separator) {
-        if (scan.Open)
+        // Past the last cell a line may have, separators are kept as text so
+        // that nothing of the line is lost.
+        if (scan.Open || cells.size() >= kMaxCSVCells - 1)
           cell += c;
         else
           ends = true;
@@ -387,7 +390,7 @@ void SplitCSVLineGeneral(const QString &line, QStringList &cells, QChar separato
     if (ends || j == n - 1)
       finish();
   }
-  if (n <= len && s[n - 1] == separator)
+  if (n <= len && s[n - 1] == separator && cells.size() < kMaxCSVCells)
     cells.append(QString());
 }
 

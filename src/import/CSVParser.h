@@ -60,7 +60,10 @@ void DeleteLeadingBlankLines(QStringList &lines);
 // keep their separators and lose their quotes; a doubled quote inside a
 // quoted field is one quote; a trailing separator yields an empty last cell;
 // an empty line yields no cells. Meeting a date written with "/" or "-"
-// stops dots from counting as date separators (TDateHelper).
+// stops dots from counting as date separators (TDateHelper). A line gives at
+// most kMaxCSVCells cells (a spreadsheet's column limit); the rest of a longer
+// line stays, separators and all, in the last cell.
+constexpr qsizetype kMaxCSVCells = 16384;
 void SplitCSVLine(const QString &line, QStringList &cells, QChar separator);
 // The same split walked character by character, without the shortcut for
 // lines that hold no quote (the reference that shortcut is tested against).

@@ -227,6 +227,14 @@ TEST_P(ProgramTest, ExitStatusAndMessages) {
     ASSERT_TRUE(f.open(QIODevice::WriteOnly));
     f.write("Date,Description,Amount\n01/05/2025,Cafe,-4.00\n");
   }
+  {
+    QFile empty(d + "empty.csv");
+    ASSERT_TRUE(empty.open(QIODevice::WriteOnly));
+    empty.write(QByteArray(64, '\0'));
+    QFile previous(d + "keep.qfx");
+    ASSERT_TRUE(previous.open(QIODevice::WriteOnly));
+    previous.write("previous");
+  }
   QDir().mkpath(d + "config/Quorvex/CSV Mappings");
   {
     QFile profile(d + "config/Quorvex/CSV Mappings/MyBank.csvmap");
@@ -276,6 +284,13 @@ INSTANTIATE_TEST_SUITE_P(
                     "Ledgrix: File not found, skipped:",
                     "o.qfx"},
         ProgramCase{"OnlyMissingInputs", {"%d/gone.csv", "%d/o.qfx"}, 1, "No readable input", ""},
+        ProgramCase{"NoTransactionsKeepsExistingOutput",
+                    {"%d/empty.csv", "%d/keep.qfx"},
+                    1,
+                    "nothing written",
+                    "keep.qfx",
+                    "",
+                    "previous"},
         ProgramCase{"UnwritableOutput",
                     {"%d/s.csv", "%d/no/dir/o.qfx"},
                     1,

@@ -68,5 +68,23 @@ INSTANTIATE_TEST_SUITE_P(
         SplitShortcutCase{"SpaceSeparator", QStringLiteral(" a  b c "), ' '},
         SplitShortcutCase{"Pipe", QStringLiteral("1/2/2020|x|"), '|'},
         SplitShortcutCase{"Controls", QStringLiteral("a\x01,\x02 b\x1f,c"), ','},
-        SplitShortcutCase{"Quoted", QStringLiteral("\"a,b\",c"), ','}),
+        SplitShortcutCase{"Quoted", QStringLiteral("\"a,b\",c"), ','},
+        SplitShortcutCase{"BeyondTheCellLimit", QString(20000, QLatin1Char(',')), ','}),
     CaseName());
+
+// A line longer than the cell limit keeps its remainder, separators and all,
+// in the last cell, on both the plain and the quoted path.
+TEST(SplitCellLimitTest, RemainderStaysInTheLastCell) {
+  const QString tail = QStringLiteral("x,y,z");
+  for (const QString &head : {QStringLiteral("a"), QStringLiteral("\"a\"")}) {
+    QString line = head;
+    for (qsizetype i = 1; i < kMaxCSVCells - 1; ++i)
+      line += QStringLiteral(",c");
+    line += QLatin1Char(',') + tail;
+    QStringList cells;
+    SplitCSVLine(line, cells, QLatin1Char(','));
+    ASSERT_EQ(cells.size(), kMaxCSVCells);
+    EXPECT_EQ(cells.first(), QStringLiteral("a"));
+    EXPECT_EQ(cells.last(), tail);
+  }
+}
