@@ -68,16 +68,7 @@ int TReadOnlySettingsSource::ReadInteger(const QString &key, int value) const {
 }
 
 bool TReadOnlySettingsSource::ReadBoolean(const QString &key, bool value) const {
-  const QString v = ReadString(key, QString());
-  bool ok = false;
-  const long long n = v.toLongLong(&ok, 10);
-  if (ok)
-    return n != 0;
-  if (v.compare(QLatin1String("true"), Qt::CaseInsensitive) == 0)
-    return true;
-  if (v.compare(QLatin1String("false"), Qt::CaseInsensitive) == 0)
-    return false;
-  return value;
+  return IniTextToBoolean(ReadString(key, QString()), value);
 }
 
 void TReadOnlySettingsSource::ReadStringList(const QString &key, QStringList &value) const {

@@ -294,10 +294,7 @@ int TStorage::ReadInteger(const QString &key, int value) const {
   return ok ? n : value;
 }
 
-bool TStorage::ReadBoolean(const QString &key, bool value) const {
-  if (!IsOpen())
-    return value;
-  const QString v = FIni.Value(MainSection(), key);
+bool IniTextToBoolean(const QString &v, bool value) {
   bool ok = false;
   const long long n = v.toLongLong(&ok, 10);
   if (ok)
@@ -307,6 +304,12 @@ bool TStorage::ReadBoolean(const QString &key, bool value) const {
   if (v.compare(QLatin1String("false"), Qt::CaseInsensitive) == 0)
     return false;
   return value;
+}
+
+bool TStorage::ReadBoolean(const QString &key, bool value) const {
+  if (!IsOpen())
+    return value;
+  return IniTextToBoolean(FIni.Value(MainSection(), key), value);
 }
 
 void TStorage::WriteString(const QString &key, const QString &value) {

@@ -57,6 +57,10 @@ private:
   int AddSection(const QString &name);
 };
 
+// A stored boolean: a whole number (non-zero is true) or "true"/"false" in
+// any case; anything else gives value.
+bool IniTextToBoolean(const QString &v, bool value);
+
 class TStorage {
 public:
   TStorage() = default;
