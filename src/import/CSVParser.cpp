@@ -508,7 +508,7 @@ int FindHeaderLine(const QStringList &lines, QChar separator) {
           break;
         }
       }
-      if (TMatchHelper::Match(cell, keywords, false, false))
+      if (cell.size() <= kMaxColumnNameLength && TMatchHelper::Match(cell, keywords, false, false))
         ++score;
     }
     if (score > bestScore && score > 2) {

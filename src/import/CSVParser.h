@@ -78,6 +78,11 @@ QString GetRowSignature(const QStringList &cells, QChar filler);
 // the width of the first body line, duplicates numbered. False only when the
 // table is shorter than the start line.
 bool GetColumnNames(const QStringList &lines, QStringList &names, const TCSVConfig &config);
+// A header cell longer than this is data, not a column name: the header
+// search does not count it as a header word and column detection gives it no
+// role. Keyword tests cost time in proportion to the cell, so this also keeps
+// a file that is one enormous line from taking minutes.
+constexpr qsizetype kMaxColumnNameLength = 256;
 
 // 0-based index of the line where the table starts: the line with the best
 // header keyword score (at least 3), or the first of a run of rows that

@@ -225,6 +225,11 @@ void DetectColumnsByHeader(const QStringList &lines, TCSVConfig &config) {
     return;
   QStringList names;
   GetColumnNames(lines, names, config);
+  // An overlong cell stands in the search as a text no keyword list holds,
+  // so it is never claimed and never becomes a field name.
+  for (QString &name : names)
+    if (name.size() > kMaxColumnNameLength)
+      name = QString(QChar(0xFFFF));
   QStringList exclude;
 
   // Numbered split columns come first: "Split Amount 1", "Split Category 1",

@@ -164,6 +164,11 @@ INSTANTIATE_TEST_SUITE_P(
                    {QStringLiteral("DATE=Date"), QStringLiteral("AMOUNT=Amount"),
                     QStringLiteral("REFERENCE=Transaction ID"), QStringLiteral("CURRENCY=Currency"),
                     QStringLiteral("BALANCE=Running Balance")}},
+        HeaderCase{"OverlongNameGetsNoRole",
+                   QStringLiteral("Date,Description") + QString(246, QLatin1Char('x')) +
+                       QStringLiteral(",Amount") + QString(250, QLatin1Char('y')),
+                   {QStringLiteral("DATE=Date"),
+                    QStringLiteral("AMOUNT=Amount") + QString(250, QLatin1Char('y'))}},
         HeaderCase{"EmptyTable", QString(), {}}),
     CaseName());
 

@@ -504,6 +504,13 @@ INSTANTIATE_TEST_SUITE_P(
                        QStringLiteral("Intro\nTotal: Date,Description,Amount,Balance\n"
                                       "Date,Description,Amount\n01/02/2020,Shop,-1.00"),
                        2},
+        FindHeaderCase{"OverlongCellsAreNoHeaderWords",
+                       QStringLiteral("Intro\n") +
+                           QStringList{QStringLiteral("Date"), QStringLiteral("Description"),
+                                       QStringLiteral("Amount")}
+                               .join(QString(257, QLatin1Char('x')) + QLatin1Char(',')) +
+                           QString(257, QLatin1Char('x')) + QStringLiteral("\n1,2,3"),
+                       0},
         FindHeaderCase{"NothingFound", QStringLiteral("a,b\nc,d"), 0}),
     CaseName());
 

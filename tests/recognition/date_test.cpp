@@ -706,6 +706,26 @@ TEST(DateRegionalTest, RegionalMonthNamesAreRead) {
   UseTestState();
 }
 
+TEST(DateRobustnessTest, FuzzFoundTextsKeepTheContract) {
+  // Texts the date fuzz target once failed on, with the order and year it
+  // read them under; Convert checks 13:00 on success and 0 otherwise.
+  UseTestState();
+  const struct {
+    QString text;
+    QString format;
+    int year;
+  } cases[] = {
+      {QString::fromUtf16(u"2 2.December 12 2\u0002\u0000\u0010", 20), QStringLiteral("Y/M/D"),
+       1999},
+  };
+  for (const auto &c : cases) {
+    Convert(c.text, c.format, c.year);
+    Convert(c.text);
+    EXPECT_NO_THROW(TDateHelper::IsDate(c.text));
+  }
+  UseTestState();
+}
+
 TEST(DateRobustnessTest, ArbitraryTextsNeverThrowAndKeepTheContract) {
   UseTestState();
   static const char16_t kAlphabet[] = u"0123456789012345678901234567890123456789/-.,: '#()*$+"
