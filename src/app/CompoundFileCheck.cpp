@@ -2,6 +2,7 @@
 
 #include <QFile>
 
+#include <algorithm>
 #include <vector>
 
 namespace {
@@ -21,6 +22,59 @@ quint32 U32(const QByteArray &d, qint64 at) {
 quint16 U16(const QByteArray &d, qint64 at) {
   const auto *p = reinterpret_cast<const uchar *>(d.constData()) + at;
   return quint16(p[0] | p[1] << 8);
+}
+
+// BIFF record types the sheet check looks at.
+constexpr quint16 kBofRecord = 0x0809;
+constexpr quint16 kEofRecord = 0x000A;
+constexpr quint16 kDimensionRecord = 0x0200;
+// The most rows and columns a BIFF8 sheet can have.
+constexpr quint32 kMaxSheetRows = 65536;
+constexpr quint32 kMaxSheetColumns = 256;
+
+// True when the directory entry at `at` names the workbook stream.
+bool IsWorkbookEntry(const QByteArray &d, qint64 at) {
+  if (d[at + 0x42] != 2) // a stream
+    return false;
+  const quint16 bytes = U16(d, at + kNameLengthOffset);
+  if (bytes < 2)
+    return false;
+  const QString name =
+      QString::fromUtf16(reinterpret_cast<const char16_t *>(d.constData() + at), (bytes - 2) / 2);
+  return name.compare(QLatin1String("Workbook"), Qt::CaseInsensitive) == 0 ||
+         name.compare(QLatin1String("Book"), Qt::CaseInsensitive) == 0;
+}
+
+// The BIFF reader allocates a sheet's cell table from its DIMENSION record,
+// again for every such record, and loses the earlier table. A sheet whose
+// dimensions are stated twice, are cut short or exceed what the format can
+// hold is damaged; false then, with error set.
+bool CheckSheetDimensions(const QByteArray &stream, QString &error) {
+  bool dimensionSeen = false;
+  qint64 pos = 0;
+  while (pos + 4 <= stream.size()) {
+    const quint16 type = U16(stream, pos);
+    const quint16 length = U16(stream, pos + 2);
+    const qint64 body = pos + 4;
+    if (type == kBofRecord || type == kEofRecord) {
+      dimensionSeen = false;
+    } else if (type == kDimensionRecord) {
+      const bool wide = length >= 14; // BIFF8 row numbers are 32-bit
+      if (dimensionSeen || length < 10 || body + length > stream.size()) {
+        error = QStringLiteral("damaged sheet dimensions");
+        return false;
+      }
+      dimensionSeen = true;
+      const quint32 lastRow = wide ? U32(stream, body + 4) : U16(stream, body + 2);
+      const quint32 lastColumn = U16(stream, body + (wide ? 10 : 6));
+      if (lastRow > kMaxSheetRows || lastColumn > kMaxSheetColumns) {
+        error = QStringLiteral("sheet dimensions beyond the format's limits");
+        return false;
+      }
+    }
+    pos = body + length;
+  }
+  return true;
 }
 
 } // namespace
@@ -77,6 +131,7 @@ bool CheckCompoundFileDirectory(const QByteArray &data, QString &error) {
     return true;
   };
 
+  qint64 workbookEntry = -1;
   quint32 dir = U32(data, 0x30);
   for (qint64 steps = 0; dir != kEndOfChain; ++steps) {
     if (!inFile(dir) || steps > sectors) {
@@ -89,13 +144,38 @@ bool CheckCompoundFileDirectory(const QByteArray &data, QString &error) {
         error = QStringLiteral("damaged directory entry");
         return false;
       }
+      if (workbookEntry < 0 && IsWorkbookEntry(data, at + e * kEntrySize))
+        workbookEntry = at + e * kEntrySize;
     }
     if (!next(dir, dir)) {
       error = QStringLiteral("damaged allocation table");
       return false;
     }
   }
-  return true;
+
+  // The sheets' stated dimensions, for a workbook stream in normal sectors
+  // (a small one lives in the mini stream and is left to the reader).
+  if (workbookEntry < 0)
+    return true;
+  const qint64 streamSize = U32(data, workbookEntry + 0x78);
+  if (streamSize < qint64(U32(data, 0x38)) || streamSize > data.size())
+    return true;
+  QByteArray stream;
+  stream.reserve(streamSize);
+  quint32 sector = U32(data, workbookEntry + 0x74);
+  while (stream.size() < streamSize) {
+    if (!inFile(sector) || stream.size() > sectors * sectorSize) {
+      error = QStringLiteral("damaged workbook stream");
+      return false;
+    }
+    stream.append(data.constData() + sectorOffset(sector),
+                  std::min<qint64>(sectorSize, streamSize - stream.size()));
+    if (stream.size() < streamSize && !next(sector, sector)) {
+      error = QStringLiteral("damaged allocation table");
+      return false;
+    }
+  }
+  return CheckSheetDimensions(stream, error);
 }
 
 bool CheckCompoundFileDirectory(const QString &fileName, QString &error) {

@@ -3,15 +3,20 @@
 // name length of every directory entry and converts that many bytes from a
 // 128-byte entry, so a damaged length makes it read far past the entry. The
 // check walks the directory chain the way the reader does and refuses a file
-// whose directory cannot be walked or holds an impossible name length.
+// whose directory cannot be walked or holds an impossible name length. The
+// reader also sizes each sheet's cell table from the sheet's DIMENSION record
+// and loses the table when a second one follows, so those records are checked
+// too.
 #pragma once
 
 #include <QByteArray>
 #include <QString>
 
 // False for a compound file whose directory chain cannot be followed or holds
-// an entry with a name length over 64 bytes; error then says what is wrong
-// (not user-facing text). Bytes that are not a compound file at all pass:
+// an entry with a name length over 64 bytes, or whose workbook stream (when
+// it lies in normal sectors) states a sheet's dimensions twice, cut short or
+// beyond 65536 rows by 256 columns; error then says what is wrong (not
+// user-facing text). Bytes that are not a compound file at all pass:
 // they are not this check's business.
 bool CheckCompoundFileDirectory(const QByteArray &data, QString &error);
 

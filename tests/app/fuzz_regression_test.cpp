@@ -124,6 +124,19 @@ QByteArray WithNameLength(quint16 n) {
   return b;
 }
 
+// The statement workbook (its workbook stream in sectors 0-7, in order) with
+// bytes of that stream replaced from `at` on.
+QByteArray WithStreamBytes(qsizetype at, const QByteArray &bytes) {
+  QByteArray b = Statement();
+  b.replace(512 + at, bytes.size(), bytes);
+  return b;
+}
+
+// Offsets in the statement workbook's stream: the first sheet's DIMENSION
+// record, and that sheet's EOF record followed by the second sheet's BOF.
+constexpr qsizetype kFirstDimension = 1205;
+constexpr qsizetype kFirstSheetEnd = 1673;
+
 void PrintTo(const CompoundCase &c, std::ostream *os) {
   *os << c.name;
 }
@@ -158,6 +171,43 @@ INSTANTIATE_TEST_SUITE_P(
                        QByteArray b = Statement();
                        b[0x1E] = 10;
                        return b;
+                     },
+                     false},
+        // A sheet's cell table is sized from its DIMENSION record.
+        CompoundCase{"DimensionStatedTwiceInASheet",
+                     [] {
+                       // The first sheet's end and the second's start become
+                       // unknown records, so both DIMENSIONs fall in one sheet.
+                       return WithStreamBytes(kFirstSheetEnd,
+                                              QByteArray("\xFF\x7F\0\0\xFF\x7F", 6));
+                     },
+                     false},
+        CompoundCase{"RowsBeyondTheFormat",
+                     [] {
+                       return WithStreamBytes(kFirstDimension + 8,
+                                              QByteArray("\x71\x11\x01\x00", 4)); // 70001
+                     },
+                     false},
+        CompoundCase{"ColumnsBeyondTheFormat",
+                     [] {
+                       return WithStreamBytes(kFirstDimension + 14,
+                                              QByteArray("\x01\x01", 2)); // 257
+                     },
+                     false},
+        CompoundCase{"LargestSheetTheFormatHolds",
+                     [] {
+                       return WithStreamBytes(kFirstDimension + 8,
+                                              QByteArray("\0\0\x01\0\0\0\0\x01", 8));
+                     },
+                     true},
+        CompoundCase{"DimensionCutShort",
+                     [] { return WithStreamBytes(kFirstDimension + 2, QByteArray("\x04", 1)); },
+                     false},
+        CompoundCase{"FuzzFoundDimensionAfterSheetDamage",
+                     [] {
+                       return ReadAll(QStringLiteral(LEDGRIX_TEST_DATA_DIR
+                                                     "/fuzz-regressions/fuzz_xls/"
+                                                     "freexl-stated-dimensions-leak.xls"));
                      },
                      false}),
     CaseName());
