@@ -6,6 +6,7 @@
 #include "infra/SettingsHelper.h"
 #include "infra/Translator.h"
 #include "infra/Utils.h"
+#include "qfx/OFXParser.h"
 #include "recognition/DateHelper.h"
 
 #include <QDate>
@@ -13,6 +14,8 @@
 #include <QFileInfo>
 #include <QProcess>
 #include <QThread>
+
+#include <algorithm>
 
 #include <unistd.h>
 
@@ -91,8 +94,11 @@ TCommandLineResult LoadFromCommandLine(TConversionWorkflow &workflow, const QStr
     return result;
   }
   // Nothing to write is a failed conversion, as the Convert command treats an
-  // empty list: an existing output file stays as it was.
-  if (workflow.PrepareTransactionList().isEmpty()) {
+  // empty list: an existing output file stays as it was. Transactions the
+  // document leaves out (amount zero) count as nothing: a document without a
+  // statement is no conversion.
+  const QList<TParsedTransaction *> list = workflow.PrepareTransactionList();
+  if (std::none_of(list.begin(), list.end(), &TOFXParser::WritesRecord)) {
     if (warn)
       warn(QStringLiteral("No transactions to write; nothing written."));
     return result;

@@ -523,7 +523,7 @@ void TOFXParser::CreateOFX(int /*OFXTarget*/, const QList<TParsedTransaction *> 
     bool statementOpen = false;
     const TParsedAccount *previous = nullptr;
     for (TParsedTransaction *T : Transactionlist) {
-      if (!T || T->Amount() == 0)
+      if (!WritesRecord(T))
         continue;
       const TParsedAccount *A = T->Account();
       const quint8 kind = AccountKind(A);
@@ -555,6 +555,10 @@ void TOFXParser::CreateOFX(int /*OFXTarget*/, const QList<TParsedTransaction *> 
 
   ReferenceBook().Clear();
   Regional().DecimalSeparator = savedSeparator;
+}
+
+bool TOFXParser::WritesRecord(const TParsedTransaction *T) {
+  return T && T->Amount() != 0;
 }
 
 void TOFXParser::AddOFXHeader(TOFXLines &OFXLines, const QString &INTUBID) {

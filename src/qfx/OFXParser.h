@@ -103,6 +103,9 @@ public:
   // PrepareAmountFormat) with the decimal separator of the regional settings,
   // without thousands separators.
   static QString FormatAmount(double value, const QString &AmountFormat);
+  // Whether the document gets a record for T: transactions of amount zero
+  // are left out.
+  static bool WritesRecord(const TParsedTransaction *T);
 
   // --- Lists for the user interface ----------------------------------------
 

@@ -231,6 +231,9 @@ TEST_P(ProgramTest, ExitStatusAndMessages) {
     QFile empty(d + "empty.csv");
     ASSERT_TRUE(empty.open(QIODevice::WriteOnly));
     empty.write(QByteArray(64, '\0'));
+    QFile zero(d + "zero.csv");
+    ASSERT_TRUE(zero.open(QIODevice::WriteOnly));
+    zero.write("Date,Description,Amount\n01/05/2025,Cafe,0.00\n01/06/2025,Bar,0\n");
     QFile previous(d + "keep.qfx");
     ASSERT_TRUE(previous.open(QIODevice::WriteOnly));
     previous.write("previous");
@@ -286,6 +289,13 @@ INSTANTIATE_TEST_SUITE_P(
         ProgramCase{"OnlyMissingInputs", {"%d/gone.csv", "%d/o.qfx"}, 1, "No readable input", ""},
         ProgramCase{"NoTransactionsKeepsExistingOutput",
                     {"%d/empty.csv", "%d/keep.qfx"},
+                    1,
+                    "nothing written",
+                    "keep.qfx",
+                    "",
+                    "previous"},
+        ProgramCase{"OnlyZeroAmountsKeepsExistingOutput",
+                    {"%d/zero.csv", "%d/keep.qfx"},
                     1,
                     "nothing written",
                     "keep.qfx",
