@@ -28,6 +28,9 @@ quint16 U16(const QByteArray &d, qint64 at) {
 constexpr quint16 kBofRecord = 0x0809;
 constexpr quint16 kEofRecord = 0x000A;
 constexpr quint16 kDimensionRecord = 0x0200;
+// The longest record body BIFF8 allows; the reader copies a record into a
+// buffer of this size.
+constexpr quint16 kMaxRecordLength = 8224;
 // The most rows and columns a BIFF8 sheet can have.
 constexpr quint32 kMaxSheetRows = 65536;
 constexpr quint32 kMaxSheetColumns = 256;
@@ -45,17 +48,23 @@ bool IsWorkbookEntry(const QByteArray &d, qint64 at) {
          name.compare(QLatin1String("Book"), Qt::CaseInsensitive) == 0;
 }
 
-// The BIFF reader allocates a sheet's cell table from its DIMENSION record,
-// again for every such record, and loses the earlier table. A sheet whose
-// dimensions are stated twice, are cut short or exceed what the format can
-// hold is damaged; false then, with error set.
-bool CheckSheetDimensions(const QByteArray &stream, QString &error) {
+// Walks the records of the workbook stream. A record longer than the format
+// allows would overrun the reader's record buffer. The reader also allocates
+// a sheet's cell table from its DIMENSION record, again for every such
+// record, losing the earlier table. A record that is too long, or a sheet
+// whose dimensions are stated twice, are cut short or exceed what the format
+// can hold, is damage; false then, with error set.
+bool CheckWorkbookRecords(const QByteArray &stream, QString &error) {
   bool dimensionSeen = false;
   qint64 pos = 0;
   while (pos + 4 <= stream.size()) {
     const quint16 type = U16(stream, pos);
     const quint16 length = U16(stream, pos + 2);
     const qint64 body = pos + 4;
+    if (length > kMaxRecordLength) {
+      error = QStringLiteral("workbook record longer than the format allows");
+      return false;
+    }
     if (type == kBofRecord || type == kEofRecord) {
       dimensionSeen = false;
     } else if (type == kDimensionRecord) {
@@ -153,8 +162,8 @@ bool CheckCompoundFileDirectory(const QByteArray &data, QString &error) {
     }
   }
 
-  // The sheets' stated dimensions, for a workbook stream in normal sectors
-  // (a small one lives in the mini stream and is left to the reader).
+  // The records of a workbook stream in normal sectors (a small one lives in
+  // the mini stream and is left to the reader).
   if (workbookEntry < 0)
     return true;
   const qint64 streamSize = U32(data, workbookEntry + 0x78);
@@ -175,7 +184,7 @@ bool CheckCompoundFileDirectory(const QByteArray &data, QString &error) {
       return false;
     }
   }
-  return CheckSheetDimensions(stream, error);
+  return CheckWorkbookRecords(stream, error);
 }
 
 bool CheckCompoundFileDirectory(const QString &fileName, QString &error) {

@@ -4,8 +4,9 @@
 // 128-byte entry, so a damaged length makes it read far past the entry. The
 // check walks the directory chain the way the reader does and refuses a file
 // whose directory cannot be walked or holds an impossible name length. The
-// reader also sizes each sheet's cell table from the sheet's DIMENSION record
-// and loses the table when a second one follows, so those records are checked
+// reader also copies each record into a buffer of the format's longest
+// record, and sizes each sheet's cell table from the sheet's DIMENSION record
+// (losing the table when a second one follows), so the records are checked
 // too.
 #pragma once
 
@@ -14,10 +15,10 @@
 
 // False for a compound file whose directory chain cannot be followed or holds
 // an entry with a name length over 64 bytes, or whose workbook stream (when
-// it lies in normal sectors) states a sheet's dimensions twice, cut short or
-// beyond 65536 rows by 256 columns; error then says what is wrong (not
-// user-facing text). Bytes that are not a compound file at all pass:
-// they are not this check's business.
+// it lies in normal sectors) holds a record over 8224 bytes or states a
+// sheet's dimensions twice, cut short or beyond 65536 rows by 256 columns;
+// error then says what is wrong (not user-facing text). Bytes that are not a compound file at all
+// pass: they are not this check's business.
 bool CheckCompoundFileDirectory(const QByteArray &data, QString &error);
 
 // The same for a file on disk; a file that cannot be read fails the check.

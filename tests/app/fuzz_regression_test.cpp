@@ -203,6 +203,12 @@ INSTANTIATE_TEST_SUITE_P(
         CompoundCase{"DimensionCutShort",
                      [] { return WithStreamBytes(kFirstDimension + 2, QByteArray("\x04", 1)); },
                      false},
+        CompoundCase{"RecordLongerThanTheFormatAllows",
+                     [] {
+                       // The first sheet's DIMENSION record claims 8225 bytes.
+                       return WithStreamBytes(kFirstDimension + 2, QByteArray("\x21\x20", 2));
+                     },
+                     false},
         CompoundCase{"FuzzFoundDimensionAfterSheetDamage",
                      [] {
                        return ReadAll(QStringLiteral(LEDGRIX_TEST_DATA_DIR
