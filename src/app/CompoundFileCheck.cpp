@@ -166,23 +166,21 @@ bool CheckCompoundFileDirectory(const QByteArray &data, QString &error) {
   // the mini stream and is left to the reader).
   if (workbookEntry < 0)
     return true;
-  const qint64 streamSize = U32(data, workbookEntry + 0x78);
-  if (streamSize < qint64(U32(data, 0x38)) || streamSize > data.size())
+  // A stated size beyond the file, or a chain that ends early, leaves the
+  // records that can be read: those are checked.
+  const qint64 statedSize = U32(data, workbookEntry + 0x78);
+  if (statedSize < qint64(U32(data, 0x38)))
     return true;
+  const qint64 streamSize = std::min<qint64>(statedSize, data.size());
   QByteArray stream;
   stream.reserve(streamSize);
   quint32 sector = U32(data, workbookEntry + 0x74);
-  while (stream.size() < streamSize) {
-    if (!inFile(sector) || stream.size() > sectors * sectorSize) {
-      error = QStringLiteral("damaged workbook stream");
-      return false;
-    }
+  for (qint64 steps = 0; stream.size() < streamSize && inFile(sector) && steps <= sectors;
+       ++steps) {
     stream.append(data.constData() + sectorOffset(sector),
                   std::min<qint64>(sectorSize, streamSize - stream.size()));
-    if (stream.size() < streamSize && !next(sector, sector)) {
-      error = QStringLiteral("damaged allocation table");
-      return false;
-    }
+    if (!next(sector, sector))
+      break;
   }
   return CheckWorkbookRecords(stream, error);
 }

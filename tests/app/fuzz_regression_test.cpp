@@ -209,6 +209,16 @@ INSTANTIATE_TEST_SUITE_P(
                        return WithStreamBytes(kFirstDimension + 2, QByteArray("\x21\x20", 2));
                      },
                      false},
+        CompoundCase{"DimensionStatedTwiceInAStreamClaimingMore",
+                     [] {
+                       // The directory entry of the workbook stream (entry 1
+                       // of the directory in sector 9) claims 1 MB.
+                       QByteArray b =
+                           WithStreamBytes(kFirstSheetEnd, QByteArray("\xFF\x7F\0\0\xFF\x7F", 6));
+                       b.replace(512 + 9 * 512 + 128 + 0x78, 4, QByteArray("\0\0\x10\0", 4));
+                       return b;
+                     },
+                     false},
         CompoundCase{"FuzzFoundDimensionAfterSheetDamage",
                      [] {
                        return ReadAll(QStringLiteral(LEDGRIX_TEST_DATA_DIR
