@@ -86,6 +86,26 @@ bool CheckWorkbookRecords(const QByteArray &stream, QString &error) {
   return true;
 }
 
+// Up to `size` bytes of the chain that starts at unit `start` of `source`
+// (units of `unit` bytes from offset `base`; next(s, s) steps along the
+// chain). Stops quietly where the chain or the source ends.
+template <typename Next>
+QByteArray ReadChain(const QByteArray &source, qint64 base, qint64 unit, quint32 start, qint64 size,
+                     Next next) {
+  QByteArray out;
+  const qint64 units = source.size() > base ? (source.size() - base) / unit : 0;
+  size = std::min<qint64>(size, source.size());
+  out.reserve(size);
+  quint32 s = start;
+  for (qint64 steps = 0; out.size() < size && qint64(s) < units && steps <= units; ++steps) {
+    out.append(source.constData() + base + qint64(s) * unit,
+               std::min<qint64>(unit, size - out.size()));
+    if (!next(s, s))
+      break;
+  }
+  return out;
+}
+
 } // namespace
 
 bool CheckCompoundFileDirectory(const QByteArray &data, QString &error) {
@@ -141,6 +161,7 @@ bool CheckCompoundFileDirectory(const QByteArray &data, QString &error) {
   };
 
   qint64 workbookEntry = -1;
+  const qint64 rootEntry = sectorOffset(U32(data, 0x30));
   quint32 dir = U32(data, 0x30);
   for (qint64 steps = 0; dir != kEndOfChain; ++steps) {
     if (!inFile(dir) || steps > sectors) {
@@ -162,25 +183,33 @@ bool CheckCompoundFileDirectory(const QByteArray &data, QString &error) {
     }
   }
 
-  // The records of a workbook stream in normal sectors (a small one lives in
-  // the mini stream and is left to the reader).
+  // The records of the workbook stream. A stated size beyond the file, or a
+  // chain that ends early, leaves the records that can be read: those are
+  // checked.
   if (workbookEntry < 0)
     return true;
-  // A stated size beyond the file, or a chain that ends early, leaves the
-  // records that can be read: those are checked.
   const qint64 statedSize = U32(data, workbookEntry + 0x78);
-  if (statedSize < qint64(U32(data, 0x38)))
-    return true;
-  const qint64 streamSize = std::min<qint64>(statedSize, data.size());
+  const quint32 start = U32(data, workbookEntry + 0x74);
   QByteArray stream;
-  stream.reserve(streamSize);
-  quint32 sector = U32(data, workbookEntry + 0x74);
-  for (qint64 steps = 0; stream.size() < streamSize && inFile(sector) && steps <= sectors;
-       ++steps) {
-    stream.append(data.constData() + sectorOffset(sector),
-                  std::min<qint64>(sectorSize, streamSize - stream.size()));
-    if (!next(sector, sector))
-      break;
+  if (statedSize >= qint64(U32(data, 0x38))) {
+    stream = ReadChain(data, kHeaderSize, sectorSize, start, statedSize, next);
+  } else {
+    // A small stream lives in the mini stream: 64-byte units of the root
+    // entry's stream, chained by the mini allocation table.
+    if (U16(data, 0x20) != 6)
+      return true;
+    const QByteArray container =
+        ReadChain(data, kHeaderSize, sectorSize, U32(data, rootEntry + 0x74),
+                  U32(data, rootEntry + 0x78), next);
+    const QByteArray miniFat = ReadChain(data, kHeaderSize, sectorSize, U32(data, 0x3C),
+                                         qint64(U32(data, 0x40)) * sectorSize, next);
+    auto miniNext = [&](quint32 s, quint32 &result) {
+      if (4 * qint64(s) + 4 > miniFat.size())
+        return false;
+      result = U32(miniFat, 4 * qint64(s));
+      return true;
+    };
+    stream = ReadChain(container, 0, 64, start, statedSize, miniNext);
   }
   return CheckWorkbookRecords(stream, error);
 }

@@ -14,8 +14,8 @@
 #include <QString>
 
 // False for a compound file whose directory chain cannot be followed or holds
-// an entry with a name length over 64 bytes, or whose workbook stream (when
-// it lies in normal sectors) holds a record over 8224 bytes or states a
+// an entry with a name length over 64 bytes, or whose workbook stream holds
+// a record over 8224 bytes or states a
 // sheet's dimensions twice, cut short or beyond 65536 rows by 256 columns;
 // error then says what is wrong (not user-facing text). Bytes that are not a compound file at all
 // pass: they are not this check's business.
