@@ -3,7 +3,9 @@
 #include "app/CompoundFileCheck.h"
 
 #include <QByteArray>
+#include <QDataStream>
 #include <QDate>
+#include <QDeadlineTimer>
 #include <QFile>
 #include <QHash>
 #include <QList>
@@ -16,6 +18,12 @@
 #include <cmath>
 #include <memory>
 #include <vector>
+
+#include <cerrno>
+#include <csignal>
+#include <poll.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace {
 
@@ -662,8 +670,11 @@ TWorkbookResult ReadXlsxAsText(const QString &fileName, QChar delimiter,
   return result;
 }
 
-TWorkbookResult ReadXlsAsText(const QString &fileName, QChar delimiter,
-                              const TWorkbookLimits &limits) {
+namespace {
+
+// Reads the workbook with FreeXL in this process.
+TWorkbookResult ReadXlsInProcess(const QString &fileName, QChar delimiter,
+                                 const TWorkbookLimits &limits) {
   TWorkbookResult result;
   // The BIFF reader trusts the directory of the container; refuse a damaged one.
   if (!CheckCompoundFileDirectory(fileName, result.Error))
@@ -738,6 +749,103 @@ TWorkbookResult ReadXlsAsText(const QString &fileName, QChar delimiter,
     return result;
   }
   result.Ok = true;
+  return result;
+}
+
+// Writes all of data to fd; false when the pipe breaks.
+bool WriteAll(int fd, const QByteArray &data) {
+  qsizetype done = 0;
+  while (done < data.size()) {
+    const ssize_t n = ::write(fd, data.constData() + done, static_cast<size_t>(data.size() - done));
+    if (n < 0 && errno == EINTR)
+      continue;
+    if (n <= 0)
+      return false;
+    done += n;
+  }
+  return true;
+}
+
+// Reads fd until its end, giving up at the deadline; false on a read error or
+// when time runs out.
+bool ReadAllUntil(int fd, QByteArray &data, const QDeadlineTimer &deadline) {
+  char buffer[65536];
+  for (;;) {
+    pollfd p{fd, POLLIN, 0};
+    const qint64 left = deadline.remainingTime();
+    const int ready = ::poll(&p, 1, left < 0 ? -1 : static_cast<int>(std::min<qint64>(left, 1000)));
+    if (ready < 0 && errno == EINTR)
+      continue;
+    if (ready < 0)
+      return false;
+    if (ready == 0) {
+      if (deadline.hasExpired())
+        return false;
+      continue;
+    }
+    const ssize_t n = ::read(fd, buffer, sizeof buffer);
+    if (n < 0 && errno == EINTR)
+      continue;
+    if (n < 0)
+      return false;
+    if (n == 0)
+      return true;
+    data.append(buffer, n);
+  }
+}
+
+} // namespace
+
+TWorkbookResult ReadXlsAsText(const QString &fileName, QChar delimiter,
+                              const TWorkbookLimits &limits) {
+  // FreeXL trusts lengths and sizes inside the file (string lengths, record
+  // sizes, sheet dimensions), so a damaged or hostile workbook can make it
+  // read or write out of bounds. It therefore runs in a child process: a
+  // crash, runaway allocation or hang there costs only the child, and this
+  // process gets the lines (or the failure) through a pipe.
+  TWorkbookResult result;
+  int fds[2];
+  if (::pipe(fds) != 0) {
+    result.Error = QStringLiteral("cannot start the XLS reader");
+    return result;
+  }
+  const pid_t child = ::fork();
+  if (child < 0) {
+    ::close(fds[0]);
+    ::close(fds[1]);
+    result.Error = QStringLiteral("cannot start the XLS reader");
+    return result;
+  }
+  if (child == 0) {
+    ::close(fds[0]);
+    const TWorkbookResult read = ReadXlsInProcess(fileName, delimiter, limits);
+    QByteArray data;
+    QDataStream out(&data, QIODevice::WriteOnly);
+    out << read.Ok << read.Error << read.Lines;
+    // _exit: the child must not run the parent's exit handlers or flush its
+    // buffered output a second time.
+    ::_exit(WriteAll(fds[1], data) ? 0 : 1);
+  }
+  ::close(fds[1]);
+  QByteArray data;
+  const bool complete = ReadAllUntil(fds[0], data, QDeadlineTimer(kXlsReaderSeconds * 1000));
+  ::close(fds[0]);
+  if (!complete)
+    ::kill(child, SIGKILL);
+  int status = 0;
+  while (::waitpid(child, &status, 0) < 0 && errno == EINTR) {
+  }
+  if (!complete || !WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+    result.Error = complete ? QStringLiteral("the XLS reader failed on this file")
+                            : QStringLiteral("the XLS reader took too long");
+    return result;
+  }
+  QDataStream in(data);
+  in >> result.Ok >> result.Error >> result.Lines;
+  if (in.status() != QDataStream::Ok) {
+    result = TWorkbookResult();
+    result.Error = QStringLiteral("the XLS reader failed on this file");
+  }
   return result;
 }
 

@@ -37,6 +37,10 @@ TWorkbookResult ReadWorkbookAsText(const QString &fileName, QChar delimiter,
 
 TWorkbookResult ReadXlsxAsText(const QString &fileName, QChar delimiter,
                                const TWorkbookLimits &limits = TWorkbookLimits());
+// Reads an XLS workbook in a child process (see the source for why); a
+// reader that crashes, fails or runs longer than kXlsReaderSeconds gives an
+// error result.
+constexpr int kXlsReaderSeconds = 60;
 TWorkbookResult ReadXlsAsText(const QString &fileName, QChar delimiter,
                               const TWorkbookLimits &limits = TWorkbookLimits());
 

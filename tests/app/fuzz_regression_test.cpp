@@ -15,17 +15,6 @@
 #include <string>
 #include <vector>
 
-#if defined(__SANITIZE_ADDRESS__)
-#define LEDGRIX_ASAN 1
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define LEDGRIX_ASAN 1
-#endif
-#endif
-#ifdef LEDGRIX_ASAN
-#include <sanitizer/lsan_interface.h>
-#endif
-
 namespace {
 
 struct RegressionCase {
@@ -60,15 +49,9 @@ QByteArray ReadAll(const QString &path) {
 class WorkbookRegressionTest : public ::testing::TestWithParam<RegressionCase> {};
 
 TEST_P(WorkbookRegressionTest, ReadsOrRefusesWithoutFailing) {
-  // FreeXL does not free the cell table of some damaged workbooks; that leak
-  // is the library's, so leak detection is paused around the read.
-#ifdef LEDGRIX_ASAN
-  __lsan_disable();
-#endif
+  // FreeXL's own faults on these files (leaks, over-reads) stay in the
+  // child process the XLS reader runs in.
   const TWorkbookResult r = ReadWorkbookAsText(GetParam().path, QLatin1Char(','));
-#ifdef LEDGRIX_ASAN
-  __lsan_enable();
-#endif
   if (!r.Ok) {
     EXPECT_TRUE(r.Lines.isEmpty());
     EXPECT_FALSE(r.Error.isEmpty());
