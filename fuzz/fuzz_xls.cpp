@@ -6,6 +6,18 @@
 
 #include "app/WorkbookReader.h"
 
+#include <sanitizer/common_interface_defs.h>
+
+#include <pthread.h>
+
+// The XLS reader runs FreeXL in a child process and turns the child's death
+// into an error result. The harness's death callback, inherited by the child,
+// would save the input as a crash of its own; the child goes without it.
+extern "C" int LLVMFuzzerInitialize(int *, char ***) {
+  pthread_atfork(nullptr, nullptr, [] { __sanitizer_set_death_callback(nullptr); });
+  return 0;
+}
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
   const QString path = WriteFuzzFile(data, size, "input.xls");
   const TWorkbookResult r = ReadWorkbookAsText(path, QLatin1Char(';'));
