@@ -676,9 +676,6 @@ namespace {
 TWorkbookResult ReadXlsInProcess(const QString &fileName, QChar delimiter,
                                  const TWorkbookLimits &limits) {
   TWorkbookResult result;
-  // The BIFF reader trusts the directory of the container; refuse a damaged one.
-  if (!CheckCompoundFileDirectory(fileName, result.Error))
-    return result;
   TFreeXlHandle xls;
   if (freexl_open(QFile::encodeName(fileName).constData(), &xls.Handle) != FREEXL_OK) {
     result.Error = QStringLiteral("not a readable XLS workbook");
@@ -804,6 +801,9 @@ TWorkbookResult ReadXlsAsText(const QString &fileName, QChar delimiter,
   // crash, runaway allocation or hang there costs only the child, and this
   // process gets the lines (or the failure) through a pipe.
   TWorkbookResult result;
+  // The damage the structural check knows is refused here, before any child.
+  if (!CheckCompoundFileDirectory(fileName, result.Error))
+    return result;
   int fds[2];
   if (::pipe(fds) != 0) {
     result.Error = QStringLiteral("cannot start the XLS reader");
