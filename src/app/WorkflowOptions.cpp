@@ -8,7 +8,6 @@
 #include <QFile>
 
 #include <algorithm>
-#include <map>
 
 // --- Settings sources --------------------------------------------------------
 
@@ -74,22 +73,7 @@ bool TReadOnlySettingsSource::ReadBoolean(const QString &key, bool value) const 
 void TReadOnlySettingsSource::ReadStringList(const QString &key, QStringList &value) const {
   if (!FLoaded)
     return;
-  value.clear();
-  const int count = ReadInteger(key, 0);
-  if (count <= 0)
-    return;
-  std::map<int, QString> items;
-  for (const auto &[k, v] : FIni->SectionValues(Main() + QLatin1Char('_') + key)) {
-    bool ok = false;
-    const int n = k.toInt(&ok, 10);
-    if (!ok || n < 0 || n >= count || QString::number(n) != k)
-      continue;
-    items.emplace(n, v);
-  }
-  for (const auto &[n, v] : items) {
-    if (!v.isEmpty())
-      value.append(v);
-  }
+  value = IniSectionList(*FIni, Main() + QLatin1Char('_') + key, ReadInteger(key, 0));
 }
 
 // --- Options -----------------------------------------------------------------

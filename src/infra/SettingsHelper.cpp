@@ -330,14 +330,15 @@ void TStorage::WriteBoolean(const QString &key, bool value) {
 void TStorage::ReadStringList(const QString &key, QStringList &value) const {
   if (!IsOpen())
     return;
-  value.clear();
-  const int count = ReadInteger(key, 0);
+  value = IniSectionList(FIni, ListSection(key), ReadInteger(key, 0));
+}
+
+QStringList IniSectionList(const TIniFile &ini, const QString &section, int count) {
+  QStringList list;
   if (count <= 0)
-    return;
-  // Walk the section rather than probing 0..count-1: a hand-edited count far
-  // beyond the stored items must not make reading slow.
+    return list;
   std::map<int, QString> items;
-  for (const auto &[k, v] : FIni.SectionValues(ListSection(key))) {
+  for (const auto &[k, v] : ini.SectionValues(section)) {
     bool ok = false;
     const int n = k.toInt(&ok, 10);
     if (!ok || n < 0 || n >= count || QString::number(n) != k)
@@ -346,8 +347,9 @@ void TStorage::ReadStringList(const QString &key, QStringList &value) const {
   }
   for (const auto &[n, v] : items) {
     if (!v.isEmpty())
-      value.append(v);
+      list.append(v);
   }
+  return list;
 }
 
 void TStorage::WriteStringList(const QString &key, const QStringList &value) {

@@ -61,6 +61,12 @@ private:
 // any case; anything else gives value.
 bool IniTextToBoolean(const QString &v, bool value);
 
+// A stored list: the non-empty values of keys "0" .. count-1 of the section,
+// in key order (the first line of a key wins). The section is walked rather
+// than probed key by key, so a hand-edited count far beyond the stored items
+// costs nothing.
+QStringList IniSectionList(const TIniFile &ini, const QString &section, int count);
+
 class TStorage {
 public:
   TStorage() = default;
