@@ -4,13 +4,16 @@
 
 namespace {
 
+const QString kOutputStart = QStringLiteral("YYYY-MM-DD");
+const QString kViewStart = QStringLiteral("MM/DD/YYYY");
+
 QString &OutputFormat() {
-  static QString s = TDateHelper::NormalizeDateFormat(QStringLiteral("YYYY-MM-DD"));
+  static QString s = TDateHelper::NormalizeDateFormat(kOutputStart);
   return s;
 }
 
 QString &ViewFormat() {
-  static QString s = TDateHelper::NormalizeDateFormat(QStringLiteral("MM/DD/YYYY"));
+  static QString s = TDateHelper::NormalizeDateFormat(kViewStart);
   return s;
 }
 
@@ -30,4 +33,9 @@ void TParsedTransactionView::SetViewDateFormat(const QString &s) {
 
 QString TParsedTransactionView::ViewDateFormat() {
   return ViewFormat();
+}
+
+void TParsedTransactionView::ResetDateFormats() {
+  OutputFormat() = TDateHelper::NormalizeDateFormat(kOutputStart);
+  ViewFormat() = TDateHelper::NormalizeDateFormat(kViewStart);
 }

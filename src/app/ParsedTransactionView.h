@@ -15,4 +15,6 @@ public:
   // The view date format ("MM/DD/YYYY" at start), normalised the same way.
   static void SetViewDateFormat(const QString &s);
   static QString ViewDateFormat();
+  // Both formats back to their start values.
+  static void ResetDateFormats();
 };

@@ -2,6 +2,7 @@
 
 #include "app/AppTexts.h"
 #include "app/ParsedTransactionView.h"
+#include "app/RunState.h"
 #include "app/SourceLoading.h"
 #include "import/CSVParser.h"
 #include "import/ColumnDetection.h"
@@ -57,8 +58,12 @@ void TConversionWorkflow::ApplyOptions(const TWorkflowOptions &o) {
   renameTables.Category = o.CategoryMapping;
   accountMapping.MemorizedAccounts = o.MemorizedAccountIDs;
   accountMapping.MemorizedAccountMapping = o.AccountMapping;
-  TDateHelper::SetDefaultYear(o.Year);
-  TParsedTransactionView::SetViewDateFormat(o.ShowDates);
+  ApplyProcessWideOptions();
+}
+
+void TConversionWorkflow::ApplyProcessWideOptions() const {
+  TDateHelper::SetDefaultYear(options.Year);
+  TParsedTransactionView::SetViewDateFormat(options.ShowDates);
 }
 
 void TConversionWorkflow::CollectOptions() {
@@ -129,10 +134,6 @@ bool TConversionWorkflow::LoadTextFile(const QString &fileName) {
 }
 
 bool TConversionWorkflow::LoadExcelFile(const QString &fileName) {
-  // The short date format reads workbook dates as they are exported, for
-  // this load only.
-  TRegionalScope regional;
-  Regional().ShortDateFormat = QStringLiteral("yyyy/MM/dd");
   QStringList lines;
   bool ok;
   {
@@ -210,12 +211,23 @@ int TConversionWorkflow::LoadTransactions(const QString &aLabel, QStringList &Li
   }
   int result = ParseLines(Lines, aLabel);
   if (result == 0) {
-    SelectedProfile.clear();
+    // This source falls back to automatic detection; the profile stays
+    // selected for the sources after it and for reloads.
+    if (!ProfileName.isEmpty()) {
+      const QString source = aLabel.isEmpty() ? FileName : aLabel;
+      FallenBackSources.append(source);
+      Message(TMessageKind::Warning,
+              FormatText(FormatText(MainText(10500, QStringLiteral("The profile %s does not fit "
+                                                                   "%s; its columns were "
+                                                                   "detected automatically.")),
+                                    ProfileName),
+                         source));
+    }
     {
       TStageClock clock(timings.Detect);
-      AutoDetectCSVConfig(RawLines, TDateHelper::GetCurrentDateFormat(), conf);
+      AutoDetectCSVConfig(Lines, TDateHelper::GetCurrentDateFormat(), conf);
     }
-    result = ParseLines(RawLines, aLabel);
+    result = ParseLines(Lines, aLabel);
   }
   if (options.CreditCardSwitch == 1) {
     for (qsizetype i = first; i < transactions.size(); ++i)
@@ -256,8 +268,10 @@ void TConversionWorkflow::ClearListView() {
     delete t;
   transactions.clear();
   LoadList.clear();
+  FallenBackSources.clear();
   accountMapping.Clear();
-  TParsedAccount::ClearAccounts();
+  ResetConversionState();
+  ApplyProcessWideOptions();
 }
 
 int TConversionWorkflow::ReloadFile() {

@@ -16,7 +16,9 @@
 
 class TParsedTransaction;
 
-enum class TMessageKind { Information, Error };
+// Information and Error are shown in a message box; a Warning goes to the
+// help line (standard error in a headless run).
+enum class TMessageKind { Information, Error, Warning };
 
 // Seconds spent in each stage since the workflow was made.
 struct TStageTimings {
@@ -56,6 +58,9 @@ public:
   QString FileName;
   // The help text shown after a load.
   QString HelpText;
+  // Sources since the last clearing that the selected profile did not fit,
+  // so that their columns were detected automatically.
+  QStringList FallenBackSources;
   TStageTimings timings;
 
   // Messages the window would show in a box.
@@ -87,7 +92,9 @@ public:
   // Parses lines into transactions; returns how many were found.
   int LoadTransactions(const QString &aLabel, QStringList &Lines, const QString &ProfileName,
                        bool RemapOnEmpty);
-  // Forgets everything parsed.
+  // Forgets everything parsed and puts the process-wide state of a
+  // conversion back to its start (ResetConversionState), then re-applies the
+  // options that live there (default year, display date format).
   void ClearListView();
   // Parses the raw view again; returns how many transactions were found.
   int ReloadFile();
@@ -115,6 +122,7 @@ public:
   bool ConvertToFile(const QString &aFileName);
 
 private:
+  void ApplyProcessWideOptions() const;
   void Message(TMessageKind kind, const QString &text) const;
   int ParseLines(QStringList &lines, const QString &label);
   void RebuildList(bool payeesSettled);

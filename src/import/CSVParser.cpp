@@ -108,9 +108,12 @@ void NoteDateCell(const QString &cell) {
     TDateHelper::ConsiderDotAsSeparator(false);
 }
 
+QStringList InitialSeparatorCandidates() {
+  return {QStringLiteral(","), QStringLiteral("\t"), QStringLiteral(";"), QStringLiteral("|")};
+}
+
 QStringList &SeparatorCandidates() {
-  static QStringList list{QStringLiteral(","), QStringLiteral("\t"), QStringLiteral(";"),
-                          QStringLiteral("|")};
+  static QStringList list = InitialSeparatorCandidates();
   return list;
 }
 
@@ -546,6 +549,11 @@ bool IsHeaderLine(const QStringList &lines, QChar separator, int startLine) {
   return true;
 }
 
+void ResetTableReadingState() {
+  SeparatorCandidates() = InitialSeparatorCandidates();
+  NoBodyDetectionFlag = false;
+}
+
 void SetNoBodyDetection(bool flag) {
   NoBodyDetectionFlag = flag;
 }
@@ -571,6 +579,9 @@ int ParseCSVLines(QStringList &lines, const TCSVConfig &config, QStringList *nam
   const QString &balanceWords = BalanceRowWords();
   // The mapping resolved to column positions once for the whole table.
   const TCSVRowLayout layout(columnNames, config);
+  // The fix-ups after the walk concern this table's rows only: the list may
+  // already hold the rows of other sources.
+  const qsizetype firstAdded = transactions ? transactions->size() : 0;
   int added = 0;
   QString debitWord, creditWord;
   QStringList cells;
@@ -625,13 +636,14 @@ int ParseCSVLines(QStringList &lines, const TCSVConfig &config, QStringList *nam
 
   if (transactions) {
     // A file that marks only its credits leaves its debits unmarked.
+    const auto ownRows = transactions->mid(firstAdded);
     if (debitWord.isEmpty() && !creditWord.isEmpty())
-      for (TParsedTransaction *t : *transactions)
+      for (TParsedTransaction *t : ownRows)
         if (t->TransType().isEmpty())
           t->SetAmount(-t->Amount());
     if (TDateHelper::RescanNeeded()) {
       TDateHelper::SetConfirmedAsPreferredDateFormat();
-      for (TParsedTransaction *t : *transactions) {
+      for (TParsedTransaction *t : ownRows) {
         TDateTime date = 0;
         if (TDateHelper::ConvertDate(t->RawDate(), date, 0))
           t->SetDate(date);

@@ -91,6 +91,10 @@ int FindHeaderLine(const QStringList &lines, QChar separator);
 // Whether the line at startLine (1-based) is a header rather than data.
 bool IsHeaderLine(const QStringList &lines, QChar separator, int startLine);
 
+// Puts the separator candidates back in their first order and clears the
+// parse-as-is flag.
+void ResetTableReadingState();
+
 // Sets the parse-as-is flag: detection then reads the whole table as data.
 void SetNoBodyDetection(bool flag);
 // The parse-as-is flag.
@@ -102,7 +106,8 @@ bool NoBodyDetection();
 // row callback and, when transactions is given, converts each row and appends
 // the usable ones (balance rows without date and amount are dropped). After
 // the rows it settles the sign of files that mark only credits and re-reads
-// every date when the proven day-month order differs from the preferred one.
+// every date when the proven day-month order differs from the preferred one;
+// both touch only the rows this call appended.
 // Answers the number of transactions appended.
 int ParseCSVLines(QStringList &lines, const TCSVConfig &config, QStringList *names,
                   const QString &label, const TRowCallback &rowCallback = TRowCallback(),

@@ -21,6 +21,24 @@ TRegionalSettings &Regional() {
   return settings;
 }
 
+namespace {
+
+TRegionalSettings &Startup() {
+  static TRegionalSettings settings;
+  return settings;
+}
+
+} // namespace
+
+const TRegionalSettings &StartupRegional() {
+  return Startup();
+}
+
+void SetStartupRegional(const TRegionalSettings &settings) {
+  Startup() = settings;
+  Regional() = settings;
+}
+
 void ResetRegional() {
-  Regional() = TRegionalSettings::EnglishUS();
+  Regional() = Startup();
 }

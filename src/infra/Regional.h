@@ -1,8 +1,9 @@
 // Regional settings of the user: decimal, list and date separators, the short
 // date format and month names. Desktop Linux has no single place for these, so
 // the program keeps its own process-wide record. It starts with the English
-// (United States) values; start-up code and tests may change it, and the
-// recognition routines read it afresh at each call.
+// (United States) values; start-up code and tests may change it, loaders change
+// it for one load at most, and the recognition routines read it afresh at each
+// call.
 #pragma once
 
 #include <QChar>
@@ -27,7 +28,13 @@ struct TRegionalSettings {
 
 // The process-wide regional settings, read and written in place.
 TRegionalSettings &Regional();
-// Back to the English (United States) values.
+// The values taken at start-up (English (United States) unless start-up or a
+// test chose others); every reset of a conversion returns to them.
+const TRegionalSettings &StartupRegional();
+// Records new start-up values and makes them the current ones. Only start-up
+// code and tests call this.
+void SetStartupRegional(const TRegionalSettings &settings);
+// Back to the start-up values.
 void ResetRegional();
 
 // Restores the regional settings it saw on construction when it goes out of

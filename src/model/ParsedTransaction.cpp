@@ -108,6 +108,12 @@ qint64 TickCount() {
 
 } // namespace
 
+void TSecurityRegistry::Clear() {
+  TSecurityStore &store = SecurityStore();
+  store.byKey.clear();
+  store.list.clear();
+}
+
 const TSecurity *TSecurityRegistry::Find(const QString &name) {
   return SecurityStore().byKey.value(SecurityKey(name), nullptr);
 }

@@ -57,7 +57,8 @@ struct TSecurity {
 };
 
 // The process-wide security registry: keyed by the upper-cased, trimmed
-// security name, owning its entries, never emptied during a run.
+// security name, owning its entries; emptied only when a conversion starts
+// afresh.
 class TSecurityRegistry {
 public:
   TSecurityRegistry() = delete;
@@ -67,6 +68,8 @@ public:
   static int Count();
   // The security at the 0-based position (in registration order), or null.
   static const TSecurity *At(int index);
+  // Forgets every security; the next one registered gets the id "1" again.
+  static void Clear();
 };
 
 // One statement line.

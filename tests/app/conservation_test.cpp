@@ -274,10 +274,7 @@ std::vector<qint64> WrittenAmounts(const QString &path) {
 
 class ConservationTest : public ::testing::TestWithParam<LayoutCase> {
 protected:
-  void SetUp() override {
-    ASSERT_TRUE(dir.isValid());
-    TOFXParser::ResetOptions();
-  }
+  void SetUp() override { ASSERT_TRUE(dir.isValid()); }
   QTemporaryDir dir;
 };
 
@@ -329,5 +326,44 @@ TEST_P(ConservationTest, EveryRowIsWrittenOrSkippedByARule) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Layouts, ConservationTest, ::testing::ValuesIn(Layouts()), CaseName());
+
+// Every layout loaded into one conversion, forwards and backwards: each file's
+// sign and date fix-ups stay with its own rows, so the document holds exactly
+// the rows of every file.
+TEST(ConservationMultiInputTest, AllLayoutsTogetherInEitherOrder) {
+  QTemporaryDir dir;
+  ASSERT_TRUE(dir.isValid());
+  std::vector<LayoutCase> layouts = Layouts();
+  std::vector<qint64> expected;
+  QStringList inputs;
+  for (const LayoutCase &c : layouts) {
+    const TStatement s = c.make();
+    const QString input = dir.filePath(QString::fromLatin1(c.fileName));
+    QFile f(input);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(input.endsWith(QLatin1String(".xlsx")) ? AsWorkbook(dir.path(), s.Text) : s.Text);
+    inputs << input;
+    expected.insert(expected.end(), s.Written.begin(), s.Written.end());
+  }
+  std::sort(expected.begin(), expected.end());
+  for (const bool backwards : {false, true}) {
+    SCOPED_TRACE(backwards ? "backwards" : "forwards");
+    if (backwards)
+      std::reverse(inputs.begin(), inputs.end());
+    const QString output = dir.filePath(QStringLiteral("all.qfx"));
+    {
+      TConversionWorkflow w;
+      w.ProfilesFolder = dir.filePath(QStringLiteral("CSV Mappings")) + QLatin1Char('/');
+      QDir().mkpath(w.ProfilesFolder);
+      w.ApplyOptions(DefaultWorkflowOptions(QStringLiteral("us")));
+      for (const QString &input : inputs)
+        ASSERT_TRUE(w.LoadSourceFile(input)) << input.toStdString();
+      ASSERT_TRUE(w.ConvertToFile(output));
+    }
+    std::vector<qint64> written = WrittenAmounts(output);
+    std::sort(written.begin(), written.end());
+    EXPECT_EQ(written, expected);
+  }
+}
 
 } // namespace

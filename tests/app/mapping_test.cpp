@@ -174,10 +174,7 @@ TEST(FillMappingTest, ListsEveryPayeeAndCategoryOnce) {
 
 class AccountMappingTest : public ::testing::Test {
 protected:
-  void TearDown() override {
-    owned.clear();
-    TParsedAccount::ClearAccounts();
-  }
+  void TearDown() override { owned.clear(); }
   TParsedAccount *Account(const QString &name, const QString &id, const QString &type = QString()) {
     TParsedAccount *a = TParsedAccount::Create();
     a->SetAccountName(name);

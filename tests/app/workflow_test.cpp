@@ -202,7 +202,6 @@ protected:
     QDir().mkpath(w.ProfilesFolder);
     w.ApplyOptions(DefaultWorkflowOptions(QStringLiteral("us")));
     w.OnMessage = [this](TMessageKind, const QString &m) { messages.append(m); };
-    TOFXParser::ResetOptions();
   }
   QTemporaryDir dir;
   TConversionWorkflow w;
@@ -298,7 +297,11 @@ TEST_F(WorkflowTest, ProfileFindingNothingFallsBackToDetection) {
   w.SelectedProfile = QStringLiteral("Wrong");
   ASSERT_TRUE(w.LoadSourceFile(WriteFile(dir, "a.csv", kChecking)));
   EXPECT_EQ(w.transactions.size(), 3);
-  EXPECT_TRUE(w.SelectedProfile.isEmpty());
+  // The profile stays selected for later sources; this one is named.
+  EXPECT_EQ(w.SelectedProfile, QStringLiteral("Wrong"));
+  EXPECT_EQ(w.FallenBackSources, QStringList{QStringLiteral("a.csv")});
+  EXPECT_EQ(messages, QStringList{QStringLiteral("The profile Wrong does not fit a.csv; its "
+                                                 "columns were detected automatically.")});
 }
 
 TEST_F(WorkflowTest, NoTransactionsGivesMessage) {

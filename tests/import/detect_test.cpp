@@ -55,17 +55,8 @@ QStringList Roles(const TCSVConfig &c) {
   return out;
 }
 
-class DetectState : public ::testing::Test {
-protected:
-  void SetUp() override {
-    ResetRegional();
-    TDateHelper::SetPreferredDateFormat(QStringLiteral("M/D/Y"));
-    TDateHelper::ConsiderDotAsSeparator(true);
-    TDateHelper::DateDotSeparatorConfirmed(false);
-    SetNoBodyDetection(false);
-  }
-  void TearDown() override { SetNoBodyDetection(false); }
-};
+// Each test starts from a fresh conversion state (tests/FreshState.cpp).
+class DetectState : public ::testing::Test {};
 
 } // namespace
 
@@ -352,7 +343,6 @@ TEST_P(HostileInputTest, PreparesDetectsAndWalksWithoutFailing) {
                                   THeaderCallback(), &transactions);
   EXPECT_EQ(added, transactions.size());
   qDeleteAll(transactions);
-  TParsedAccount::ClearAccounts();
 }
 
 INSTANTIATE_TEST_SUITE_P(

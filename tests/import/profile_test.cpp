@@ -112,7 +112,6 @@ struct SaveCase {
 
 class SaveCSVConfigTest : public ::testing::TestWithParam<SaveCase> {
 protected:
-  void SetUp() override { ResetRegional(); }
 };
 
 TEST_P(SaveCSVConfigTest, WritesKeysInOrder) {
@@ -234,8 +233,6 @@ struct LoadCase {
 
 class LoadCSVConfigTest : public ::testing::TestWithParam<LoadCase> {
 protected:
-  void SetUp() override { ResetRegional(); }
-  void TearDown() override { ResetRegional(); }
 };
 
 TEST_P(LoadCSVConfigTest, ReadsTolerantly) {
@@ -369,7 +366,6 @@ TEST(LoadCSVConfigLimits, DateFormatAndIIFTypeAreNotStored) {
 // ---------------------------------------------------------------- defaults
 
 TEST(ResetCSVConfigTest, FreshDefaults) {
-  ResetRegional();
   TRegionalScope scope;
   Regional().ListSeparator = QLatin1Char(';');
   TCSVConfig c = EveryKey();
@@ -410,7 +406,6 @@ struct RoundTripCase {
 
 class ProfileRoundTripTest : public ::testing::TestWithParam<RoundTripCase> {
 protected:
-  void SetUp() override { ResetRegional(); }
 };
 
 TEST_P(ProfileRoundTripTest, LinesAndBytesGiveTheSameMapping) {

@@ -41,15 +41,7 @@ TCSVConfig Mapping(const TMap &map) {
 
 class RowFixture {
 protected:
-  void Prepare() {
-    ResetRegional();
-    TDateHelper::InitDateState();
-    TParsedAccount::ClearAccounts();
-  }
-  void Finish() {
-    FKeep.clear();
-    TParsedAccount::ClearAccounts();
-  }
+  void Finish() { FKeep.clear(); }
   // Converts one row; the transaction lives until the test ends.
   TParsedTransaction &Convert(const QStringList &names, QStringList cells, const TCSVConfig &config,
                               bool *usable = nullptr) {
@@ -66,7 +58,6 @@ protected:
 
 class RowTest : public RowFixture, public ::testing::TestWithParam<RowCase> {
 protected:
-  void SetUp() override { Prepare(); }
   void TearDown() override { Finish(); }
 };
 
@@ -579,7 +570,6 @@ INSTANTIATE_TEST_SUITE_P(
 
 class RowSequenceTest : public RowFixture, public ::testing::Test {
 protected:
-  void SetUp() override { Prepare(); }
   void TearDown() override { Finish(); }
 };
 

@@ -1,5 +1,6 @@
 // The split of lines without quotes gives the cells, and the change to the
 // date-separator state, of the character walk it stands in for.
+#include "app/RunState.h"
 #include "import/CSVParser.h"
 #include "infra/Regional.h"
 #include "recognition/DateHelper.h"
@@ -16,10 +17,9 @@ struct SplitOutcome {
 
 SplitOutcome Split(void (*split)(const QString &, QStringList &, QChar), const QString &line,
                    QChar separator) {
-  ResetRegional();
-  TDateHelper::SetPreferredDateFormat(QStringLiteral("M/D/Y"));
-  TDateHelper::ConsiderDotAsSeparator(true);
-  TDateHelper::DateDotSeparatorConfirmed(false);
+  // Both splits start from the same state: splitting may stop dots from
+  // separating date fields.
+  ResetConversionState();
   SplitOutcome o;
   o.Cells << QStringLiteral("stale");
   split(line, o.Cells, separator);

@@ -17,20 +17,8 @@ QStringList Lines(const QString &text) {
 }
 
 // Puts the process-wide state the routines read into its start-up shape.
-class TableState : public ::testing::Test {
-protected:
-  void SetUp() override {
-    ResetRegional();
-    TDateHelper::SetPreferredDateFormat(QStringLiteral("M/D/Y"));
-    TDateHelper::ConsiderDotAsSeparator(true);
-    TDateHelper::DateDotSeparatorConfirmed(false);
-    SetNoBodyDetection(false);
-  }
-  void TearDown() override {
-    SetNoBodyDetection(false);
-    TParsedAccount::ClearAccounts();
-  }
-};
+// Each test starts from a fresh conversion state (tests/FreshState.cpp).
+class TableState : public ::testing::Test {};
 
 // Owns the transactions a body walk appends.
 struct TOwnedTransactions {

@@ -25,7 +25,6 @@ INSTANTIATE_TEST_SUITE_P(
     CaseName());
 
 TEST(RegionalTest, ScopeRestoresSettings) {
-  ResetRegional();
   {
     TRegionalScope scope;
     Regional().DecimalSeparator = QLatin1Char(',');

@@ -11,11 +11,7 @@ namespace {
 // the test, as the main window's list owns them.
 class AccountFixture : public ::testing::Test {
 protected:
-  void SetUp() override { TParsedAccount::ClearAccounts(); }
-  void TearDown() override {
-    owned.clear();
-    TParsedAccount::ClearAccounts();
-  }
+  void TearDown() override { owned.clear(); }
   TParsedTransaction *NewTransaction(int row = 0, TDateTime date = 0) {
     owned.push_back(std::make_unique<TParsedTransaction>());
     owned.back()->SetRow(row);

@@ -321,8 +321,8 @@ TEST(SecurityTest, RegistersByNameSharingTickerAndKeepingIdsAcrossLoads) {
   EXPECT_EQ(second.SecurityID(), first.SecurityID());
   EXPECT_EQ(s->Ticker, QStringLiteral("AAPL"));
 
-  // A later load (accounts cleared) finds the same entry; a row without
-  // ticker takes the security's.
+  // Clearing the accounts keeps the securities; a row without ticker takes
+  // the security's.
   TParsedAccount::ClearAccounts();
   TParsedTransaction third;
   third.SetSecurityName(QStringLiteral("registry test apple inc"));

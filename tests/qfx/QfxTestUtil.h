@@ -31,18 +31,8 @@ inline void UseFixedClock(int utcOffsetSeconds = -5 * 3600) {
 // writer options around it.
 class TQfxFixture {
 public:
-  TQfxFixture() {
-    TParsedAccount::ClearAccounts();
-    TOFXParser::ResetOptions();
-    ResetRegional();
-    UseFixedClock();
-  }
-  ~TQfxFixture() {
-    FTransactions.clear();
-    TParsedAccount::ClearAccounts();
-    TOFXParser::ResetOptions();
-    TOFXParser::SetClock({}, {});
-  }
+  TQfxFixture() { UseFixedClock(); }
+  ~TQfxFixture() { FTransactions.clear(); }
   TQfxFixture(const TQfxFixture &) = delete;
   TQfxFixture &operator=(const TQfxFixture &) = delete;
 

@@ -19,12 +19,6 @@ constexpr double kPreset = 7.25;
 // separator detected from the text, and leaves things that way.
 class AmountFixture {
 protected:
-  AmountFixture() {
-    ResetRegional();
-    TAmountHelper::SetDecimalSeparator(QString());
-  }
-  ~AmountFixture() { TAmountHelper::SetDecimalSeparator(QString()); }
-  TRegionalScope FRegion;
 };
 
 // ---------------------------------------------------------------------------
@@ -211,8 +205,6 @@ INSTANTIATE_TEST_SUITE_P(
     CaseName());
 
 TEST(AmountRegionTest, ReadsTheRegionalSeparatorAtEachCall) {
-  TRegionalScope scope;
-  ResetRegional();
   EXPECT_DOUBLE_EQ(TAmountHelper::ConvertAmount(QStringLiteral("1,234")), 1234);
   Regional().DecimalSeparator = QLatin1Char(',');
   EXPECT_DOUBLE_EQ(TAmountHelper::ConvertAmount(QStringLiteral("1,234")), 1.234);
@@ -323,8 +315,6 @@ INSTANTIATE_TEST_SUITE_P(
     CaseName());
 
 TEST(AmountRegionTest, ExponentNumbersUseTheRegionalSeparator) {
-  TRegionalScope scope;
-  ResetRegional();
   Regional().DecimalSeparator = QLatin1Char(',');
   EXPECT_TRUE(TAmountHelper::isThisEAmount(QStringLiteral("4,12345E+15")));
   EXPECT_FALSE(TAmountHelper::isThisEAmount(QStringLiteral("4.12345E+15")));

@@ -1,6 +1,7 @@
 // Remembered date answers: a run of conversions with ConvertDate gives the
 // dates, and leaves the order state, that the same run gives when every
 // conversion is worked out afresh.
+#include "app/RunState.h"
 #include "infra/Regional.h"
 #include "recognition/DateHelper.h"
 
@@ -28,8 +29,8 @@ struct TRunResult {
 using TConvert = bool (*)(const QString &, TDateTime &, const QString &, int);
 
 TRunResult RunSteps(const QList<TStep> &steps, TConvert convert) {
-  ResetRegional();
-  TDateHelper::InitDateState();
+  // Both runs of a case start from the same state.
+  ResetConversionState();
   TDateHelper::SetPreferredDateFormat(QStringLiteral("m/d/y"));
   TDateHelper::SetCurrentYear(2019);
   TDateHelper::SetDefaultYear(2019);
@@ -63,8 +64,6 @@ TRunResult RunSteps(const QList<TStep> &steps, TConvert convert) {
   for (const char *order : {"M/D/Y", "D/M/Y", "Y/M/D"})
     r.Weights << TDateHelper::DateFormatWeight(QLatin1String(order));
   r.Dot = TDateHelper::IsDotConsideredAsSeparator();
-  ResetRegional();
-  TDateHelper::InitDateState();
   return r;
 }
 

@@ -13,8 +13,6 @@ namespace {
 // regional settings, "m/d/y" preferred, dots counting as separators, and 2019
 // as current, default and calendar year.
 void UseTestState() {
-  ResetRegional();
-  TDateHelper::InitDateState();
   TDateHelper::SetPreferredDateFormat(QStringLiteral("m/d/y"));
   TDateHelper::SetCurrentYear(2019);
   TDateHelper::SetDefaultYear(2019);
@@ -38,10 +36,6 @@ QString Convert(const QString &s, const QString &format = QString(), int yearToU
 class DateStateTest {
 protected:
   DateStateTest() { UseTestState(); }
-  ~DateStateTest() {
-    ResetRegional();
-    TDateHelper::InitDateState();
-  }
 };
 
 } // namespace

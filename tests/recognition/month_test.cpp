@@ -86,7 +86,6 @@ struct LocateCase {
 
 class LocateMonthTest : public ::testing::TestWithParam<LocateCase> {
 protected:
-  void SetUp() override { ResetRegional(); }
 };
 
 TEST_P(LocateMonthTest, FindsMonthByPrefix) {
@@ -265,7 +264,6 @@ TEST(MonthToEnglishTableTest, EveryRuleTranslatesItsWord) {
 // The remembered answers of the quick month tests agree with the full
 // lookups, for arbitrary texts and after the regional names change.
 TEST(MonthWordTest, RememberedAnswersAgreeWithFullMatch) {
-  ResetRegional();
   const QString pieces[] = {
       QStringLiteral("mar"),    QStringLiteral("SEPT"),   QStringLiteral("ao\u00FBt"),
       QStringLiteral("."),      QStringLiteral(" "),      QStringLiteral("12"),
