@@ -89,88 +89,147 @@ void TConversionWorkflow::SelectProfile(const QString &name) {
 
 // --- Loading -----------------------------------------------------------------
 
+namespace {
+
+QString CannotOpenText() {
+  return MainText(10049, QStringLiteral("Cannot open the file. If you have it opened in Excel, "
+                                        "please close it first."));
+}
+
+QString CannotOpenWorkbookText() {
+  return QStringLiteral("It looks like I cannot open this excel file. Please make sure it is not "
+                        "opened in Excel right now, otherwise save it as CSV or copy to clipboard "
+                        "(press CTRL+A, then CTRL+C) and click Paste from clipboard here.");
+}
+
+QStringList SplitPastedText(const QString &text) {
+  QStringList lines = text.split(QRegularExpression(QStringLiteral("\r\n|\r|\n")));
+  if (!lines.isEmpty() && lines.last().isEmpty())
+    lines.removeLast();
+  return lines;
+}
+
+} // namespace
+
+bool TConversionWorkflow::ReadSourceFile(const QString &fileName, TLoadedSource &source,
+                                         QString &why) {
+  TStageClock clock(timings.Read);
+  source = TLoadedSource();
+  source.Path = fileName;
+  source.Label = QFileInfo(fileName).fileName();
+  if (!QFileInfo(fileName).isFile()) {
+    why = QFileInfo::exists(fileName) ? QStringLiteral("not a file")
+                                      : QStringLiteral("file not found");
+    return false;
+  }
+  switch (SourceKindOf(fileName)) {
+  case TSourceKind::Excel:
+    if (ReadExcelSource(fileName, source.Lines))
+      return true;
+    why = CannotOpenWorkbookText();
+    return false;
+  case TSourceKind::Text:
+    if (ReadTextSource(fileName, options.InputEncoding, source.Lines))
+      return true;
+    why = CannotOpenText();
+    return false;
+  case TSourceKind::Unsupported:
+    break;
+  }
+  why = QStringLiteral("not a CSV, TXT, XLS or XLSX file");
+  return false;
+}
+
+void TConversionWorkflow::ParseSource(TLoadedSource &source, bool remapOnEmpty) {
+  // Pasted text is read with the tab as the list separator.
+  TRegionalScope regional;
+  if (source.Pasted)
+    Regional().ListSeparator = QLatin1Char('\t');
+  RawLines = source.Lines;
+  LoadTransactions(source.Label, source.Lines, SelectedProfileName(), remapOnEmpty);
+}
+
+void TConversionWorkflow::FinishLoad() {
+  TStageClock clock(timings.Payees);
+  FillPayeeCategoryMapping();
+  RebuildList(true, true);
+  UpdateAccountMapping();
+}
+
 bool TConversionWorkflow::LoadSourceFile(const QString &fileName) {
-  bool read = false;
-  FDeferListRebuild = true;
-  if (QFileInfo(fileName).isFile()) {
-    switch (SourceKindOf(fileName)) {
-    case TSourceKind::Excel:
-      read = LoadExcelFile(fileName);
-      break;
-    case TSourceKind::Text:
-      read = LoadTextFile(fileName);
-      break;
-    case TSourceKind::Unsupported:
-      break;
-    }
+  TLoadedSource source;
+  QString why;
+  const bool read = ReadSourceFile(fileName, source, why);
+  if (read) {
+    FDeferListRebuild = true;
+    Sources.append(std::move(source));
+    ParseSource(Sources.last(), true);
+    FDeferListRebuild = false;
+  } else if (SourceKindOf(fileName) != TSourceKind::Unsupported && QFileInfo(fileName).isFile()) {
+    Message(SourceKindOf(fileName) == TSourceKind::Excel ? TMessageKind::Information
+                                                         : TMessageKind::Error,
+            why);
   }
-  FDeferListRebuild = false;
   HelpText.clear();
-  {
-    TStageClock clock(timings.Payees);
-    FillPayeeCategoryMapping();
-    RebuildList(true);
-    UpdateAccountMapping();
-  }
+  FinishLoad();
   return read;
 }
 
-bool TConversionWorkflow::LoadTextFile(const QString &fileName) {
-  QStringList lines;
-  bool ok;
-  {
-    TStageClock clock(timings.Read);
-    ok = ReadTextSource(fileName, options.InputEncoding, lines);
+bool TConversionWorkflow::LoadSourceFiles(const QStringList &fileNames) {
+  QList<TLoadedSource> read;
+  QStringList failures;
+  for (const QString &fileName : fileNames) {
+    TLoadedSource source;
+    QString why;
+    if (ReadSourceFile(fileName, source, why))
+      read.append(std::move(source));
+    else
+      failures << QStringLiteral("%1: %2").arg(QFileInfo(fileName).fileName(), why);
   }
-  if (!ok) {
+  if (!failures.isEmpty())
     Message(TMessageKind::Error,
-            MainText(10049, QStringLiteral("Cannot open the file. If you have it opened in Excel, "
-                                           "please close it first.")));
+            FormatText(MainText(10501, QStringLiteral("These files could not be read:\n%s")),
+                       failures.join(QLatin1Char('\n'))));
+  if (read.isEmpty())
     return false;
+  // At least one file was read: it replaces the loaded work.
+  ClearListView();
+  Sources = std::move(read);
+  FDeferListRebuild = true;
+  int found = 0;
+  for (TLoadedSource &source : Sources) {
+    const qsizetype before = transactions.size();
+    ParseSource(source, false);
+    found += static_cast<int>(transactions.size() - before);
   }
-  RawLines = std::move(lines);
-  LoadTransactions(QFileInfo(fileName).fileName(), RawLines, SelectedProfileName(), true);
-  return true;
-}
-
-bool TConversionWorkflow::LoadExcelFile(const QString &fileName) {
-  QStringList lines;
-  bool ok;
-  {
-    TStageClock clock(timings.Read);
-    ok = ReadExcelSource(fileName, lines);
-  }
-  if (!ok) {
-    Message(
-        TMessageKind::Information,
-        QStringLiteral("It looks like I cannot open this excel file. Please make sure it is not "
-                       "opened in Excel right now, otherwise save it as CSV or copy to "
-                       "clipboard (press CTRL+A, then CTRL+C) and click Paste from clipboard "
-                       "here."));
-    return false;
-  }
-  RawLines = std::move(lines);
-  LoadTransactions(QFileInfo(fileName).fileName(), RawLines, SelectedProfileName(), true);
+  FDeferListRebuild = false;
+  FinishLoad();
+  if (found == 0)
+    Message(TMessageKind::Information,
+            QStringLiteral(
+                "I could not find any transactions in this file. Please check the source tab."));
+  SetLoadedHelpText(found);
   return true;
 }
 
 bool TConversionWorkflow::LoadClipboardText(const QString &text) {
   if (text.isEmpty()) {
     Message(TMessageKind::Information,
-            MainText(10204, QStringLiteral("Clipboard appears to be empty. Please your data to "
-                                           "clipboard first")));
+            MainText(10204, QStringLiteral("Clipboard appears to be empty. Please copy your data "
+                                           "to clipboard first")));
     return false;
   }
   ClearListView();
-  TRegionalScope regional;
-  Regional().ListSeparator = QLatin1Char('\t');
+  TLoadedSource source;
+  source.Label = QStringLiteral("Clipboard");
+  source.Pasted = true;
+  source.PastedText = text;
   {
     TStageClock clock(timings.Read);
-    RawLines = text.split(QRegularExpression(QStringLiteral("\r\n|\r|\n")));
-    if (!RawLines.isEmpty() && RawLines.last().isEmpty())
-      RawLines.removeLast();
+    source.Lines = SplitPastedText(text);
   }
-  LoadTransactions(QStringLiteral("Clipboard"), RawLines, SelectedProfileName(), true);
+  Sources = {std::move(source)};
+  ParseSource(Sources.last(), true);
   return true;
 }
 
@@ -235,7 +294,7 @@ int TConversionWorkflow::LoadTransactions(const QString &aLabel, QStringList &Li
   }
   if (!FDeferListRebuild) {
     TStageClock clock(timings.Payees);
-    RebuildList(false);
+    RebuildList(false, true);
   }
   if (RemapOnEmpty && result == 0)
     Message(TMessageKind::Information,
@@ -252,15 +311,19 @@ int TConversionWorkflow::LoadTransactions(const QString &aLabel, QStringList &Li
   if (!conf.OutputCurrency.isEmpty() && TAmountHelper::Currencies().contains(conf.OutputCurrency))
     options.Currency = conf.OutputCurrency;
   LoadList.append(QString::number(transactions.size()));
-  if (result < 1)
+  SetLoadedHelpText(result);
+  return result;
+}
+
+void TConversionWorkflow::SetLoadedHelpText(int found) {
+  if (found < 1)
     HelpText = MainText(
         10027,
         QStringLiteral("The file is loaded, but no bank or credit card transactions are found."));
   else
     HelpText = FormatText(MainText(10028, QStringLiteral("The file is loaded and %d bank or credit "
                                                          "card transactions are found.")),
-                          QString::number(result));
-  return result;
+                          QString::number(found));
 }
 
 void TConversionWorkflow::ClearListView() {
@@ -269,16 +332,70 @@ void TConversionWorkflow::ClearListView() {
   transactions.clear();
   LoadList.clear();
   FallenBackSources.clear();
+  FSignChanged.clear();
   accountMapping.Clear();
   ResetConversionState();
   ApplyProcessWideOptions();
 }
 
-int TConversionWorkflow::ReloadFile() {
-  if (RawLines.isEmpty())
+int TConversionWorkflow::ReloadFile(bool rereadFiles) {
+  if (Sources.isEmpty())
     return 0;
+  // A new parse checks every row and restores every sign: count the marks
+  // and sign changes the user made, to say so.
+  int discarded = static_cast<int>(FSignChanged.size());
+  for (const TParsedTransaction *t : std::as_const(transactions))
+    if (!t->Selected() && !FSignChanged.contains(t))
+      ++discarded;
+  QStringList unread;
+  if (rereadFiles) {
+    for (TLoadedSource &source : Sources) {
+      if (source.Pasted)
+        continue;
+      TLoadedSource again;
+      QString why;
+      if (ReadSourceFile(source.Path, again, why))
+        source.Lines = std::move(again.Lines);
+      else
+        unread << QStringLiteral("%1: %2").arg(source.Label, why);
+    }
+    if (!unread.isEmpty())
+      Message(TMessageKind::Error,
+              FormatText(MainText(10502, QStringLiteral("These files could not be read again; "
+                                                        "their earlier text is kept:\n%s")),
+                         unread.join(QLatin1Char('\n'))));
+  }
   ClearListView();
-  return LoadTransactions(QString(), RawLines, SelectedProfileName(), false);
+  FDeferListRebuild = true;
+  int found = 0;
+  for (TLoadedSource &source : Sources) {
+    const qsizetype before = transactions.size();
+    ParseSource(source, false);
+    found += static_cast<int>(transactions.size() - before);
+  }
+  FDeferListRebuild = false;
+  FinishLoad();
+  SetLoadedHelpText(found);
+  if (discarded > 0)
+    HelpText += QLatin1Char(' ') +
+                FormatText(MainText(10503, QStringLiteral("%d manual check marks or sign changes "
+                                                          "were undone by the new reading.")),
+                           QString::number(discarded));
+  return found;
+}
+
+int TConversionWorkflow::ChangeSign(const QList<TParsedTransaction *> &list) {
+  int changed = 0;
+  for (TParsedTransaction *t : list) {
+    if (!t)
+      continue;
+    Negate(t);
+    // A second change restores the sign read from the file.
+    if (!FSignChanged.remove(t))
+      FSignChanged.insert(t);
+    ++changed;
+  }
+  return changed;
 }
 
 // --- Listing -----------------------------------------------------------------
@@ -295,7 +412,7 @@ void TConversionWorkflow::ApplyPayeeMemoOptions(TParsedTransaction &t) const {
   ::ApplyPayeeMemoOptions(t, PayeeMemoOptions());
 }
 
-void TConversionWorkflow::RebuildList(bool payeesSettled) {
+void TConversionWorkflow::RebuildList(bool payeesSettled, bool checkAll) {
   TRenameTables active;
   active.Payee = ActiveMappingRules(renameTables.Payee);
   active.PayeeCategory = ActiveMappingRules(renameTables.PayeeCategory);
@@ -305,12 +422,13 @@ void TConversionWorkflow::RebuildList(bool payeesSettled) {
     if (!payeesSettled)
       ::ApplyPayeeMemoOptions(*t, o);
     ApplyRenameRules(*t, active);
-    t->SetSelected(true);
+    if (checkAll)
+      t->SetSelected(true);
   }
 }
 
 void TConversionWorkflow::RebuildTransactionList() {
-  RebuildList(false);
+  RebuildList(false, false);
 }
 
 void TConversionWorkflow::FillPayeeCategoryMapping() {

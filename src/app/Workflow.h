@@ -9,6 +9,7 @@
 #include "import/CSVConfig.h"
 
 #include <QList>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 
@@ -27,6 +28,15 @@ struct TStageTimings {
   double Convert = 0; // the row loop
   double Payees = 0;  // payee and memo settling, rename rules, account mapping
   double Write = 0;   // writing the QFX file
+};
+
+// One loaded statement source.
+struct TLoadedSource {
+  QString Path;  // the file; empty for pasted text
+  QString Label; // the file's name, or "Clipboard"
+  bool Pasted = false;
+  QString PastedText; // the pasted text as it came
+  QStringList Lines;  // decoded and prepared lines
 };
 
 class TConversionWorkflow {
@@ -52,8 +62,12 @@ public:
   TRenameTables renameTables;
   // The profile box: empty for "[auto]".
   QString SelectedProfile;
-  // The raw view: the lines of the last source.
+  // The raw view: the lines of the last source parsed.
   QStringList RawLines;
+  // Every source loaded since the last fresh load, in load order, with its
+  // decoded and prepared lines: a reload parses them all again without
+  // reading the disk.
+  QList<TLoadedSource> Sources;
   // The file-name box.
   QString FileName;
   // The help text shown after a load.
@@ -81,12 +95,16 @@ public:
   // Selects a profile (empty for "[auto]") and reloads what is loaded.
   void SelectProfile(const QString &name);
 
-  // Loads one file by its extension, then fills the rename tables, rebuilds
-  // the list and updates the account mapping. False when nothing was read.
+  // Reads one file by its extension and adds it to what is loaded (several
+  // inputs of one run add up), then fills the rename tables, rebuilds the
+  // list and updates the account mapping. False when nothing was read.
   bool LoadSourceFile(const QString &fileName);
-  bool LoadTextFile(const QString &fileName);
-  bool LoadExcelFile(const QString &fileName);
-  // Pasted text (tab as the list separator for the duration of the load).
+  // Browse and Enter: reads every file first; when at least one was read,
+  // they replace the loaded work and are parsed in order. One message names
+  // each file that was not read, and why. False when none was read (what
+  // was loaded stays).
+  bool LoadSourceFiles(const QStringList &fileNames);
+  // Pasted text replaces the loaded work (tab as the list separator).
   bool LoadClipboardText(const QString &text);
 
   // Parses lines into transactions; returns how many were found.
@@ -96,15 +114,22 @@ public:
   // conversion back to its start (ResetConversionState), then re-applies the
   // options that live there (default year, display date format).
   void ClearListView();
-  // Parses the raw view again; returns how many transactions were found.
-  int ReloadFile();
+  // Parses every loaded source again in load order; with rereadFiles (an
+  // input-encoding change) file sources are read from disk first, and one
+  // that cannot be read keeps its lines. The help text says how many manual
+  // check marks and sign changes the new parse undid. Returns how many
+  // transactions were found.
+  int ReloadFile(bool rereadFiles = false);
+  // "Change + / -": negates each transaction and its split parts; a second
+  // change of the same transaction restores it. Returns how many changed.
+  int ChangeSign(const QList<TParsedTransaction *> &list);
 
   // --- Listing -------------------------------------------------------------
   TPayeeMemoOptions PayeeMemoOptions() const;
   // Settles payee and memo of one transaction under the current options.
   void ApplyPayeeMemoOptions(TParsedTransaction &t) const;
-  // Settles payee and memo, applies the rename rules and checks every
-  // transaction (what rebuilding the list does).
+  // Settles payee and memo and applies the rename rules again (an option or
+  // rename table changed); check marks and sign changes stay.
   void RebuildTransactionList();
   void FillPayeeCategoryMapping();
   void UpdateAccountMapping();
@@ -125,6 +150,12 @@ private:
   void ApplyProcessWideOptions() const;
   void Message(TMessageKind kind, const QString &text) const;
   int ParseLines(QStringList &lines, const QString &label);
-  void RebuildList(bool payeesSettled);
+  void RebuildList(bool payeesSettled, bool checkAll);
+  bool ReadSourceFile(const QString &fileName, TLoadedSource &source, QString &why);
+  void ParseSource(TLoadedSource &source, bool remapOnEmpty);
+  void FinishLoad();
+  void SetLoadedHelpText(int found);
   bool FDeferListRebuild = false;
+  // Transactions whose sign the user changed (an odd number of times).
+  QSet<const TParsedTransaction *> FSignChanged;
 };

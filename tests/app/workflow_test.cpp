@@ -7,6 +7,8 @@
 #include "qfx/OFXParser.h"
 #include "recognition/AmountHelper.h"
 
+#include "infra/Types.h"
+
 #include "TestUtil.h"
 
 #include <QDir>
@@ -250,8 +252,99 @@ TEST_F(WorkflowTest, UncheckedTransactionsAreNotWritten) {
   ASSERT_TRUE(w.LoadSourceFile(WriteFile(dir, "a.csv", kChecking)));
   w.transactions[1]->SetSelected(false);
   EXPECT_EQ(w.PrepareTransactionList().size(), 2);
-  w.RebuildTransactionList(); // rebuilding checks every item again
+}
+
+// A rebuild without a new parse (display or payee options, rename tables)
+// keeps the user's check marks and sign changes; a new parse checks every
+// row again and says how many marks it undid.
+TEST_F(WorkflowTest, MarksSurviveRebuildsAndAReparseCountsThem) {
+  ASSERT_TRUE(w.LoadSourceFile(WriteFile(dir, "a.csv", kChecking)));
+  w.transactions[1]->SetSelected(false);
+  EXPECT_EQ(w.ChangeSign({w.transactions[0]}), 1);
+  w.options.SwitchPayeeAndMemo = true;
+  w.RebuildTransactionList();
+  EXPECT_FALSE(w.transactions[1]->Selected());
+  EXPECT_EQ(Amounts(w), (QList<double>{5.75, 2150.0, -84.12}));
+  EXPECT_EQ(w.ReloadFile(), 3);
   EXPECT_EQ(w.PrepareTransactionList().size(), 3);
+  EXPECT_EQ(Amounts(w), (QList<double>{-5.75, 2150.0, -84.12}));
+  EXPECT_TRUE(w.HelpText.contains(QLatin1String("2 manual check marks")))
+      << w.HelpText.toStdString();
+}
+
+TEST_F(WorkflowTest, ChangeSignTwiceRestoresAmountsAndParts) {
+  ASSERT_TRUE(w.LoadSourceFile(WriteFile(dir, "a.csv", kChecking)));
+  TParsedTransaction *t = w.transactions[2];
+  auto *part = new TParsedTransaction();
+  part->SetAmount(-4.12);
+  ASSERT_GE(t->AddSplitTransaction(part), 0);
+  w.ChangeSign({t});
+  EXPECT_EQ(t->Amount(), 84.12);
+  EXPECT_EQ(part->Amount(), 4.12);
+  w.ChangeSign({t});
+  EXPECT_EQ(t->Amount(), -84.12);
+  EXPECT_EQ(part->Amount(), -4.12);
+  // Back where the file put it: nothing for a reload to undo.
+  w.ReloadFile();
+  EXPECT_FALSE(w.HelpText.contains(QLatin1String("manual")));
+}
+
+TEST_F(WorkflowTest, ReloadParsesEverySourceInLoadOrder) {
+  const QByteArray second = "Date,Description,Amount\n02/01/2025,RENT,-900.00\n";
+  ASSERT_TRUE(
+      w.LoadSourceFiles({WriteFile(dir, "a.csv", kChecking), WriteFile(dir, "b.csv", second)}));
+  EXPECT_EQ(w.transactions.size(), 4);
+  w.options.CreditCardSwitch = 1;
+  EXPECT_EQ(w.ReloadFile(), 4);
+  EXPECT_EQ(Amounts(w), (QList<double>{5.75, -2150.0, 84.12, 900.0}));
+}
+
+TEST_F(WorkflowTest, PastedRowsSurviveAReload) {
+  ASSERT_TRUE(w.LoadSourceFile(WriteFile(dir, "a.csv", kChecking)));
+  ASSERT_TRUE(w.LoadClipboardText(QStringLiteral("Date\tDescription\tAmount\n"
+                                                 "3/4\tCafe\t-4.00\n")));
+  w.options.Year = 2019; // the year box
+  EXPECT_EQ(w.ReloadFile(), 1);
+  ASSERT_EQ(w.transactions.size(), 1);
+  EXPECT_EQ(DecodeDate(w.transactions[0]->Date()), QDate(2019, 3, 4));
+}
+
+// Browse reads every chosen file first: unreadable ones (a folder, a file
+// removed after it was chosen, an unsupported type) are named in one message
+// and the loaded work stays unless at least one file was read.
+TEST_F(WorkflowTest, UnreadableChoicesKeepTheLoadedWork) {
+  ASSERT_TRUE(w.LoadSourceFiles({WriteFile(dir, "a.csv", kChecking)}));
+  const QString removed = WriteFile(dir, "gone.csv", kChecking);
+  QFile::remove(removed);
+  messages.clear();
+  EXPECT_FALSE(w.LoadSourceFiles({dir.path(), removed, WriteFile(dir, "x.tab", kChecking)}));
+  EXPECT_EQ(w.transactions.size(), 3);
+  ASSERT_EQ(messages.size(), 1);
+  EXPECT_TRUE(messages[0].contains(QLatin1String("gone.csv")));
+  EXPECT_TRUE(messages[0].contains(QLatin1String("x.tab")));
+  // One good file among bad ones replaces the work.
+  const QByteArray other = "Date,Description,Amount\n02/01/2025,RENT,-900.00\n";
+  EXPECT_TRUE(w.LoadSourceFiles({removed, WriteFile(dir, "b.csv", other)}));
+  EXPECT_EQ(Amounts(w), (QList<double>{-900.0}));
+}
+
+TEST_F(WorkflowTest, EncodingChangeReadsTheFileAgain) {
+  // "Müller" in UTF-8 reads as two characters under Windows-1252.
+  const QString path =
+      WriteFile(dir, "u.csv", "Date,Description,Amount\n01/05/2025,M\xC3\xBCller,-1.00\n");
+  w.options.InputEncoding = QStringLiteral("Western (ANSI)");
+  ASSERT_TRUE(w.LoadSourceFiles({path}));
+  const QString before = w.transactions[0]->Payee();
+  w.options.InputEncoding = QStringLiteral("UTF8");
+  w.ReloadFile(false);
+  EXPECT_EQ(w.transactions[0]->Payee(), before); // same decoded text
+  w.ReloadFile(true);
+  EXPECT_EQ(w.transactions[0]->Payee(), QStringLiteral("M\u00FCller"));
+  // A file that vanished keeps its lines, with a message.
+  QFile::remove(path);
+  messages.clear();
+  EXPECT_EQ(w.ReloadFile(true), 1);
+  EXPECT_EQ(messages.size(), 1);
 }
 
 TEST_F(WorkflowTest, RenameRulesAndPayeeOptionsApply) {
@@ -394,7 +487,7 @@ TEST_F(WorkflowTest, UnwritableOutputReportsFailure) {
   EXPECT_EQ(messages, QStringList{QStringLiteral("Cannot save to this file")});
 }
 
-TEST_F(WorkflowTest, ReloadParsesRawViewAgain) {
+TEST_F(WorkflowTest, ReloadParsesTheSourceAgain) {
   ASSERT_TRUE(w.LoadSourceFile(WriteFile(dir, "a.csv", kChecking)));
   w.options.CreditCardSwitch = 1;
   EXPECT_EQ(w.ReloadFile(), 3);
