@@ -247,7 +247,11 @@ int TConversionWorkflow::ParseLines(QStringList &lines, const QString &label) {
   if (OnTableHeader)
     headerCallback = [this](const QStringList &names) { OnTableHeader(names); };
   QStringList names;
-  return ParseCSVLines(lines, conf, &names, label, rowCallback, headerCallback, &transactions);
+  TParseStats stats;
+  const int found =
+      ParseCSVLines(lines, conf, &names, label, rowCallback, headerCallback, &transactions, &stats);
+  FLastSummaryRowsSkipped = stats.SummaryRowsSkipped;
+  return found;
 }
 
 int TConversionWorkflow::LoadTransactions(const QString &aLabel, QStringList &Lines,
@@ -311,6 +315,14 @@ int TConversionWorkflow::LoadTransactions(const QString &aLabel, QStringList &Li
   if (!conf.OutputCurrency.isEmpty() && TAmountHelper::Currencies().contains(conf.OutputCurrency))
     options.Currency = conf.OutputCurrency;
   LoadList.append(QString::number(transactions.size()));
+  if (FLastSummaryRowsSkipped > 0) {
+    SummaryRowsSkipped += FLastSummaryRowsSkipped;
+    Message(TMessageKind::Warning,
+            FormatText(FormatText(MainText(10504, QStringLiteral("%s: %d balance, total or "
+                                                                 "turnover lines skipped.")),
+                                  QString::number(FLastSummaryRowsSkipped)),
+                       aLabel.isEmpty() ? FileName : aLabel));
+  }
   SetLoadedHelpText(result);
   return result;
 }
@@ -324,6 +336,11 @@ void TConversionWorkflow::SetLoadedHelpText(int found) {
     HelpText = FormatText(MainText(10028, QStringLiteral("The file is loaded and %d bank or credit "
                                                          "card transactions are found.")),
                           QString::number(found));
+  if (SummaryRowsSkipped > 0)
+    HelpText += QLatin1Char(' ') +
+                FormatText(MainText(10505, QStringLiteral("%d balance, total or turnover lines "
+                                                          "were skipped.")),
+                           QString::number(SummaryRowsSkipped));
 }
 
 void TConversionWorkflow::ClearListView() {
@@ -332,6 +349,7 @@ void TConversionWorkflow::ClearListView() {
   transactions.clear();
   LoadList.clear();
   FallenBackSources.clear();
+  SummaryRowsSkipped = 0;
   FSignChanged.clear();
   accountMapping.Clear();
   ResetConversionState();

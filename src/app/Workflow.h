@@ -75,6 +75,8 @@ public:
   // Sources since the last clearing that the selected profile did not fit,
   // so that their columns were detected automatically.
   QStringList FallenBackSources;
+  // Balance, total and turnover lines left out since the last clearing.
+  int SummaryRowsSkipped = 0;
   TStageTimings timings;
 
   // Messages the window would show in a box.
@@ -156,6 +158,7 @@ private:
   void FinishLoad();
   void SetLoadedHelpText(int found);
   bool FDeferListRebuild = false;
+  int FLastSummaryRowsSkipped = 0;
   // Transactions whose sign the user changed (an odd number of times).
   QSet<const TParsedTransaction *> FSignChanged;
 };

@@ -10,6 +10,8 @@
 #include "recognition/MatchHelper.h"
 
 #include <QHash>
+#include <QRegularExpression>
+#include <QSet>
 #include <QStringView>
 
 #include <cmath>
@@ -31,6 +33,71 @@ const QString &HeaderWords() {
 const QString &BalanceRowWords() {
   static const QString k = QString::fromUtf8(
       R"kw("START BALANCE","CLOSING TOTAL","TOTAL OF","SUBTOTAL","SALDO AWAL","SALDO AKHIR","SOLDE","CLOSING BALANCE","NEW BALANCE","OPENING BALANCE","TOTALS YEAR","ANCIEN SOLDE","TOTAUX","SOLDE EN EUROS","BALANCE BROUGHT FORWARD","Saldo oorgebring","Average credit balance","SALDO ANTERIOR","SALDO INICIAL","Openingsaldo","Afsluitingsaldo","BALANCE FORWARD","TOTALS","TOTAL WITHDRAWALS","TOTAL DEPOSITS","NET AMOUNT ACTIVITY","CLOSING TOTALS","TOTAL CHECKS","TOTAL CHECKS PAID","Votre ancien solde","Votre nouveau solde","TOTAL PAYMENT ACTIVITY","TOTAL PURCHASE ACTIVITY","Total des opérations","Nouveau solde","TOTAL TRANSACTIONS THIS","TOTAL OTHER","SALDO INIZIALE","SALDO FINALE","TOTAL ATM","Zůstatek","ALANCE","MINIMUM DUE","PLEASE PAY AT LEAST","OPEN BALANCE","CLOSE BALANCE","RESULTS TOTAL","TOTAL TRANSACTIONS FOR","TOTAL PURCHASES","NET AMOUNT OF MONTHLY","LESSTHAN","DISCLAIMER","TOTAL DEBITS","TOTAL CREDITS","TOTAL INTEREST","TOTAL DEPOSIT","TOTAL WITH","TOTAL CHAR","TOTAL PAY","TOTAL EL","TOTAL ADD","TOTAL SUB","TOTAL NEW","TOTAL CHE","TOTAL FEE","TOTAL DES")kw");
+  return k;
+}
+
+// Descriptions of lines that summarise a statement instead of recording a
+// movement: opening and closing balances, totals and turnover, in the
+// languages of the banks whose exports carry such lines among their rows.
+// Compared with a whole cell after trimming and case folding.
+const QSet<QString> &SummaryRowPhrases() {
+  static const QSet<QString> k = [] {
+    const char *const phrases[] = {
+        // English
+        "opening balance", "closing balance", "balance brought forward", "brought forward",
+        "balance carried forward", "carried forward", "balance forward", "previous balance",
+        "new balance", "starting balance", "start balance", "ending balance", "end balance",
+        "beginning balance", "balance", "account balance", "available balance", "ledger balance",
+        "total", "totals", "total transactions", "total debits", "total credits", "turnover",
+        // German
+        "anfangssaldo", "endsaldo", "alter kontostand", "neuer kontostand", "kontostand",
+        "saldo alt", "saldo neu", "anfangsbestand", "endbestand", "summe", "gesamt", "gesamtsumme",
+        "umsatzsumme",
+        // Dutch
+        "beginsaldo", "eindsaldo", "openingssaldo", "openingsaldo", "afsluitingsaldo", "totaal",
+        // French
+        "solde initial", "solde final", "ancien solde", "nouveau solde",
+        "solde pr\u00e9c\u00e9dent", "solde de d\u00e9but", "solde de fin",
+        "total des op\u00e9rations", "totaux",
+        // Italian
+        "saldo iniziale", "saldo finale", "saldo contabile", "saldo disponibile", "totale",
+        "totale movimenti", "totale entrate", "totale uscite",
+        // Spanish and Portuguese
+        "saldo inicial", "saldo final", "saldo anterior", "saldo actual", "total movimientos",
+        "total movimentos",
+        // Nordic
+        "ing\u00e5ende saldo", "utg\u00e5ende saldo", "inng\u00e5ende saldo", "primosaldo",
+        "ultimosaldo", "saldo primo", "saldo ultimo", "alkusaldo", "loppusaldo", "yhteens\u00e4",
+        // Baltic
+        "likutis prad\u017eiai", "likutis pabaigai", "apyvarta", "s\u0101kuma atlikums",
+        "beigu atlikums", "apgroz\u012bjums", "algsaldo", "l\u00f5ppsaldo", "k\u00e4ive",
+        // Central European
+        "saldo pocz\u0105tkowe", "saldo ko\u0144cowe", "saldo otwarcia", "saldo zamkni\u0119cia",
+        "razem", "obroty", "po\u010d\u00e1te\u010dn\u00ed z\u016fstatek",
+        "kone\u010dn\u00fd z\u016fstatek", "celkem", "obrat", "nyit\u00f3 egyenleg",
+        "z\u00e1r\u00f3 egyenleg", "\u00f6sszesen", "forgalom",
+        // Russian and Ukrainian
+        "\u0432\u0445\u043e\u0434\u044f\u0449\u0438\u0439 "
+        "\u043e\u0441\u0442\u0430\u0442\u043e\u043a",
+        "\u0438\u0441\u0445\u043e\u0434\u044f\u0449\u0438\u0439 "
+        "\u043e\u0441\u0442\u0430\u0442\u043e\u043a",
+        "\u043d\u0430\u0447\u0430\u043b\u044c\u043d\u044b\u0439 "
+        "\u043e\u0441\u0442\u0430\u0442\u043e\u043a",
+        "\u043a\u043e\u043d\u0435\u0447\u043d\u044b\u0439 "
+        "\u043e\u0441\u0442\u0430\u0442\u043e\u043a",
+        "\u0438\u0442\u043e\u0433\u043e", "\u043e\u0431\u043e\u0440\u043e\u0442\u044b",
+        "\u0432\u0445\u0456\u0434\u043d\u0438\u0439 \u0437\u0430\u043b\u0438\u0448\u043e\u043a",
+        "\u0432\u0438\u0445\u0456\u0434\u043d\u0438\u0439 "
+        "\u0437\u0430\u043b\u0438\u0448\u043e\u043a",
+        "\u0440\u0430\u0437\u043e\u043c",
+        // Chinese and Japanese
+        "\u671f\u521d\u4f59\u989d", "\u671f\u672b\u4f59\u989d", "\u5408\u8ba1", "\u603b\u8ba1",
+        "\u5408\u8a08", "\u7e70\u8d8a", "\u524d\u6708\u7e70\u8d8a"};
+    QSet<QString> set;
+    for (const char *p : phrases)
+      set.insert(QString::fromUtf8(p).toCaseFolded());
+    return set;
+  }();
   return k;
 }
 
@@ -549,6 +616,20 @@ bool IsHeaderLine(const QStringList &lines, QChar separator, int startLine) {
   return true;
 }
 
+bool IsSummaryRowText(const QString &text) {
+  QString t = Trim(text);
+  if (t.isEmpty() || t.size() > 64)
+    return false;
+  // A date, and a colon before it, may follow the phrase: "Saldo 31.12.2013",
+  // "Closing balance: 2020-01-31".
+  static const QRegularExpression trailingDate(
+      QStringLiteral("[\\s:]+\\d{1,4}[./-]\\d{1,2}[./-]\\d{1,4}\\.?$"));
+  t.remove(trailingDate);
+  while (t.endsWith(QLatin1Char(':')))
+    t.chop(1);
+  return SummaryRowPhrases().contains(Trim(t).toCaseFolded());
+}
+
 void ResetTableReadingState() {
   SeparatorCandidates() = InitialSeparatorCandidates();
   NoBodyDetectionFlag = false;
@@ -564,7 +645,8 @@ bool NoBodyDetection() {
 
 int ParseCSVLines(QStringList &lines, const TCSVConfig &config, QStringList *names,
                   const QString &label, const TRowCallback &rowCallback,
-                  const THeaderCallback &headerCallback, TParsedTransactionList *transactions) {
+                  const THeaderCallback &headerCallback, TParsedTransactionList *transactions,
+                  TParseStats *stats) {
   TDateHelper::ConsiderDotAsSeparator(true);
   QStringList ownNames;
   QStringList &columnNames = names ? *names : ownNames;
@@ -616,6 +698,15 @@ int ParseCSVLines(QStringList &lines, const TCSVConfig &config, QStringList *nam
     if (trans->Date() == 0 && trans->Amount() == 0 &&
         TMatchHelper::Match(trans->RawMemo(), balanceWords, false, true)) {
       delete trans;
+      continue;
+    }
+    // Balance, total and turnover lines are skipped by their description or
+    // type, never by their amount: a payment may be named "Saldo ...".
+    if (IsSummaryRowText(trans->RawMemo()) || IsSummaryRowText(trans->RawName()) ||
+        IsSummaryRowText(trans->TransType())) {
+      delete trans;
+      if (stats)
+        ++stats->SummaryRowsSkipped;
       continue;
     }
     transactions->append(trans);

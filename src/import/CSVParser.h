@@ -104,12 +104,21 @@ bool NoBodyDetection();
 // names (into names when given), calls the header callback, then skips rows
 // without the separator, empty rows and a closing "TOTAL:" line, calls the
 // row callback and, when transactions is given, converts each row and appends
-// the usable ones (balance rows without date and amount are dropped). After
+// the usable ones (balance rows without date and amount, and balance, total
+// and turnover lines named as such, are dropped). After
 // the rows it settles the sign of files that mark only credits and re-reads
 // every date when the proven day-month order differs from the preferred one;
 // both touch only the rows this call appended.
 // Answers the number of transactions appended.
+// What the body walk left out, for the user to see.
+struct TParseStats {
+  int SummaryRowsSkipped = 0; // opening/closing balance, total and turnover lines
+};
+// Whether a description or type cell names a line that summarises the
+// statement (an opening or closing balance, a total, a turnover), compared
+// whole after trimming and case folding; a trailing date may follow.
+bool IsSummaryRowText(const QString &text);
 int ParseCSVLines(QStringList &lines, const TCSVConfig &config, QStringList *names,
                   const QString &label, const TRowCallback &rowCallback = TRowCallback(),
                   const THeaderCallback &headerCallback = THeaderCallback(),
-                  TParsedTransactionList *transactions = nullptr);
+                  TParsedTransactionList *transactions = nullptr, TParseStats *stats = nullptr);

@@ -643,6 +643,10 @@ struct ConvertCase {
   QStringList expected; // ISO date (or "-") and amount of each transaction
 };
 
+void PrintTo(const ConvertCase &c, std::ostream *os) {
+  *os << c.name;
+}
+
 class BodyConvertTest : public TableState, public ::testing::WithParamInterface<ConvertCase> {};
 
 TEST_P(BodyConvertTest, ConvertsAndSettlesTheTable) {
@@ -679,13 +683,15 @@ INSTANTIATE_TEST_SUITE_P(
                     QString(),
                     QString(),
                     {QStringLiteral("2020-01-02 -1.50"), QStringLiteral("2020-01-03 20.00")}},
-        ConvertCase{"BalanceRowWithoutDateAndAmountDropped",
+        // Both balance rows go: the first by the rule for rows without date
+        // and amount, the second, which has an amount, by its name.
+        ConvertCase{"BalanceRowsDropped",
                     QStringLiteral("Date,Memo,Amount,Qty\n,Opening balance,,5\n"
                                    ",Opening balance,100.00,\n,Shares in,,5"),
                     QStringLiteral("Amount"),
                     QString(),
                     QStringLiteral("Qty"),
-                    {QStringLiteral("- 100.00"), QStringLiteral("- 0.00")}},
+                    {QStringLiteral("- 0.00")}},
         ConvertCase{"OnlyCreditsMarkedMakesOthersDebits",
                     QStringLiteral("Date,Memo,Amount,Type\n01/02/2020,Shop,5.00,\n"
                                    "01/03/2020,Salary,100.00,CR\n01/04/2020,Bar,2.00,"),
@@ -702,6 +708,15 @@ INSTANTIATE_TEST_SUITE_P(
                     QString(),
                     {QStringLiteral("2020-01-02 -5.00"), QStringLiteral("2020-01-03 100.00"),
                      QStringLiteral("2020-01-04 2.00")}},
+        ConvertCase{"BalanceTotalAndTurnoverLinesAreSkippedByName",
+                    QStringLiteral("Date,Memo,Amount\n01/01/2020,Opening balance,500.00\n"
+                                   "01/02/2020,Saldo Visa 4411,-30.00\n"
+                                   "01/31/2020,TOTAL,-30.00\n"
+                                   "01/31/2020,Likutis pabaigai 2020-01-31,470.00"),
+                    QStringLiteral("Amount"),
+                    QString(),
+                    QString(),
+                    {QStringLiteral("2020-01-02 -30.00")}},
         ConvertCase{"ProvenDayMonthOrderRereadsDates",
                     QStringLiteral("Date,Memo,Amount\n03/04/2020,Shop,-1.00\n25/04/2020,Bar,-2.00"),
                     QStringLiteral("Amount"),
@@ -722,3 +737,30 @@ TEST_F(TableState, BodyWalkAppendsAfterExistingTransactions) {
   ASSERT_EQ(owned.List.size(), 2);
   EXPECT_EQ(owned.List[1]->Row(), 2);
 }
+
+struct SummaryTextCase {
+  const char *name;
+  QString text;
+  bool summary;
+};
+
+class SummaryTextTest : public ::testing::TestWithParam<SummaryTextCase> {};
+
+TEST_P(SummaryTextTest, WholePhraseOnly) {
+  EXPECT_EQ(IsSummaryRowText(GetParam().text), GetParam().summary);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, SummaryTextTest,
+    ::testing::Values(
+        SummaryTextCase{"Opening", QStringLiteral("  OPENING BALANCE "), true},
+        SummaryTextCase{"TrailingDate", QStringLiteral("Closing balance: 31.12.2013"), true},
+        SummaryTextCase{"Italian", QStringLiteral("Totale movimenti"), true},
+        SummaryTextCase{"Lithuanian", QStringLiteral("Likutis prad\u017eiai"), true},
+        SummaryTextCase{"Russian", QStringLiteral("\u0418\u0442\u043e\u0433\u043e"), true},
+        SummaryTextCase{"Turnover", QStringLiteral("Apyvarta"), true},
+        SummaryTextCase{"CardSettlementNamedSaldo", QStringLiteral("Saldo Visa 4411"), false},
+        SummaryTextCase{"TotalInAName", QStringLiteral("TOTAL WINE & MORE"), false},
+        SummaryTextCase{"Empty", QString(), false},
+        SummaryTextCase{"BalanceTransfer", QStringLiteral("Balance transfer"), false}),
+    CaseName());
