@@ -197,6 +197,30 @@ void TAccountMapping::Clear() {
   FGroups.clear();
 }
 
+namespace {
+
+const QLatin1String kIdByLabel("ID:");
+const QLatin1String kTypeByLabel("TYPE:");
+
+// The key of a choice remembered for an account label. Labels come from the
+// statement: "=" would end the key and "%" escapes it, so both are escaped.
+QString LabelKey(QLatin1String prefix, const QString &label) {
+  QString key = label;
+  key.replace(QLatin1Char('%'), QLatin1String("%25"));
+  key.replace(QLatin1Char('='), QLatin1String("%3D"));
+  return prefix + key;
+}
+
+bool HasLabelKeys(const QStringList &lines) {
+  for (const QString &line : lines)
+    if (line.startsWith(kIdByLabel, Qt::CaseInsensitive) ||
+        line.startsWith(kTypeByLabel, Qt::CaseInsensitive))
+      return true;
+  return false;
+}
+
+} // namespace
+
 int TAccountMapping::IndexOf(const TParsedAccount *a) const {
   for (int i = 0; i < FGroups.size(); ++i) {
     if (FGroups.at(i).Account == a)
@@ -256,12 +280,22 @@ int TAccountMapping::AddAccountMapping(TParsedAccount *a, const TCSVConfig &prof
   QString type = findItem(TOFXParser::OFXAccountType(a->AccountRawType()));
   if (type.isEmpty())
     type = g.TypeItems.value(0);
-  if (type == g.TypeItems.value(0)) {
+  // Position keys come from settings stored before choices were remembered
+  // by label; once labels are remembered, positions mean nothing (another
+  // statement may list its accounts in another order).
+  const bool byPosition = !HasLabelKeys(MemorizedAccountMapping);
+  if (byPosition && type == g.TypeItems.value(0)) {
     const QString remembered =
         findItem(FindMappingValue(MemorizedAccountMapping, QStringLiteral("T%1").arg(n)));
     if (!remembered.isEmpty())
       type = remembered;
   }
+  // A choice remembered for this account's label wins over one remembered
+  // for its position: statements may list their accounts in another order.
+  const QString typeByLabel =
+      findItem(FindMappingValue(MemorizedAccountMapping, LabelKey(kTypeByLabel, g.Caption)));
+  if (!typeByLabel.isEmpty())
+    type = typeByLabel;
   if (!profile.OutputAccountOFXType.isEmpty()) {
     const QString fromProfile = findItem(profile.OutputAccountOFXType);
     if (!fromProfile.isEmpty())
@@ -275,11 +309,18 @@ int TAccountMapping::AddAccountMapping(TParsedAccount *a, const TCSVConfig &prof
     id = profile.OutputAccountID;
   if (id.isEmpty())
     id = QString::number(1000001 + n);
-  const QString rememberedId = FindMappingValue(
-      MemorizedAccountMapping,
-      QLatin1Char('A') + TParsedAccount::GetAccountRawType(a->AccountType()) + QString::number(n));
+  const QString rememberedId =
+      byPosition ? FindMappingValue(MemorizedAccountMapping,
+                                    QLatin1Char('A') +
+                                        TParsedAccount::GetAccountRawType(a->AccountType()) +
+                                        QString::number(n))
+                 : QString();
   if (!rememberedId.isEmpty())
     id = rememberedId;
+  const QString idByLabel =
+      FindMappingValue(MemorizedAccountMapping, LabelKey(kIdByLabel, g.Caption));
+  if (!idByLabel.isEmpty())
+    id = idByLabel;
   if (!profile.OutputAccountID.isEmpty())
     id = profile.OutputAccountID;
   g.AccountID = id;
@@ -302,6 +343,7 @@ void TAccountMapping::MappingAccountChange(int n, const QString &text) {
                         QString::number(n),
                     id);
   }
+  SetMappingValue(MemorizedAccountMapping, LabelKey(kIdByLabel, g.Caption), id);
 }
 
 void TAccountMapping::MappingAccountTypeChange(int n, const QString &text) {
@@ -313,6 +355,7 @@ void TAccountMapping::MappingAccountTypeChange(int n, const QString &text) {
   if (g.Account)
     g.Account->SetTargetAccountRawType(entry);
   SetMappingValue(MemorizedAccountMapping, QStringLiteral("T%1").arg(n), entry);
+  SetMappingValue(MemorizedAccountMapping, LabelKey(kTypeByLabel, g.Caption), entry);
 }
 
 void TAccountMapping::MemorizeAccountMapping() {

@@ -107,8 +107,10 @@ public:
 
   // Account numbers the user typed, newest first ("memorizedaccountids").
   QStringList MemorizedAccounts;
-  // Remembered choices per mapping index ("AccountMapping"): "T<n>" the type
-  // entry, "A<raw type><n>" the account number.
+  // Remembered choices ("AccountMapping"), by the account's label ("ID:<label>"
+  // the account number, "TYPE:<label>" the type entry; these win) and by
+  // mapping index ("T<n>" the type entry, "A<raw type><n>" the account number,
+  // kept for settings stored before labels were remembered).
   QStringList MemorizedAccountMapping;
 
 private:

@@ -1,4 +1,5 @@
 #include "app/AccountMapping.h"
+#include "app/RunState.h"
 
 #include "import/CSVConfig.h"
 #include "model/ParsedTransaction.h"
@@ -239,6 +240,39 @@ TEST_F(AccountMappingTest, RememberedChoicesThenProfileWin) {
   m.UpdateAccountMapping(list, profile);
   EXPECT_EQ(a->TargetAccountID(), QStringLiteral("555555"));
   EXPECT_EQ(a->TargetAccountRawType(), QStringLiteral("CREDITLINE"));
+}
+
+// Choices made for an account follow its label when a later statement lists
+// the accounts in another order; position keys count only in settings stored
+// before labels were remembered (RememberedChoicesThenProfileWin).
+TEST_F(AccountMappingTest, ChoicesFollowTheLabelNotThePosition) {
+  TParsedAccount *first = Account(QStringLiteral("Main"), QString());
+  TParsedAccount *second = Account(QStringLiteral("Card=Visa"), QString());
+  Add(first);
+  Add(second);
+  TAccountMapping m;
+  m.UpdateAccountMapping(list, profile);
+  m.MappingAccountChange(1, QStringLiteral("424242"));
+  m.MappingAccountTypeChange(1, QStringLiteral("CREDITCARD"));
+  const QStringList remembered = m.MemorizedAccountMapping;
+
+  // The next statement lists the card first.
+  owned.clear();
+  list.clear();
+  ResetConversionState();
+  TParsedAccount *card = Account(QStringLiteral("Card=Visa"), QString());
+  TParsedAccount *main = Account(QStringLiteral("Main"), QString());
+  Add(card);
+  Add(main);
+  TAccountMapping next;
+  next.MemorizedAccountMapping = remembered;
+  next.UpdateAccountMapping(list, profile);
+  EXPECT_EQ(card->TargetAccountID(), QStringLiteral("424242"));
+  EXPECT_EQ(card->TargetAccountRawType(), QStringLiteral("CREDITCARD"));
+  // "Main" had no choice of its own: it does not take the card's choice,
+  // which was made at the position it now has.
+  EXPECT_EQ(main->TargetAccountRawType(), QStringLiteral("CHECKING"));
+  EXPECT_EQ(main->TargetAccountID(), QStringLiteral("1000002"));
 }
 
 TEST_F(AccountMappingTest, EditsAreRememberedAndTypedNumbersMemorised) {
