@@ -405,8 +405,22 @@ QStringList CSVProfileChoices(const QString &profileFolder, const QString &autoE
   return choices;
 }
 
+QString FindCSVProfileFile(const QString &profileFolder, const QString &name) {
+  const QString exact = CSVProfileFileName(profileFolder, name);
+  if (QFileInfo(exact).isFile())
+    return exact;
+  // Profiles copied from other systems may carry another letter case
+  // ("Bank.CSVMAP"); the listing shows them, so they must load too.
+  const QString wanted = name + QLatin1String(kCSVProfileExtension);
+  const QStringList files = QDir(profileFolder).entryList(QDir::Files, QDir::Name);
+  for (const QString &file : files)
+    if (file.compare(wanted, Qt::CaseInsensitive) == 0)
+      return profileFolder + file;
+  return QString();
+}
+
 bool CSVProfileExists(const QString &profileFolder, const QString &name) {
-  return QFileInfo::exists(CSVProfileFileName(profileFolder, name));
+  return !FindCSVProfileFile(profileFolder, name).isEmpty();
 }
 
 QString ProposeCSVProfileName(const QString &profileFolder) {
@@ -461,7 +475,10 @@ bool SaveCSVProfile(const QString &profileFolder, const QString &name, const TCS
     SetError(error, QStringLiteral("Invalid profile name: ") + name);
     return false;
   }
-  return WriteCSVProfileFile(CSVProfileFileName(profileFolder, trimmed), config, error);
+  QString fileName = FindCSVProfileFile(profileFolder, trimmed);
+  if (fileName.isEmpty())
+    fileName = CSVProfileFileName(profileFolder, trimmed);
+  return WriteCSVProfileFile(fileName, config, error);
 }
 
 bool LoadCSVProfile(const QString &profileFolder, const QString &name, TCSVConfig &config,
@@ -471,9 +488,10 @@ bool LoadCSVProfile(const QString &profileFolder, const QString &name, TCSVConfi
     SetError(error, QStringLiteral("Invalid profile name: ") + name);
     return false;
   }
-  const QString fileName = CSVProfileFileName(profileFolder, trimmed);
-  if (!QFileInfo::exists(fileName)) {
-    SetError(error, fileName + QStringLiteral(": file not found"));
+  const QString fileName = FindCSVProfileFile(profileFolder, trimmed);
+  if (fileName.isEmpty()) {
+    SetError(error,
+             CSVProfileFileName(profileFolder, trimmed) + QStringLiteral(": file not found"));
     return false;
   }
   return ReadCSVProfileFile(fileName, config, error);

@@ -147,6 +147,9 @@ QStringList CSVProfileChoices(const QString &profileFolder, const QString &autoE
 QString ProposeCSVProfileName(const QString &profileFolder);
 // True when folder + name + ".csvmap" exists.
 bool CSVProfileExists(const QString &profileFolder, const QString &name);
+// The file of the profile: name + ".csvmap" in the folder, else a file whose
+// name equals that ignoring letter case; empty when there is none.
+QString FindCSVProfileFile(const QString &profileFolder, const QString &name);
 
 // Writes config to the file, replacing it. False with a message in error on
 // any input/output problem.

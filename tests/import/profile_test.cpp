@@ -689,6 +689,24 @@ TEST_F(ProfileStoreTest, OlderAnsiProfileLoads) {
   EXPECT_EQ(c.CDateFormat, TDateHelper::GetCurrentDateFormat());
 }
 
+// A profile listed with an upper-case extension loads (and saving it again
+// writes the same file), so a listed profile is never silently ignored.
+TEST_F(ProfileStoreTest, UpperCaseExtensionIsFound) {
+  QFile f(FFolder + QStringLiteral("Bank.CSVMAP"));
+  ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+  f.write("DATE=Posted\r\nHASHEADER=1\r\n");
+  f.close();
+  EXPECT_EQ(CSVProfileChoices(FFolder),
+            (QStringList{QStringLiteral("[auto]"), QStringLiteral("Bank")}));
+  EXPECT_TRUE(CSVProfileExists(FFolder, QStringLiteral("Bank")));
+  TCSVConfig c = Fresh();
+  ASSERT_TRUE(LoadCSVProfile(FFolder, QStringLiteral("Bank"), c));
+  EXPECT_EQ(c.DateField, QStringLiteral("Posted"));
+  c.DateField = QStringLiteral("Booked");
+  ASSERT_TRUE(SaveCSVProfile(FFolder, QStringLiteral("Bank"), c));
+  EXPECT_EQ(QDir(FFolder).entryList(QDir::Files), QStringList{QStringLiteral("Bank.CSVMAP")});
+}
+
 TEST_F(ProfileStoreTest, WriteFailureIsReported) {
   QString error;
   EXPECT_FALSE(SaveCSVProfile(FFolder + QStringLiteral("missing/"), QStringLiteral("Bank"), Fresh(),
