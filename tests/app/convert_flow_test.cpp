@@ -115,7 +115,7 @@ TEST(FinalSaveNameTest, ExtensionOfTheFileNameOnly) {
 
 // --- Accounts written with the same number and type -------------------------------------
 
-struct AccountSpec {
+struct AccountCase {
   QString name, id, rawType; // the statement's account
   QString targetId, targetType;
   double amount = 1;
@@ -123,7 +123,7 @@ struct AccountSpec {
 
 struct SameNumberCase {
   const char *name;
-  std::vector<AccountSpec> accounts;
+  std::vector<AccountCase> accounts;
   QStringList labels;
 };
 
@@ -133,7 +133,7 @@ TEST_P(SameNumberTest, NamesTheAccountsConcerned) {
   const SameNumberCase &c = GetParam();
   std::vector<std::unique_ptr<TParsedTransaction>> owned;
   QList<TParsedTransaction *> list;
-  for (const AccountSpec &s : c.accounts) {
+  for (const AccountCase &s : c.accounts) {
     TParsedAccount *a = TParsedAccount::Create();
     a->SetAccountName(s.name);
     a->SetAccountID(s.id);

@@ -89,7 +89,7 @@ INSTANTIATE_TEST_SUITE_P(
         LineCase{"AllNumbersTakesTheLast", "20005\t4\t17", "20005", "17", "", true},
         LineCase{"IdentifierOnly", "20005", "20005", "", "", true},
         LineCase{"SignedNumberIsText", "9\t-1\tBank\tUS\tACTIVE\t&WEB-CONNECT BANKING", "9", "-1",
-                 "", true},
+                 kBanking, true},
         LineCase{"EmptyIdentifierListedWithDescriptionAndSupports",
                  "\t5\tNameless\tUS\tACTIVE\t&WEB-CONNECT BANKING", "", "Nameless", kBanking, true},
         LineCase{"EmptyIdentifierWithoutSupportsSkipped", "\tNameless\tUS\tACTIVE\t&EXPRESS", "",
