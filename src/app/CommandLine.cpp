@@ -45,7 +45,7 @@ TStartMode DecideStartMode(const QStringList &args, bool setupFlag) {
 
 TCommandLine ParseCommandLine(const QStringList &args, const QString &profilesFolder) {
   TCommandLine cl;
-  const int count = args.size();
+  const int count = static_cast<int>(args.size());
   if (count == 0)
     return cl;
   int first = 0;
