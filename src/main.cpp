@@ -23,7 +23,13 @@ const char *const kUsage =
     "converted into one QFX file.\n"
     "\n"
     "Exit status: 0 when the QFX file was written, 1 when it could not be\n"
-    "written or no input could be read, 2 on a usage error.\n";
+    "written or no input could be read, 2 on a usage error.\n"
+    "\n"
+    "ledgrix setup PATH finishes an update: the new copy, run with root rights,\n"
+    "keeps the older program PATH as PATH_previous, copies itself over PATH and\n"
+    "starts it. This happens only when PATH is an existing executable file whose\n"
+    "name starts with \"ledgrix\"; otherwise \"setup\" and PATH are read like any\n"
+    "other arguments.\n";
 
 void PrintError(const QString &line) {
   const QByteArray bytes = line.toLocal8Bit();

@@ -264,7 +264,7 @@ int TAccountMapping::AddAccountMapping(TParsedAccount *a, const TCSVConfig &prof
   const int existing = IndexOf(a);
   if (existing >= 0)
     return existing;
-  const int n = FGroups.size();
+  const int n = static_cast<int>(FGroups.size());
   TMappedAccount g;
   g.Account = a;
   g.Caption = a->AccountLabel();

@@ -23,8 +23,16 @@ bool HasQfxExtension(const QString &fileName) {
   return fileName.endsWith(QLatin1String(".qfx"), Qt::CaseInsensitive);
 }
 
+bool IsSelfUpdateTarget(const QString &path) {
+  if (path.isEmpty())
+    return false;
+  const QFileInfo info(path);
+  return info.isFile() && info.isExecutable() &&
+         info.fileName().startsWith(QLatin1String("ledgrix"));
+}
+
 bool IsSelfUpdateRequest(const QStringList &args) {
-  return args.size() == 2 && args.at(0) == QLatin1String("setup");
+  return args.size() == 2 && args.at(0) == QLatin1String("setup") && IsSelfUpdateTarget(args.at(1));
 }
 
 TStartMode DecideStartMode(const QStringList &args, bool setupFlag) {
@@ -37,7 +45,7 @@ TStartMode DecideStartMode(const QStringList &args, bool setupFlag) {
 
 TCommandLine ParseCommandLine(const QStringList &args, const QString &profilesFolder) {
   TCommandLine cl;
-  const int count = args.size();
+  const int count = static_cast<int>(args.size());
   if (count == 0)
     return cl;
   int first = 0;
@@ -130,7 +138,7 @@ TSelfUpdateEnvironment TSelfUpdateEnvironment::System() {
 
 bool RunSelfUpdateHandOver(const QString &target, const QString &runningExecutable,
                            const TSelfUpdateEnvironment &env) {
-  if (target.isEmpty() || !env.IsElevated || !env.IsElevated())
+  if (!IsSelfUpdateTarget(target) || !env.IsElevated || !env.IsElevated())
     return false;
   bool copied = false;
   for (int attempt = 0; attempt < 4 && !copied; ++attempt) {

@@ -24,8 +24,13 @@ enum TExitCode : int {
 // True when the file name's extension is ".qfx", compared without case.
 bool HasQfxExtension(const QString &fileName);
 
+// Whether a path may be the target of the self-update hand-over: an existing
+// executable regular file (links followed) whose file name starts with
+// "ledgrix". Anything else, a statement above all, is never replaced.
+bool IsSelfUpdateTarget(const QString &path);
 // Whether the arguments ask for the self-update hand-over: exactly two, the
-// first "setup" (case-sensitive).
+// first "setup" (case-sensitive), the second a hand-over target. Otherwise
+// "setup" is read like any other argument (a profile or an input).
 bool IsSelfUpdateRequest(const QStringList &args);
 // The mode after the hand-over was tried (setupFlag: it failed). The
 // hand-over itself is decided by IsSelfUpdateRequest.
@@ -71,8 +76,9 @@ struct TSelfUpdateEnvironment {
   static TSelfUpdateEnvironment System();
 };
 // Copies the running executable over the target (keeping the target as
-// target + "_previous") and starts the target. True when the copy was
-// started: the caller then ends the process.
+// target + "_previous") and starts the target. Refuses, touching nothing, a
+// target that IsSelfUpdateTarget rejects or a process without root rights.
+// True when the copy was started: the caller then ends the process.
 bool RunSelfUpdateHandOver(const QString &target, const QString &runningExecutable,
                            const TSelfUpdateEnvironment &env = TSelfUpdateEnvironment::System());
 

@@ -176,7 +176,7 @@ TParsedTransaction::TExtra &TParsedTransaction::Extra() {
     FTouched = true;                                                                               \
     if (v.isEmpty() && !FExtra)                                                                    \
       return;                                                                                      \
-    Extra().Name = Normalize ? NormalizeCharacters(v) : v;                                         \
+    Extra().Name = (Normalize) ? NormalizeCharacters(v) : v;                                       \
   }
 
 LEDGRIX_EXTRA_TEXT(RawClass, false)

@@ -131,10 +131,10 @@ bool IsAsciiLetter(char16_t c) {
 // The ASCII counterpart of one non-ASCII character of the Basic Multilingual
 // Plane: the base letter of a Latin letter with diacritics, else "?".
 char16_t FoldCharacter(char32_t c, const icu::Normalizer2 *nfd, icu::Transliterator *latin) {
-  if (!u_isalpha(c))
+  if (!u_isalpha(static_cast<UChar32>(c)))
     return u'?';
   UErrorCode err = U_ZERO_ERROR;
-  if (uscript_getScript(c, &err) != USCRIPT_LATIN || U_FAILURE(err))
+  if (uscript_getScript(static_cast<UChar32>(c), &err) != USCRIPT_LATIN || U_FAILURE(err))
     return u'?';
   // Letters that decompose into a base letter and combining marks.
   if (nfd) {

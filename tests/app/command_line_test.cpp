@@ -15,9 +15,36 @@ namespace {
 
 // --- Modes ---------------------------------------------------------------
 
+// Writes a file with the given bytes; executable sets the owner's, group's
+// and others' execute bits.
+void WriteFile(const QString &path, const QByteArray &bytes, bool executable) {
+  QFile f(path);
+  ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+  f.write(bytes);
+  f.close();
+  QFileDevice::Permissions p = QFileDevice::ReadOwner | QFileDevice::WriteOwner |
+                               QFileDevice::ReadGroup | QFileDevice::ReadOther;
+  if (executable)
+    p |= QFileDevice::ExeOwner | QFileDevice::ExeGroup | QFileDevice::ExeOther;
+  ASSERT_TRUE(f.setPermissions(p));
+}
+
+// A folder holding an installed program "ledgrix" and a statement, shared by
+// the mode cases ("%d/" in their arguments stands for it).
+QString ModeFolder() {
+  static QTemporaryDir dir;
+  static const bool made = [] {
+    WriteFile(dir.filePath("ledgrix"), "#!/bin/sh\n", true);
+    WriteFile(dir.filePath("statement.csv"), "Date,Description,Amount\n", false);
+    return true;
+  }();
+  EXPECT_TRUE(made);
+  return dir.path() + QLatin1Char('/');
+}
+
 struct ModeCase {
   const char *name;
-  QStringList args;
+  QStringList args; // "%d/" is replaced by the mode folder
   bool setupFlag;
   TStartMode mode;
 };
@@ -25,7 +52,14 @@ struct ModeCase {
 class ModeTest : public ::testing::TestWithParam<ModeCase> {};
 
 TEST_P(ModeTest, DecidedFromArguments) {
-  EXPECT_EQ(DecideStartMode(GetParam().args, GetParam().setupFlag), GetParam().mode);
+  QStringList args;
+  for (QString a : GetParam().args)
+    args.append(a.replace(QLatin1String("%d/"), ModeFolder()));
+  // Without the setup flag, the hand-over is asked for exactly when it runs.
+  if (!GetParam().setupFlag) {
+    EXPECT_EQ(IsSelfUpdateRequest(args), GetParam().mode == TStartMode::SelfUpdate);
+  }
+  EXPECT_EQ(DecideStartMode(args, GetParam().setupFlag), GetParam().mode);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -35,10 +69,18 @@ INSTANTIATE_TEST_SUITE_P(
         ModeCase{"OneInput", {"statement.csv"}, false, TStartMode::Interactive},
         ModeCase{"UpperCaseQfx", {"statement.csv", "OUT.QFX"}, false, TStartMode::Headless},
         ModeCase{"ProfileAndOutputOnly", {"MyBank", "out.qfx"}, false, TStartMode::Headless},
-        ModeCase{"Setup", {"setup", "/opt/app"}, false, TStartMode::SelfUpdate},
-        ModeCase{"SetupIsCaseSensitive", {"SETUP", "/opt/app"}, false, TStartMode::Interactive},
-        ModeCase{"FailedSetupOpensWindow", {"setup", "/opt/app"}, true, TStartMode::Interactive},
+        ModeCase{"Setup", {"setup", "%d/ledgrix"}, false, TStartMode::SelfUpdate},
+        ModeCase{"SetupIsCaseSensitive", {"SETUP", "%d/ledgrix"}, false, TStartMode::Interactive},
+        ModeCase{"FailedSetupOpensWindow", {"setup", "%d/ledgrix"}, true, TStartMode::Interactive},
         ModeCase{"SetupFlagIgnoresCommandLine", {"a.csv", "b.qfx"}, true, TStartMode::Interactive},
+        ModeCase{"SetupOfAStatementIsAnOrdinaryRun",
+                 {"setup", "%d/statement.csv"},
+                 false,
+                 TStartMode::Interactive},
+        ModeCase{
+            "SetupOfAMissingProgram", {"setup", "%d/ledgrix-1"}, false, TStartMode::Interactive},
+        ModeCase{
+            "SetupBeforeAnOutputIsHeadless", {"setup", "%d/out.qfx"}, false, TStartMode::Headless},
         ModeCase{
             "SetupWithThreeArguments", {"setup", "a.csv", "b.qfx"}, false, TStartMode::Headless}),
     CaseName());
@@ -149,8 +191,12 @@ INSTANTIATE_TEST_SUITE_P(
 
 // --- Self-update hand-over -------------------------------------------------
 
+// The system of the hand-over with the rights and the waits faked; files are
+// really copied, as the hand-over would, so a wrongly chosen target is
+// really overwritten.
 struct FakeSystem {
-  bool elevated = true;
+  QString program;       // the running executable
+  bool elevated = true;  // runs with root rights
   int failingCopies = 0; // copies of the executable that fail first
   QStringList log;
   int sleptMs = 0;
@@ -160,11 +206,11 @@ struct FakeSystem {
     env.Sleep = [this](int ms) { sleptMs += ms; };
     env.CopyFile = [this](const QString &from, const QString &to) {
       log.append(from + QStringLiteral(" -> ") + to);
-      if (from == QLatin1String("/new/ledgrix") && failingCopies > 0) {
+      if (from == program && failingCopies > 0) {
         --failingCopies;
         return false;
       }
-      return QFile::copy(from, to) || true;
+      return TSelfUpdateEnvironment::System().CopyFile(from, to);
     };
     env.StartDetached = [this](const QString &p) {
       log.append(QStringLiteral("start ") + p);
@@ -174,33 +220,123 @@ struct FakeSystem {
   }
 };
 
-TEST(SelfUpdateTest, NotElevatedFails) {
+QByteArray Contents(const QString &path) {
+  QFile f(path);
+  return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+enum TTargetKind { tkFile, tkExecutable, tkFolder, tkLink, tkMissing };
+
+struct TargetCase {
+  const char *name;
+  const char *fileName; // in a fresh folder
+  TTargetKind kind;
+  bool replaced; // the hand-over runs and replaces the target
+};
+
+class HandOverTargetTest : public ::testing::TestWithParam<TargetCase> {};
+
+// Run with root rights, the hand-over replaces an installed program and
+// nothing else: any other path, a statement above all, is left as it was.
+TEST_P(HandOverTargetTest, ReplacesOnlyTheProgram) {
+  QTemporaryDir dir;
+  const QString target = dir.filePath(QLatin1String(GetParam().fileName));
+  const QByteArray before = "OLD CONTENTS";
+  WriteFile(dir.filePath("new-program"), "NEW PROGRAM", true);
+  switch (GetParam().kind) {
+  case tkFile:
+  case tkExecutable:
+    WriteFile(target, before, GetParam().kind == tkExecutable);
+    break;
+  case tkFolder:
+    ASSERT_TRUE(QDir().mkpath(target));
+    break;
+  case tkLink:
+    WriteFile(dir.filePath("statement.csv"), before, false);
+    ASSERT_TRUE(QFile::link(dir.filePath("statement.csv"), target));
+    break;
+  case tkMissing:
+    break;
+  }
+  const QStringList entries = QDir(dir.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot);
+
+  EXPECT_EQ(IsSelfUpdateTarget(target), GetParam().replaced);
+  EXPECT_EQ(IsSelfUpdateRequest({QStringLiteral("setup"), target}), GetParam().replaced);
   FakeSystem sys;
+  sys.program = dir.filePath("new-program");
+  EXPECT_EQ(RunSelfUpdateHandOver(target, sys.program, sys.Env()), GetParam().replaced);
+  if (GetParam().replaced) {
+    EXPECT_EQ(Contents(target), "NEW PROGRAM");
+    EXPECT_EQ(Contents(target + "_previous"), before);
+    EXPECT_EQ(sys.log.last(), "start " + target);
+  } else {
+    EXPECT_TRUE(sys.log.isEmpty()) << sys.log.join(QLatin1Char('\n')).toStdString();
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), entries);
+    if (GetParam().kind == tkFile || GetParam().kind == tkExecutable) {
+      EXPECT_EQ(Contents(target), before);
+    }
+    if (GetParam().kind == tkLink) {
+      EXPECT_EQ(Contents(dir.filePath("statement.csv")), before);
+    }
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, HandOverTargetTest,
+    ::testing::Values(TargetCase{"InstalledProgram", "ledgrix", tkExecutable, true},
+                      TargetCase{"VersionedProgram", "ledgrix-0.1.0", tkExecutable, true},
+                      TargetCase{"Statement", "statement.csv", tkFile, false},
+                      // As on a FAT-formatted drive, where every file is executable.
+                      TargetCase{"ExecutableStatement", "statement.csv", tkExecutable, false},
+                      TargetCase{"NotExecutable", "ledgrix", tkFile, false},
+                      TargetCase{"NameInOtherCase", "Ledgrix", tkExecutable, false},
+                      TargetCase{"OtherProgram", "app", tkExecutable, false},
+                      TargetCase{"Folder", "ledgrix", tkFolder, false},
+                      TargetCase{"LinkToAStatement", "ledgrix-link", tkLink, false},
+                      TargetCase{"Missing", "ledgrix", tkMissing, false}),
+    CaseName());
+
+// A program folder with an installed "ledgrix" and the new copy beside it.
+struct HandOverFolder {
+  QTemporaryDir dir;
+  QString target = dir.filePath("ledgrix");
+  QString program = dir.filePath("new-program");
+  HandOverFolder() {
+    WriteFile(target, "OLD PROGRAM", true);
+    WriteFile(program, "NEW PROGRAM", true);
+  }
+};
+
+TEST(SelfUpdateTest, NotElevatedFails) {
+  HandOverFolder folder;
+  FakeSystem sys;
+  sys.program = folder.program;
   sys.elevated = false;
-  EXPECT_FALSE(RunSelfUpdateHandOver(QStringLiteral("/opt/ledgrix"), "/new/ledgrix", sys.Env()));
+  EXPECT_FALSE(RunSelfUpdateHandOver(folder.target, folder.program, sys.Env()));
   EXPECT_TRUE(sys.log.isEmpty());
+  EXPECT_EQ(Contents(folder.target), "OLD PROGRAM");
 }
 
 TEST(SelfUpdateTest, BackupCopyAndStart) {
-  QTemporaryDir dir;
-  const QString target = dir.filePath("ledgrix");
-  QFile t(target);
-  ASSERT_TRUE(t.open(QIODevice::WriteOnly));
-  t.close();
+  HandOverFolder folder;
   FakeSystem sys;
+  sys.program = folder.program;
   sys.failingCopies = 2;
-  EXPECT_TRUE(RunSelfUpdateHandOver(target, "/new/ledgrix", sys.Env()));
+  EXPECT_TRUE(RunSelfUpdateHandOver(folder.target, folder.program, sys.Env()));
   EXPECT_EQ(sys.sleptMs, 3 * 1000 + 500);
   EXPECT_EQ(sys.log.size(), 7);
-  EXPECT_EQ(sys.log.first(), target + " -> " + target + "_previous");
-  EXPECT_EQ(sys.log.last(), "start " + target);
+  EXPECT_EQ(sys.log.first(), folder.target + " -> " + folder.target + "_previous");
+  EXPECT_EQ(sys.log.last(), "start " + folder.target);
+  EXPECT_EQ(Contents(folder.target), "NEW PROGRAM");
+  EXPECT_EQ(Contents(folder.target + "_previous"), "OLD PROGRAM");
 }
 
 TEST(SelfUpdateTest, FourFailedAttemptsFail) {
+  HandOverFolder folder;
   FakeSystem sys;
+  sys.program = folder.program;
   sys.failingCopies = 4;
-  EXPECT_FALSE(
-      RunSelfUpdateHandOver(QStringLiteral("/nowhere/ledgrix"), "/new/ledgrix", sys.Env()));
+  EXPECT_FALSE(RunSelfUpdateHandOver(folder.target, folder.program, sys.Env()));
   EXPECT_EQ(sys.sleptMs, 4000);
   EXPECT_EQ(sys.log.size(), 8);
 }
@@ -215,6 +351,7 @@ struct ProgramCase {
   const char *writes;   // file expected afterwards, or ""
   const char *ini = ""; // saved settings of the application
   const char *qfxContains = "";
+  const char *stdoutContains = "";
 };
 
 class ProgramTest : public ::testing::TestWithParam<ProgramCase> {};
@@ -263,6 +400,10 @@ TEST_P(ProgramTest, ExitStatusAndMessages) {
   EXPECT_EQ(p.exitCode(), GetParam().exitCode);
   const QString err = QString::fromLocal8Bit(p.readAllStandardError());
   EXPECT_TRUE(err.contains(QLatin1String(GetParam().stderrContains))) << err.toStdString();
+  EXPECT_TRUE(p.readAllStandardOutput().contains(GetParam().stdoutContains));
+  // No run changes an input, whatever the arguments around it.
+  EXPECT_EQ(Contents(d + "s.csv"), "Date,Description,Amount\n01/05/2025,Cafe,-4.00\n");
+  EXPECT_FALSE(QFile::exists(d + "s.csv_previous"));
   if (*GetParam().writes) {
     EXPECT_TRUE(QFile::exists(d + GetParam().writes));
   }
@@ -308,7 +449,9 @@ INSTANTIATE_TEST_SUITE_P(
                     ""},
         ProgramCase{"NoOutputIsUsage", {"%d/s.csv"}, 2, "Usage:", ""},
         ProgramCase{"NoArgumentsIsUsage", {}, 2, "Usage:", ""},
-        ProgramCase{"Help", {"--help"}, 0, "", ""},
+        ProgramCase{"Help", {"--help"}, 0, "", "", "", "", "ledgrix setup PATH"},
+        // Run as root: "setup" before a statement is no self-update.
+        ProgramCase{"SetupOfAStatementIsAnOrdinaryRun", {"setup", "%d/s.csv"}, 2, "Usage:", ""},
         ProgramCase{"MessagesInUserLanguage",
                     {"%d/s.csv", "%d/no/dir/o.qfx"},
                     1,

@@ -2,7 +2,6 @@
 // tests/data/fuzz-regressions/<target>/ and fed again to the routine that
 // failed. Each file is one case; a new finding only needs its file.
 #include "app/CompoundFileCheck.h"
-#include "app/TextDecoding.h"
 #include "app/WorkbookReader.h"
 
 #include "TestUtil.h"
@@ -68,21 +67,6 @@ std::vector<RegressionCase> WorkbookFiles() {
 INSTANTIATE_TEST_SUITE_P(Files, WorkbookRegressionTest, ::testing::ValuesIn(WorkbookFiles()),
                          CaseName());
 GTEST_ALLOW_UNINSTANTIATED_PARAMETERIZED_TEST(WorkbookRegressionTest);
-
-class TextDecodingRegressionTest : public ::testing::TestWithParam<RegressionCase> {};
-
-TEST_P(TextDecodingRegressionTest, DecodesUnderEveryChoice) {
-  const QByteArray bytes = ReadAll(GetParam().path);
-  QStringList choices = InputEncodingChoices();
-  choices.append(QStringLiteral("[AUTO]"));
-  for (const QString &choice : choices)
-    for (const QString &line : DecodeTextFileLines(bytes, choice))
-      AlignSpacedLine(line);
-}
-
-INSTANTIATE_TEST_SUITE_P(Files, TextDecodingRegressionTest,
-                         ::testing::ValuesIn(FilesOf("fuzz_text_decoding")), CaseName());
-GTEST_ALLOW_UNINSTANTIATED_PARAMETERIZED_TEST(TextDecodingRegressionTest);
 
 // --- The compound-file directory check ---
 

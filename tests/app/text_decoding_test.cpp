@@ -2,6 +2,8 @@
 
 #include "TestUtil.h"
 
+#include <QFile>
+
 namespace {
 
 struct DecodeCase {
@@ -87,6 +89,39 @@ INSTANTIATE_TEST_SUITE_P(
                    kAuto,
                    {QStringLiteral("a\uFFFD")}},
         DecodeCase{"Empty", QByteArray(), kAuto, {}}),
+    CaseName());
+
+// Statement files as banks export them: the same table in the encodings a
+// file announces by its byte-order mark, in UTF-8 without one and in the
+// Windows code page.
+struct FileCase {
+  const char *name;
+  const char *file; // in tests/data/text/
+  const char *choice;
+};
+
+class TextFileTest : public ::testing::TestWithParam<FileCase> {};
+
+TEST_P(TextFileTest, ReadsTheSameTable) {
+  QFile f(QStringLiteral(LEDGRIX_TEST_DATA_DIR "/text/") + QLatin1String(GetParam().file));
+  ASSERT_TRUE(f.open(QIODevice::ReadOnly)) << GetParam().file;
+  const QStringList expected{QStringLiteral("Date,Description,Amount"),
+                             QStringLiteral("01/05/2025,Café Müller,-4.50"),
+                             QStringLiteral("02/05/2025,Crème brûlée 5 €,-6.00"),
+                             QStringLiteral("03/05/2025,SALARY,\"1,250.00\"")};
+  EXPECT_EQ(DecodeTextFileLines(f.readAll(), QLatin1String(GetParam().choice)), expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, TextFileTest,
+    ::testing::Values(FileCase{"Utf8WithMark", "statement-utf8-bom.csv", "[auto]"},
+                      FileCase{"Utf8WithMarkChosen", "statement-utf8-bom.csv", "UTF8"},
+                      FileCase{"Utf8WithoutMark", "statement-utf8.csv", "[auto]"},
+                      FileCase{"Utf16LeWithMark", "statement-utf16le-bom.csv", "[auto]"},
+                      FileCase{"Utf16LeWithMarkChosen", "statement-utf16le-bom.csv", "Unicode"},
+                      FileCase{"Utf16BeWithMark", "statement-utf16be-bom.csv", "[auto]"},
+                      FileCase{"Windows1252", "statement-windows1252.csv", "[auto]"},
+                      FileCase{"Windows1252Chosen", "statement-windows1252.csv", "Western (ANSI)"}),
     CaseName());
 
 struct AlignCase {

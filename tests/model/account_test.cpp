@@ -248,7 +248,7 @@ TEST_F(AccountFixture, DestroyingAccountDetachesAndDestroyingTransactionLeaves) 
   u.reset(); // must not touch the destroyed account
 }
 
-TEST_F(AccountFixture, ManyTransactionsAttachAndDetachInLinearTime) {
+TEST_F(AccountFixture, DetachingHalfOfManyTransactionsKeepsCountOrderAndDateRange) {
   constexpr int kCount = 200000;
   TParsedAccount *a = TParsedAccount::Create();
   for (int i = 0; i < kCount; ++i)
