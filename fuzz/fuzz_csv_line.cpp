@@ -3,8 +3,8 @@
 // signatures on arbitrary lines.
 #include "FuzzCommon.h"
 
-#include "app/TextDecoding.h"
 #include "import/CSVParser.h"
+#include "import/TextDecoding.h"
 #include "recognition/DateHelper.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {

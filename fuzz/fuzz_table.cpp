@@ -4,10 +4,10 @@
 // transactions, which are then released with their accounts.
 #include "FuzzCommon.h"
 
-#include "app/TextDecoding.h"
 #include "import/CSVConfig.h"
 #include "import/CSVParser.h"
 #include "import/ColumnDetection.h"
+#include "import/TextDecoding.h"
 #include "model/ParsedTransaction.h"
 #include "recognition/DateHelper.h"
 

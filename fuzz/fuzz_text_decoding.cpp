@@ -2,7 +2,7 @@
 // choice, every code page, line splitting and the TXT alignment fix-up.
 #include "FuzzCommon.h"
 
-#include "app/TextDecoding.h"
+#include "import/TextDecoding.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
   if (size == 0)

@@ -4,7 +4,7 @@
 // front of it, the hand-over of its result and the conversion of cells.
 #include "FuzzCommon.h"
 
-#include "app/WorkbookReader.h"
+#include "import/WorkbookReader.h"
 
 #include <sanitizer/common_interface_defs.h>
 

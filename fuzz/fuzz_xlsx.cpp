@@ -3,7 +3,7 @@
 // relationships, workbook, shared strings, styles and the active sheet).
 #include "FuzzCommon.h"
 
-#include "app/WorkbookReader.h"
+#include "import/WorkbookReader.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
   const QString path = WriteFuzzFile(data, size, "input.xlsx");

@@ -1,6 +1,7 @@
 // The column mapping record, its defaults and the .csvmap profile files.
 #include "import/CSVConfig.h"
 
+#include "import/ColumnRoles.h"
 #include "infra/Regional.h"
 #include "infra/StrUtils.h"
 #include "recognition/DateHelper.h"
@@ -23,46 +24,47 @@ constexpr qint32 kMaxSplitCount = 4096;
 
 using TStringMember = QString TCSVConfig::*;
 
+// Column roles stored before SPLITCOUNT, in file order (NAME stands after
+// OUT); BALANCE follows the splits.
+constexpr std::array kLeadingRoles{
+    TColumnRole::Date,
+    TColumnRole::Memo,
+    TColumnRole::Check,
+    TColumnRole::Amount,
+    TColumnRole::AmountIn,
+    TColumnRole::AmountOut,
+    TColumnRole::Name,
+    TColumnRole::Reference,
+    TColumnRole::Reference2,
+    TColumnRole::Account,
+    TColumnRole::AccountID,
+    TColumnRole::AccountType,
+    TColumnRole::Address,
+    TColumnRole::Category,
+    TColumnRole::Tag,
+    TColumnRole::Class,
+    TColumnRole::IIFType,
+    TColumnRole::Memo2,
+    TColumnRole::Cleared,
+    TColumnRole::Reimbursed,
+    TColumnRole::InvestmentAction,
+    TColumnRole::SecurityName,
+    TColumnRole::Price,
+    TColumnRole::Quantity,
+    TColumnRole::Commission,
+    TColumnRole::AmountTransferred,
+    TColumnRole::Currency,
+    TColumnRole::BankID,
+    TColumnRole::ColumnType,
+};
+
 struct TKeyedField {
   const char *Key;
   TStringMember Field;
 };
 
-// Keys written before SPLITCOUNT, in file order (NAME stands after OUT).
-constexpr std::array kLeadingKeys{
-    TKeyedField{"DATE", &TCSVConfig::DateField},
-    TKeyedField{"MEMO", &TCSVConfig::MemoField},
-    TKeyedField{"CHECK", &TCSVConfig::CheckField},
-    TKeyedField{"AMOUNT", &TCSVConfig::AmountField},
-    TKeyedField{"IN", &TCSVConfig::AmountInField},
-    TKeyedField{"OUT", &TCSVConfig::AmountOutField},
-    TKeyedField{"NAME", &TCSVConfig::NameField},
-    TKeyedField{"REFERENCE", &TCSVConfig::ReferenceField},
-    TKeyedField{"REFERENCE2", &TCSVConfig::Reference2Field},
-    TKeyedField{"ACCOUNT", &TCSVConfig::AccountField},
-    TKeyedField{"ACCOUNTID", &TCSVConfig::AccountIDField},
-    TKeyedField{"ACCOUNTTYPE", &TCSVConfig::AccountTypeField},
-    TKeyedField{"ADDRESS", &TCSVConfig::AddressField},
-    TKeyedField{"CATEGORY", &TCSVConfig::CategoryField},
-    TKeyedField{"TAGS", &TCSVConfig::TagField},
-    TKeyedField{"CLASS", &TCSVConfig::ClassField},
-    TKeyedField{"IIFTYPE", &TCSVConfig::IIFTypeField},
-    TKeyedField{"MEMO2", &TCSVConfig::Memo2Field},
-    TKeyedField{"CLEAR", &TCSVConfig::ClearedField},
-    TKeyedField{"REIMBURSE", &TCSVConfig::ReimbursedField},
-    TKeyedField{"INVESTMENTACTION", &TCSVConfig::InvestmentActionField},
-    TKeyedField{"SECURITYNAME", &TCSVConfig::SecurityNameField},
-    TKeyedField{"PRICE", &TCSVConfig::PriceField},
-    TKeyedField{"QUANTITY", &TCSVConfig::QuantityField},
-    TKeyedField{"COMMISSION", &TCSVConfig::CommissionField},
-    TKeyedField{"AMOUNTTRANSFERRED", &TCSVConfig::AmountTransferredField},
-    TKeyedField{"CURRENCY", &TCSVConfig::CurrencyField},
-    TKeyedField{"BANKID", &TCSVConfig::BankIDField},
-    TKeyedField{"COLUMNTYPE", &TCSVConfig::ColumnTypeField},
-};
-
-// Keys written after FIELDSEPARATOR, in file order.
-constexpr std::array kTrailingKeys{
+// The output account's values, stored after FIELDSEPARATOR in file order.
+constexpr std::array kOutputKeys{
     TKeyedField{"OUTPUTACCOUNTQIFTYPE", &TCSVConfig::OutputAccountQIFType},
     TKeyedField{"OUTPUTACCOUNTOFXTYPE", &TCSVConfig::OutputAccountOFXType},
     TKeyedField{"OUTPUTACCOUNTNAME", &TCSVConfig::OutputAccountName},
@@ -70,73 +72,18 @@ constexpr std::array kTrailingKeys{
     TKeyedField{"OUTPUTBANKID", &TCSVConfig::OutputBankID},
     TKeyedField{"OUTPUTBRANCHID", &TCSVConfig::OutputBranchID},
     TKeyedField{"OUTPUTCURRENCY", &TCSVConfig::OutputCurrency},
-    TKeyedField{"NAMETYPE", &TCSVConfig::NameTypeField},
-    TKeyedField{"ENTRY", &TCSVConfig::EntryField},
-    TKeyedField{"BILLABLE", &TCSVConfig::BillableField},
-    TKeyedField{"DESCRIPTION", &TCSVConfig::DescriptionField},
-    TKeyedField{"NOTES", &TCSVConfig::NotesField},
-    TKeyedField{"ADJUSTMENT", &TCSVConfig::AdjustmentField},
-    TKeyedField{"PARENTACCOUNTNAME", &TCSVConfig::ParentAccountNameField},
-    TKeyedField{"PARENTACCOUNTID", &TCSVConfig::ParentAccountIDField},
-    TKeyedField{"PARENTACCOUNTTYPE", &TCSVConfig::ParentAccountTypeField},
-    TKeyedField{"PARENTCLASS", &TCSVConfig::ParentClassField},
-    TKeyedField{"INVITEM", &TCSVConfig::InvItemFIeld},
-    TKeyedField{"TICKER", &TCSVConfig::TickerField},
 };
 
-// Every field that a reset empties (column names and output values, but not
-// OutputAccountIIFType).
-constexpr std::array kResetFields{
-    &TCSVConfig::DateField,
-    &TCSVConfig::MemoField,
-    &TCSVConfig::CheckField,
-    &TCSVConfig::AmountField,
-    &TCSVConfig::AmountInField,
-    &TCSVConfig::AmountOutField,
-    &TCSVConfig::ReferenceField,
-    &TCSVConfig::Reference2Field,
-    &TCSVConfig::AccountField,
-    &TCSVConfig::AccountIDField,
-    &TCSVConfig::AccountTypeField,
-    &TCSVConfig::AddressField,
-    &TCSVConfig::CategoryField,
-    &TCSVConfig::TagField,
-    &TCSVConfig::ClassField,
-    &TCSVConfig::IIFTypeField,
-    &TCSVConfig::Memo2Field,
-    &TCSVConfig::ClearedField,
-    &TCSVConfig::ReimbursedField,
-    &TCSVConfig::InvestmentActionField,
-    &TCSVConfig::SecurityNameField,
-    &TCSVConfig::PriceField,
-    &TCSVConfig::QuantityField,
-    &TCSVConfig::CommissionField,
-    &TCSVConfig::AmountTransferredField,
-    &TCSVConfig::CurrencyField,
-    &TCSVConfig::BankIDField,
-    &TCSVConfig::ColumnTypeField,
-    &TCSVConfig::BalanceField,
-    &TCSVConfig::NameField,
-    &TCSVConfig::NameTypeField,
-    &TCSVConfig::EntryField,
-    &TCSVConfig::AdjustmentField,
-    &TCSVConfig::BillableField,
-    &TCSVConfig::DescriptionField,
-    &TCSVConfig::NotesField,
-    &TCSVConfig::OutputAccountQIFType,
-    &TCSVConfig::OutputAccountOFXType,
-    &TCSVConfig::OutputAccountName,
-    &TCSVConfig::OutputAccountID,
-    &TCSVConfig::OutputBankID,
-    &TCSVConfig::OutputBranchID,
-    &TCSVConfig::OutputCurrency,
-    &TCSVConfig::ParentAccountNameField,
-    &TCSVConfig::ParentAccountIDField,
-    &TCSVConfig::ParentAccountTypeField,
-    &TCSVConfig::ParentClassField,
-    &TCSVConfig::InvItemFIeld,
-    &TCSVConfig::TickerField,
+// Column roles stored after the output values, in file order.
+constexpr std::array kTrailingRoles{
+    TColumnRole::NameType,          TColumnRole::Entry,           TColumnRole::Billable,
+    TColumnRole::Description,       TColumnRole::Notes,           TColumnRole::Adjustment,
+    TColumnRole::ParentAccountName, TColumnRole::ParentAccountID, TColumnRole::ParentAccountType,
+    TColumnRole::ParentClass,       TColumnRole::InvItem,         TColumnRole::Ticker,
 };
+
+// Every role is stored once: the leading ones, BALANCE and the trailing ones.
+static_assert(kLeadingRoles.size() + 1 + kTrailingRoles.size() == kColumnRoleCount);
 
 // The KEY=value lines of a profile: keys compared without regard to case,
 // the first line of a key wins, a missing key reads as empty.
@@ -225,8 +172,10 @@ void SetError(QString *error, const QString &text) {
 } // namespace
 
 void ResetCSVConfig(TCSVConfig &config) {
-  for (const TStringMember field : kResetFields)
-    (config.*field).clear();
+  for (const TColumnRole role : AllColumnRoles())
+    ColumnOf(config, role).clear();
+  for (const TKeyedField &k : kOutputKeys)
+    (config.*k.Field).clear();
   config.CHasHeader = true;
   config.StartLine = 1;
   config.CFieldSeparator = Regional().ListSeparator;
@@ -256,11 +205,10 @@ void LoadCSVConfig(const QStringList &lines, TCSVConfig &config) {
   ResetCSVConfig(config);
   const TKeyValues values(lines);
 
-  for (const TKeyedField &k : kLeadingKeys)
+  for (const TColumnRole role : AllColumnRoles())
+    ColumnOf(config, role) = values.Value(ColumnRoleProfileKey(role));
+  for (const TKeyedField &k : kOutputKeys)
     config.*k.Field = values.Value(k.Key);
-  for (const TKeyedField &k : kTrailingKeys)
-    config.*k.Field = values.Value(k.Key);
-  config.BalanceField = values.Value("BALANCE");
   if (config.NameField.isEmpty())
     config.NameField = values.Value("PAYEE");
 
@@ -295,8 +243,8 @@ void LoadCSVConfig(const QStringList &lines, TCSVConfig &config) {
 
 void SaveCSVConfig(const TCSVConfig &config, QStringList &lines) {
   lines.clear();
-  for (const TKeyedField &k : kLeadingKeys)
-    PutValue(lines, k.Key, config.*k.Field);
+  for (const TColumnRole role : kLeadingRoles)
+    PutValue(lines, ColumnRoleProfileKey(role), ColumnOf(config, role));
 
   // The arrays should hold SplitCount entries; a shorter array writes empty
   // (so absent) values rather than reading past its end.
@@ -310,13 +258,15 @@ void SaveCSVConfig(const TCSVConfig &config, QStringList &lines) {
     PutValue(lines, QStringLiteral("SPLITCATEGORY") + num, config.SplitCategoryFields.value(i));
   }
 
-  PutValue(lines, "BALANCE", config.BalanceField);
+  PutValue(lines, ColumnRoleProfileKey(TColumnRole::Balance), config.BalanceField);
   lines.append(QStringLiteral("HASHEADER=") +
                (config.CHasHeader ? QLatin1Char('1') : QLatin1Char('0')));
   lines.append(QStringLiteral("STARTLINE=") + QString::number(config.StartLine));
   lines.append(QStringLiteral("FIELDSEPARATOR=") + config.CFieldSeparator);
-  for (const TKeyedField &k : kTrailingKeys)
+  for (const TKeyedField &k : kOutputKeys)
     PutValue(lines, k.Key, config.*k.Field);
+  for (const TColumnRole role : kTrailingRoles)
+    PutValue(lines, ColumnRoleProfileKey(role), ColumnOf(config, role));
   PutValue(lines, "SPLITAMOUNTPATTERN", config.SplitAmountPattern);
   PutValue(lines, "SPLITCATEGORYPATTERN", config.SplitCategoryPattern);
 }

@@ -2,111 +2,17 @@
 
 #include "import/CSVConfig.h"
 #include "import/CSVParser.h"
+#include "import/ColumnRoles.h"
 #include "infra/Regional.h"
 #include "infra/StrUtils.h"
 #include "recognition/AmountHelper.h"
 #include "recognition/DateHelper.h"
 #include "recognition/MatchHelper.h"
 
+#include <array>
 #include <vector>
 
 namespace {
-
-// Keyword lists of the header stage. A column matches a role when its name
-// matches any keyword of the role's list (exactly, at its start, or anywhere,
-// depending on the pass).
-
-const QString &Date1() {
-  static const QString k = QString::fromUtf8(
-      R"kw("DATE","DATUM","POST","TRANS","DIA","Data Mov","Data do","DATE OF TRANSACTION","POST DATE","EFF DATE","DATE OF","OKFDATUM","COMPLETIONTIME","MMDD","MMJJ","TRANSACTION DATE","POSTING DATE","ENTRY DATE","VALUEDATE","Dt balancete","Dt. movimento","DATA","DATE DE L'OPÉRATION","DATE D'INSCRIPTION","POSTED","DATEDE","EFFECTIVE","TRANS DATE","Дата","日付","TXN DATE","BOKFDATUM","FECHA","DATE PAID","TRANSMMDD","RECEIVED BY US","DUE DATE","Dt. Contábil","DATE POSTED","Buchungsdatum","Valutadatum","VALUATIONDATE","FECHAPROC","FECHAVALOR","FECHATRANS","FECHAENTRADA","CHKDATE","TRANSA_DATE")kw");
-  return k;
-}
-
-const QString &Date2() {
-  static const QString k = QString::fromUtf8(
-      R"kw("DATE","DATUM","DIA","Data Mov","Data do","data","DATE DE","BOKFDATUM","OKFDATUM","EFF","TRANS","FECHA","MMDD","EFFECT","Txn","DtContábil","COMPLETIONTIME","MMJJ")kw");
-  return k;
-}
-
-const QString &Date3() {
-  static const QString k = QString::fromUtf8(
-      R"kw("DATE","DATUM","DIA","Data Mov","Data do","DATE DE","BOKFDATUM","OKFDATUM","TRANSACTION DATE","Data Valuta","FECHA","MMDD","TANGGAL","Buchungsdatum","Valutadatum","COMPLETIONTIME")kw");
-  return k;
-}
-
-const QString &Credit() {
-  static const QString k = QString::fromUtf8(
-      R"kw("PAYMENTS","CREDIT","DEPOSIT","MONEY IN","ADDED","ADDITION","TO YOUR","RECEIPT","Dépôt","PAID IN","CRÉDITO","DepositsCredits","DEPOSIT CREDIT","entrada","créditos","Crédit","ABONOS","CREDIT AMOUNT","ENTRATE","CREDITS","MONTO DEL DEPOSITO","DEPOSIT/CREDIT","entradas","Kredit","CRŽDITO","CR_DITO","CRDITO","Amount credit","Приход","amount added","AMOUNTADDED")kw");
-  return k;
-}
-
-const QString &Debit() {
-  static const QString k = QString::fromUtf8(
-      R"kw("CHARGES","DEBIT","WITHDRAWAL","WTHDRAWAL","WITHDRAWN","MONEY OUT","SUBTRACT","FROM YOUR","PAYMENT","Retrait","PAID OUT","Subtractions","DÉBIT","ChequesDebits","CHEQUE DEBIT","saídas","débitos","CARGOS","DEBIT AMOUNT","USCITE","DEBITS","MONTO DEL RETIRO","RETIRO","CHEQUE/DEBIT","DŽBITO","D_BITO","DBITO","AMOUNT DEBIT","Zahlung","zurücktreten","Расход","soll","Ausgabe","支払総額","DÉBITO","EXPENSE","DISBURSEMENT","AMOUNTSUBTRACTED")kw");
-  return k;
-}
-
-const QString &Amount() {
-  static const QString k = QString::fromUtf8(
-      R"kw("AMOUNT","transaksiebedrag","Valor","Bedrag","MONTANT","TRANSACTION AMOUNT","BELOPP","Připsáno","Cantidad","TRANS AMOUNT","IMPORTE","menge","wert","net","MUTASI","量","Betrag","USD","Movimento","MERCHANT CURRENCY","EUR","GBP","CAD","AUD","NZD","BRL","AED")kw");
-  return k;
-}
-
-const QString &Check() {
-  static const QString k = QString::fromUtf8(
-      R"kw("CHECK","CHEQUE","SERIAL NO","SERIAL","Nr. Doc.","NUMBER","CHECK NO.","CHECK NUMBER","chkref","docnum","Schecknummer","Numéro de mouvement","Nœmero de Referencia","Nmero de Referencia","N_mero de Referencia","Dcto","Instrument No","DRAFTNUMBER","CK NUM","CHECKNBR")kw");
-  return k;
-}
-
-const QString &CheckNegative() {
-  static const QString k = QString::fromUtf8(
-      R"kw("VENDOR","account","account number","acc","accnumber","acctnumber","accountnumber","acount")kw");
-  return k;
-}
-
-const QString &Payee() {
-  static const QString k = QString::fromUtf8(
-      R"kw("payee","name","VENDOR NAME","vendor","Naam","Empfaenger","Beguenstigter","Zahlungspflichtiger","merchant","Transaktion","Beneficiario")kw");
-  return k;
-}
-
-const QString &Memo() {
-  static const QString k = QString::fromUtf8(
-      R"kw("DETAILS","DESCRIPTION","MEMO","NARRATIVE","Merchant Name","SOURCE","LOCATION","TRANSACTION","beskrywing","eskrivning","HISTÓRICO","PARTICULARS","ACTIVITY DESCRIPTION","Payment type and details","Nome do","Favorecido","Libell","Merchant Name or Transaction Description","TEXT","DESCRIZIONE","Descripción","DESCRIPCION","ACTIVITY","DESCRIÇÃO","Transaktion","Lançamento","Payments Credits","Purchases Cash Advances","DESCRIPCI","Omschrijving","Destination","Popis transakce","PAYMENT PURPOSE","TRANSACTION DESCRIPTION","DETAIL","ADDITIONAL","KETERANGAN","DESC","Buchungstext","Opération")kw");
-  return k;
-}
-
-const QString &Balance() {
-  static const QString k = QString::fromUtf8(
-      R"kw("BALANCE","SOLDE","saldo","RESULTING BALANCE","STATEMENT BALANCE","ANCIEN SOLDE","BOOKED BALANCE","NEWBALANCE","ACCOUNTBALANCE")kw");
-  return k;
-}
-
-const QString &Indicator() {
-  static const QString k = QString::fromUtf8(
-      R"kw("TRANSACTIONTYPE","CRDR","DRCR","CrŽditoDŽbito","CrditoDbito","Cr_ditoD_bito","DEBITCREDIT","DEBITCREDITFLAG","TYPE","BAICODE")kw");
-  return k;
-}
-
-const QString &Reference() {
-  static const QString k = QString::fromUtf8(
-      R"kw("FITID","Reference ID","Transaction ID","Reference","Ref","Референс","Referenz","REFERENCIA")kw");
-  return k;
-}
-
-// Words that mark a column as a date column's opposite: amount, debit, credit
-// and balance words. The currency codes of the amount list are left out (but
-// "USD" stays), so a date column may mention its currency.
-const QString &DateNegative() {
-  static const QString k = [] {
-    QString amountWords = Amount();
-    for (const char *code : {"EUR", "GBP", "CAD", "AUD", "NZD", "BRL", "AED"})
-      amountWords.remove(QStringLiteral(",\"") + QLatin1String(code) + QStringLiteral("\""));
-    return Debit() + QLatin1Char(',') + Credit() + QLatin1Char(',') + amountWords +
-           QLatin1Char(',') + Balance();
-  }();
-  return k;
-}
 
 // Indicator words of the content stage; a value is tested by looking for the
 // value followed by a comma (a tail of a word passes too).
@@ -116,84 +22,387 @@ const QString kIndicatorWords = QStringLiteral(
 const QString kIndicatorWordsWithPOS = kIndicatorWords + QStringLiteral("POS,");
 const QString kCurrencyCodes = QStringLiteral("EUR,USD,CAD,AUD,GBP,");
 
-// One role of the header stage: its column once found (-1 before).
-struct TRole {
-  int Index = -1;
-  bool Found() const { return Index >= 0; }
-};
-
-// Looks a column up for a role, claiming it.
-int Claim(const QStringList &names, const QString &keywords, bool exact, bool startsWith,
-          QStringList &exclude, const QString &negative = QString(),
-          const QString &required = QString(), bool dry = false) {
-  return TMatchHelper::MatchList(names, keywords, exact, startsWith, QString(), &exclude, negative,
-                                 false, required, dry);
-}
-
-// Searches a role in the current pass unless it was found before.
-void Search(TRole &role, const QStringList &names, const QString &keywords, bool exact,
-            bool startsWith, QStringList &exclude, const QString &negative = QString()) {
-  if (!role.Found())
-    role.Index = Claim(names, keywords, exact, startsWith, exclude, negative);
-}
-
-inline QString NameOf(const QStringList &names, const TRole &role) {
-  return role.Found() && role.Index < names.size() ? names[role.Index] : QString();
-}
-
 // v followed by a comma occurs in list (a plain substring test).
 inline bool InCommaList(const QString &v, const QString &list) {
   return list.contains(v + QLatin1Char(','));
 }
 
+inline std::size_t At(TColumnRole role) {
+  return static_cast<std::size_t>(role);
+}
+
+// --- Header stage ---
+
+// Roles looked for by column name, in search order: a column claimed by an
+// earlier role is not offered to a later one. Between the two groups the
+// stage looks for a gross and a fee column, which have no role of their own.
+constexpr std::array kRolesBeforeGrossAndFee{
+    TColumnRole::Date,     TColumnRole::AmountIn,    TColumnRole::AmountOut, TColumnRole::Amount,
+    TColumnRole::Check,    TColumnRole::Name,        TColumnRole::Memo,      TColumnRole::Balance,
+    TColumnRole::Currency, TColumnRole::AccountType, TColumnRole::Address,   TColumnRole::BankID,
+};
+constexpr std::array kRolesAfterGrossAndFee{
+    TColumnRole::ColumnType,        TColumnRole::Cleared,          TColumnRole::Reference,
+    TColumnRole::Reimbursed,        TColumnRole::InvestmentAction, TColumnRole::Price,
+    TColumnRole::SecurityName,      TColumnRole::Quantity,         TColumnRole::Commission,
+    TColumnRole::AmountTransferred, TColumnRole::InvItem,          TColumnRole::Ticker,
+};
+
+// Split columns: "Split Amount 1", "Split Category 1", "Split Amount 2", ...
+// or a gross and a fee column. A category of -1 is none.
+struct TSplitColumns {
+  std::vector<int> Amounts;
+  std::vector<int> Categories;
+};
+
+// The column search of the header stage: the column names, the columns
+// claimed so far, and the column found for each role (-1 while none).
+class THeaderSearch {
+public:
+  explicit THeaderSearch(const QStringList &names) : FNames(names) { FFound.fill(-1); }
+
+  void SetPass(THeaderPass pass) { FPass = pass; }
+
+  // Looks a column up by keywords in the current pass and claims it; with
+  // dry it is only looked up. -1 when none matches.
+  int Claim(const QString &keywords, const QString &negative = QString(),
+            const QString &required = QString(), bool dry = false) {
+    return ClaimIn(FPass, keywords, negative, required, dry);
+  }
+
+  // Numbered split columns are claimed before any role is looked for: the
+  // amount column's name starts with "SPLIT" and holds the number but not
+  // "CAT", its category column's name starts with "SPLIT" and holds the
+  // number.
+  TSplitColumns ClaimNumberedSplitColumns() {
+    static const QString kSplit = QStringLiteral("\"SPLIT\"");
+    static const QString kCat = QStringLiteral("\"CAT\"");
+    TSplitColumns splits;
+    for (int n = 1;; ++n) {
+      const QString number = QString::number(n);
+      const int amount = ClaimIn(THeaderPass::StartsWith, kSplit, kCat, number);
+      if (amount < 0)
+        break;
+      splits.Amounts.push_back(amount);
+      splits.Categories.push_back(ClaimIn(THeaderPass::StartsWith, kSplit, QString(), number));
+    }
+    return splits;
+  }
+
+  // Columns that look like a role by name but are none: a card number, and
+  // amounts in a second currency.
+  void ClaimIgnoredColumns() {
+    static const QString kIgnored =
+        QStringLiteral("\"Debit Card No.\",\"vreemde valuta\",\"in euros\"");
+    Claim(kIgnored);
+  }
+
+  // Looks for the role's column unless an earlier pass found it.
+  void SearchRole(TColumnRole role) {
+    int &column = FFound[At(role)];
+    if (column < 0)
+      column = Claim(HeaderKeywords(role, FPass), HeaderNegativeKeywords(role));
+  }
+
+  // A signed amount column wins over a debit/credit pair that is not
+  // complete; the half-found pair keeps its columns claimed.
+  void SearchSignedAmount() {
+    int &amount = FFound[At(TColumnRole::Amount)];
+    if (amount >= 0)
+      return;
+    const QString &keywords = HeaderKeywords(TColumnRole::Amount, FPass);
+    const int trial = Claim(keywords, QString(), QString(), true);
+    int &credit = FFound[At(TColumnRole::AmountIn)];
+    int &debit = FFound[At(TColumnRole::AmountOut)];
+    if (trial >= 0 && (credit < 0 || debit < 0)) {
+      credit = -1;
+      debit = -1;
+      amount = Claim(keywords);
+    }
+  }
+
+  void SearchRoles(const auto &roles) {
+    for (const TColumnRole role : roles) {
+      if (role == TColumnRole::Amount)
+        SearchSignedAmount();
+      else
+        SearchRole(role);
+    }
+  }
+
+  // Gross and fee columns of payment-service exports.
+  void SearchGrossAndFee() {
+    static const QString kGross = QStringLiteral("\"GROSS\"");
+    static const QString kFee = QStringLiteral("\"FEE\"");
+    if (FGross < 0)
+      FGross = Claim(kGross);
+    if (FFee < 0)
+      FFee = Claim(kFee);
+  }
+
+  // One money column alone is a signed amount column.
+  void TakeLoneMoneyColumnAsAmount() {
+    int &amount = FFound[At(TColumnRole::Amount)];
+    int &credit = FFound[At(TColumnRole::AmountIn)];
+    int &debit = FFound[At(TColumnRole::AmountOut)];
+    if ((debit >= 0) != (credit >= 0) && amount < 0) {
+      amount = debit >= 0 ? debit : credit;
+      debit = -1;
+      credit = -1;
+    }
+  }
+
+  // Gross and fee columns found together become two splits in place of the
+  // numbered ones.
+  void PreferGrossAndFeeSplits(TSplitColumns &splits) const {
+    if (FGross >= 0 && FFee >= 0)
+      splits = TSplitColumns{{FGross, FFee}, {-1, -1}};
+  }
+
+  // The name of a found column; empty for none.
+  QString NameOf(int column) const {
+    return column >= 0 && column < FNames.size() ? FNames[column] : QString();
+  }
+
+  void StoreRoles(TCSVConfig &config) const {
+    for (const TColumnRole role : AllColumnRoles())
+      ColumnOf(config, role) = NameOf(FFound[At(role)]);
+  }
+
+  void StoreSplits(const TSplitColumns &splits, TCSVConfig &config) const {
+    config.SplitCount = static_cast<qint32>(splits.Amounts.size());
+    config.SplitFields.clear();
+    config.SplitCategoryFields.clear();
+    for (size_t i = 0; i < splits.Amounts.size(); ++i) {
+      config.SplitFields.append(NameOf(splits.Amounts[i]));
+      config.SplitCategoryFields.append(NameOf(splits.Categories[i]));
+    }
+  }
+
+private:
+  int ClaimIn(THeaderPass pass, const QString &keywords, const QString &negative,
+              const QString &required, bool dry = false) {
+    return TMatchHelper::MatchList(FNames, keywords, pass == THeaderPass::Exact,
+                                   pass == THeaderPass::StartsWith, QString(), &FExclude, negative,
+                                   false, required, dry);
+  }
+
+  const QStringList &FNames;
+  QStringList FExclude;
+  THeaderPass FPass = THeaderPass::Exact;
+  std::array<int, kColumnRoleCount> FFound;
+  int FGross = -1;
+  int FFee = -1;
+};
+
+// --- Content stage ---
+
+// The content stage's scan of the body rows: which columns are mapped
+// already, and the money and text columns it is considering.
+class TContentScan {
+public:
+  TContentScan(const QStringList &names, TCSVConfig &config)
+      : FNames(names), FConfig(config), FDateFormat(TDateHelper::GetCurrentDateFormat()),
+        FDecimal(Regional().DecimalSeparator) {
+    CollectUsedFields(config, FUsed);
+    const qsizetype columns = names.size();
+    FIsUsed.resize(static_cast<size_t>(columns));
+    FUpperNames.resize(static_cast<size_t>(columns));
+    for (qsizetype j = 0; j < columns; ++j) {
+      FIsUsed[static_cast<size_t>(j)] = FUsed.contains(names[j], Qt::CaseInsensitive);
+      FUpperNames[static_cast<size_t>(j)] = names[j].toUpper();
+    }
+  }
+
+  // Looks at every non-empty cell of one row that belongs to a column not
+  // mapped yet (cells missing at the end count as empty).
+  void ScanRow(QStringList &cells) {
+    const qsizetype columns = FNames.size();
+    while (cells.size() < columns)
+      cells.append(QString());
+    FMoneySeenInRow = false;
+    for (qsizetype j = 0; j < columns; ++j) {
+      const QString v = Trim(cells[j]).toUpper();
+      if (!v.isEmpty())
+        ScanCell(j, v);
+    }
+  }
+
+  bool EveryColumnUsed() const { return FUsed.size() >= FNames.size(); }
+
+  // Two money candidates are a debit and a credit column, one is a signed
+  // amount column; the longest text makes the memo column.
+  void StoreCandidates() {
+    if (!FCandidate1.isEmpty() && !FCandidate2.isEmpty()) {
+      FConfig.AmountOutField = FCandidate1;
+      FConfig.AmountInField = FCandidate2;
+    } else if (!FCandidate1.isEmpty()) {
+      FConfig.AmountField = FCandidate1;
+    }
+    if (!FTextCandidate.isEmpty() && FConfig.MemoField.isEmpty())
+      FConfig.MemoField = FTextCandidate;
+  }
+
+private:
+  // The first test a cell passes decides what it says about its column.
+  void ScanCell(qsizetype j, const QString &v) {
+    DropIndicatorColumnHolding(j, v);
+    if (IsUsed(j))
+      return;
+    const QString c = TAmountHelper::AmountCleanup(v);
+    double scratch = 0;
+    const bool moneyLike = TAmountHelper::TryConvertAmount(c, scratch, true);
+    if (IsDate(v)) {
+      if (FConfig.DateField.isEmpty())
+        Use(j, FConfig.DateField);
+      return;
+    }
+    if (MoneyColumnsOpen() && moneyLike && !FMoneySeenInRow) {
+      ConsiderMoneyCandidate(j, v, c);
+      return;
+    }
+    if (v == QLatin1String("*") && FConfig.ClearedField.isEmpty()) {
+      Use(j, FConfig.ClearedField);
+      return;
+    }
+    if (v.size() == 3 && InCommaList(v, kCurrencyCodes) && FConfig.CurrencyField.isEmpty())
+      return;
+    if (IsIndicatorCell(j, v)) {
+      Use(j, FConfig.ColumnTypeField);
+      return;
+    }
+    if (!CanHoldMemoText(j, v, moneyLike))
+      return;
+    if (v.size() > FBestLength) {
+      FBestLength = v.size();
+      FTextCandidate = FNames[j];
+    }
+  }
+
+  bool IsUsed(qsizetype j) const { return FIsUsed[static_cast<size_t>(j)]; }
+
+  // Maps the column to the field and counts it used.
+  void Use(qsizetype j, QString &field) {
+    field = FNames[j];
+    FUsed.append(FNames[j]);
+    FIsUsed[static_cast<size_t>(j)] = true;
+  }
+
+  // An indicator column that holds anything but indicator words (or bank
+  // transaction codes) is no indicator column after all.
+  void DropIndicatorColumnHolding(qsizetype j, const QString &v) {
+    const QString &name = FNames[j];
+    const QString &upperName = FUpperNames[static_cast<size_t>(j)];
+    if (!IsUsed(j) || FConfig.ColumnTypeField.isEmpty() ||
+        name.compare(FConfig.ColumnTypeField, Qt::CaseInsensitive) != 0 ||
+        InCommaList(v, kIndicatorWords) || upperName.contains(QLatin1String("BAI")) ||
+        upperName.contains(QLatin1String("CODE")))
+      return;
+    FConfig.ColumnTypeField.clear();
+    FUsed.removeIf([&](const QString &u) { return u.compare(name, Qt::CaseInsensitive) == 0; });
+    FIsUsed[static_cast<size_t>(j)] = false;
+    FIndicatorDropped = true;
+  }
+
+  bool IsDate(const QString &v) const {
+    TDateTime date = 0;
+    return TDateHelper::ConvertDate(v, date, FDateFormat, 0);
+  }
+
+  // No money column is mapped and fewer than two candidates are found.
+  bool MoneyColumnsOpen() const {
+    return FConfig.AmountField.isEmpty() && FConfig.AmountInField.isEmpty() &&
+           FConfig.AmountOutField.isEmpty() && (FCandidate1.isEmpty() || FCandidate2.isEmpty());
+  }
+
+  // A money cell with two decimals (or next to the first candidate, or with
+  // the regional decimal separator before two last digits) makes its column
+  // a money candidate; a row gives at most one candidate.
+  void ConsiderMoneyCandidate(qsizetype j, const QString &v, const QString &c) {
+    const QString &name = FNames[j];
+    const qsizetype twoBeforeEnd = c.size() - 2;
+    bool qualifies =
+        Pos(QStringLiteral("."), c) == twoBeforeEnd || Pos(QStringLiteral(","), c) == twoBeforeEnd;
+    if (!qualifies)
+      qualifies = !FCandidate1.isEmpty() && j > 1 && FNames[j - 1] == FCandidate1;
+    if (!qualifies)
+      qualifies = FDecimal != QLatin1Char('.') && Pos(QString(FDecimal), c) == v.size() - 2;
+    if (!qualifies)
+      return;
+    if (name == FCandidate1 || name == FCandidate2) {
+      FMoneySeenInRow = true;
+    } else if (FCandidate1.isEmpty()) {
+      FCandidate1 = name;
+      FMoneySeenInRow = true;
+    } else if (FCandidate2.isEmpty() && name != FCandidate1) {
+      FCandidate2 = name;
+      FMoneySeenInRow = true;
+    }
+  }
+
+  // An indicator word (or a card-payment mark) in a column that is no
+  // payment method or tax column, once money is known and no indicator
+  // column was mapped or dropped.
+  bool IsIndicatorCell(qsizetype j, const QString &v) const {
+    const QString &upperName = FUpperNames[static_cast<size_t>(j)];
+    const bool moneyKnown = !FConfig.AmountInField.isEmpty() || !FConfig.AmountOutField.isEmpty() ||
+                            !FConfig.AmountField.isEmpty() || !FCandidate1.isEmpty() ||
+                            !FCandidate2.isEmpty();
+    return InCommaList(v, kIndicatorWordsWithPOS) && moneyKnown &&
+           FConfig.ColumnTypeField.isEmpty() && !FIndicatorDropped &&
+           !upperName.startsWith(QLatin1String("METHOD")) &&
+           !upperName.startsWith(QLatin1String("TAX"));
+  }
+
+  // A text that could be the memo: no number, in a column whose name says
+  // no type, flag, amount, date or method, while neither memo nor payee is
+  // mapped. (The date test before already answered for dates.)
+  bool CanHoldMemoText(qsizetype j, const QString &v, bool moneyLike) const {
+    const QString &upperName = FUpperNames[static_cast<size_t>(j)];
+    if (moneyLike || TAmountHelper::isThisEAmount(v))
+      return false;
+    if (upperName.contains(QLatin1String("TYPE")) && !FIndicatorDropped)
+      return false;
+    if (upperName.contains(QLatin1String("FLAG")) || upperName.contains(QLatin1String("AMOUNT")) ||
+        upperName.contains(QLatin1String("DATE")) || upperName.contains(QLatin1String("METHOD")))
+      return false;
+    return FConfig.MemoField.isEmpty() && FConfig.NameField.isEmpty();
+  }
+
+  const QStringList &FNames;
+  TCSVConfig &FConfig;
+  const QString FDateFormat;
+  const QChar FDecimal;
+  QStringList FUsed;
+  // Whether each column is in the used list, kept in step with it.
+  std::vector<bool> FIsUsed;
+  std::vector<QString> FUpperNames;
+  QString FCandidate1, FCandidate2, FTextCandidate;
+  qsizetype FBestLength = 0;
+  bool FIndicatorDropped = false;
+  bool FMoneySeenInRow = false;
+};
+
+// The column names as the header stage searches them. An overlong cell
+// stands in the search as a text no keyword list holds, so it is never
+// claimed and never becomes a field name.
+QStringList SearchableColumnNames(const QStringList &lines, const TCSVConfig &config) {
+  QStringList names;
+  GetColumnNames(lines, names, config);
+  for (QString &name : names)
+    if (name.size() > kMaxColumnNameLength)
+      name = QString(QChar(0xFFFF));
+  return names;
+}
+
 } // namespace
 
 void CollectUsedFields(const TCSVConfig &c, QStringList &list) {
-  const QString *fields[] = {&c.DateField,
-                             &c.MemoField,
-                             &c.CheckField,
-                             &c.AmountField,
-                             &c.AmountInField,
-                             &c.AmountOutField,
-                             &c.ReferenceField,
-                             &c.Reference2Field,
-                             &c.AccountField,
-                             &c.AccountIDField,
-                             &c.AccountTypeField,
-                             &c.AddressField,
-                             &c.CategoryField,
-                             &c.TagField,
-                             &c.ClassField,
-                             &c.IIFTypeField,
-                             &c.Memo2Field,
-                             &c.ClearedField,
-                             &c.ReimbursedField,
-                             &c.InvestmentActionField,
-                             &c.SecurityNameField,
-                             &c.PriceField,
-                             &c.QuantityField,
-                             &c.CommissionField,
-                             &c.AmountTransferredField,
-                             &c.CurrencyField,
-                             &c.BankIDField,
-                             &c.ColumnTypeField,
-                             &c.BalanceField,
-                             &c.NameField,
-                             &c.NameTypeField,
-                             &c.EntryField,
-                             &c.AdjustmentField,
-                             &c.NotesField,
-                             &c.DescriptionField,
-                             &c.BillableField,
-                             &c.ParentAccountNameField,
-                             &c.ParentAccountTypeField,
-                             &c.ParentAccountIDField,
-                             &c.ParentClassField,
-                             &c.InvItemFIeld,
-                             &c.TickerField};
-  for (const QString *f : fields)
-    if (!f->isEmpty())
-      list.append(*f);
+  for (const TColumnRole role : AllColumnRoles()) {
+    const QString &column = ColumnOf(c, role);
+    if (!column.isEmpty())
+      list.append(column);
+  }
   for (qsizetype i = 0; i < c.SplitFields.size() || i < c.SplitCategoryFields.size(); ++i) {
     if (i < c.SplitFields.size() && !c.SplitFields[i].isEmpty())
       list.append(c.SplitFields[i]);
@@ -223,146 +432,20 @@ void DetectColumnsByHeader(const QStringList &lines, TCSVConfig &config) {
   ResetCSVConfigKeepLayout(layout, config);
   if (lines.isEmpty())
     return;
-  QStringList names;
-  GetColumnNames(lines, names, config);
-  // An overlong cell stands in the search as a text no keyword list holds,
-  // so it is never claimed and never becomes a field name.
-  for (QString &name : names)
-    if (name.size() > kMaxColumnNameLength)
-      name = QString(QChar(0xFFFF));
-  QStringList exclude;
-
-  // Numbered split columns come first: "Split Amount 1", "Split Category 1",
-  // "Split Amount 2", ...
-  static const QString kSplit = QStringLiteral("\"SPLIT\"");
-  static const QString kCat = QStringLiteral("\"CAT\"");
-  std::vector<int> splitAmounts, splitCategories;
-  for (int n = 1;; ++n) {
-    const QString number = QString::number(n);
-    const int amount = Claim(names, kSplit, false, true, exclude, kCat, number);
-    if (amount < 0)
-      break;
-    splitAmounts.push_back(amount);
-    splitCategories.push_back(Claim(names, kSplit, false, true, exclude, QString(), number));
+  const QStringList names = SearchableColumnNames(lines, config);
+  THeaderSearch search(names);
+  TSplitColumns splits = search.ClaimNumberedSplitColumns();
+  for (const THeaderPass pass : kHeaderPasses) {
+    search.SetPass(pass);
+    search.ClaimIgnoredColumns();
+    search.SearchRoles(kRolesBeforeGrossAndFee);
+    search.SearchGrossAndFee();
+    search.SearchRoles(kRolesAfterGrossAndFee);
   }
-
-  static const QString kIgnored =
-      QStringLiteral("\"Debit Card No.\",\"vreemde valuta\",\"in euros\"");
-  static const QString kMethod = QStringLiteral("\"METHOD\"");
-  static const QString kTax = QStringLiteral("\"TAX\"");
-  static const QString kCurrency =
-      QString::fromUtf8(R"kw("CCY","Currency","MONEDA","DEVISE","Валюта")kw");
-  static const QString kAccountType = QString::fromUtf8(R"kw("ACCOUNT TYPE","Тип счета")kw");
-  static const QString kAddress = QStringLiteral("\"ADDRESS\"");
-  static const QString kBankID = QStringLiteral("\"BANKID\"");
-  static const QString kGross = QStringLiteral("\"GROSS\"");
-  static const QString kFee = QStringLiteral("\"FEE\"");
-  static const QString kCleared = QStringLiteral("\"CLEARED\",\"RECONCILED\"");
-  static const QString kReimbursed = QStringLiteral("\"reimbursed\"");
-  static const QString kAction = QStringLiteral("\"investmentaction\",\"action\"");
-  static const QString kPrice = QStringLiteral("\"price\",\"COURS\",\"unit value\"");
-  static const QString kSecurity =
-      QStringLiteral("\"security name\",\"symbol\",\"fund\",\"investment option\",\"security\"");
-  static const QString kQuantity =
-      QStringLiteral("\"quantity\",\"qty\",\"shares\",\"QUANTITE\",\"UNITS\"");
-  static const QString kCommission = QStringLiteral("\"commission\",\"fees\"");
-  static const QString kTransferred = QStringLiteral("\"transferred\"");
-  static const QString kItem = QStringLiteral("\"ITEM\"");
-  static const QString kTicker = QStringLiteral("\"TICKER\",\"SYMBOL\"");
-
-  TRole date, credit, debit, amount, check, payee, memo, balance, currency, accountType, address,
-      bankID, gross, fee, indicator, cleared, reference, reimbursed, action, price, security,
-      quantity, commission, transferred, item, ticker;
-
-  for (int pass = 1; pass <= 3; ++pass) {
-    const bool exact = pass == 1;
-    const bool starts = pass == 2;
-    Claim(names, kIgnored, exact, starts, exclude);
-    Search(date, names,
-           pass == 1   ? Date1()
-           : pass == 2 ? Date2()
-                       : Date3(),
-           exact, starts, exclude, DateNegative());
-    Search(credit, names, Credit(), exact, starts, exclude);
-    Search(debit, names, Debit(), exact, starts, exclude, kMethod);
-    if (!amount.Found()) {
-      // A signed amount column wins over a debit/credit pair that is not
-      // complete; the half-found pair keeps its columns claimed.
-      const int trial = Claim(names, Amount(), exact, starts, exclude, QString(), QString(), true);
-      if (trial >= 0 && (!credit.Found() || !debit.Found())) {
-        credit.Index = -1;
-        debit.Index = -1;
-        amount.Index = Claim(names, Amount(), exact, starts, exclude);
-      }
-    }
-    Search(check, names, Check(), exact, starts, exclude, CheckNegative());
-    Search(payee, names, Payee(), exact, starts, exclude);
-    Search(memo, names, Memo(), exact, starts, exclude);
-    Search(balance, names, Balance(), exact, starts, exclude);
-    Search(currency, names, kCurrency, exact, starts, exclude);
-    Search(accountType, names, kAccountType, exact, starts, exclude);
-    Search(address, names, kAddress, exact, starts, exclude);
-    Search(bankID, names, kBankID, exact, starts, exclude);
-    Search(gross, names, kGross, exact, starts, exclude);
-    Search(fee, names, kFee, exact, starts, exclude);
-    Search(indicator, names, Indicator(), exact, starts, exclude, kTax);
-    Search(cleared, names, kCleared, exact, starts, exclude);
-    Search(reference, names, Reference(), exact, starts, exclude);
-    Search(reimbursed, names, kReimbursed, exact, starts, exclude);
-    Search(action, names, kAction, exact, starts, exclude);
-    Search(price, names, kPrice, exact, starts, exclude);
-    Search(security, names, kSecurity, exact, starts, exclude);
-    Search(quantity, names, kQuantity, exact, starts, exclude);
-    Search(commission, names, kCommission, exact, starts, exclude);
-    Search(transferred, names, kTransferred, exact, starts, exclude);
-    Search(item, names, kItem, exact, starts, exclude);
-    Search(ticker, names, kTicker, exact, starts, exclude);
-  }
-
-  // One money column alone is a signed amount column.
-  if (debit.Found() != credit.Found() && !amount.Found()) {
-    amount = debit.Found() ? debit : credit;
-    debit.Index = -1;
-    credit.Index = -1;
-  }
-
-  config.DateField = NameOf(names, date);
-  config.MemoField = NameOf(names, memo);
-  config.CheckField = NameOf(names, check);
-  config.AmountField = NameOf(names, amount);
-  config.AmountInField = NameOf(names, credit);
-  config.AmountOutField = NameOf(names, debit);
-  config.ReferenceField = NameOf(names, reference);
-  config.AccountTypeField = NameOf(names, accountType);
-  config.AddressField = NameOf(names, address);
-  config.ClearedField = NameOf(names, cleared);
-  config.ReimbursedField = NameOf(names, reimbursed);
-  config.InvestmentActionField = NameOf(names, action);
-  config.SecurityNameField = NameOf(names, security);
-  config.PriceField = NameOf(names, price);
-  config.QuantityField = NameOf(names, quantity);
-  config.CommissionField = NameOf(names, commission);
-  config.AmountTransferredField = NameOf(names, transferred);
-  config.CurrencyField = NameOf(names, currency);
-  config.BankIDField = NameOf(names, bankID);
-  config.ColumnTypeField = NameOf(names, indicator);
-  config.BalanceField = NameOf(names, balance);
-  config.NameField = NameOf(names, payee);
-  config.InvItemFIeld = NameOf(names, item);
-  config.TickerField = NameOf(names, ticker);
-
-  // Gross and fee columns (payment service exports) become two splits.
-  if (gross.Found() && fee.Found()) {
-    splitAmounts = {gross.Index, fee.Index};
-    splitCategories = {-1, -1};
-  }
-  config.SplitCount = static_cast<qint32>(splitAmounts.size());
-  config.SplitFields.clear();
-  config.SplitCategoryFields.clear();
-  for (size_t i = 0; i < splitAmounts.size(); ++i) {
-    config.SplitFields.append(NameOf(names, TRole{splitAmounts[i]}));
-    config.SplitCategoryFields.append(NameOf(names, TRole{splitCategories[i]}));
-  }
+  search.TakeLoneMoneyColumnAsAmount();
+  search.StoreRoles(config);
+  search.PreferGrossAndFeeSplits(splits);
+  search.StoreSplits(splits, config);
 }
 
 bool DetectColumnsByContent(const QStringList &lines, TCSVConfig &config) {
@@ -376,142 +459,18 @@ bool DetectColumnsByContent(const QStringList &lines, TCSVConfig &config) {
   if (first >= lines.size())
     return false;
 
-  QStringList used;
-  CollectUsedFields(config, used);
-  const qsizetype columns = names.size();
-  // Whether each column is in the used list, kept in step with it.
-  std::vector<bool> isUsed(static_cast<size_t>(columns));
-  std::vector<QString> upperNames(static_cast<size_t>(columns));
-  for (qsizetype j = 0; j < columns; ++j) {
-    isUsed[static_cast<size_t>(j)] = used.contains(names[j], Qt::CaseInsensitive);
-    upperNames[static_cast<size_t>(j)] = names[j].toUpper();
-  }
-  auto use = [&](qsizetype j) {
-    used.append(names[j]);
-    isUsed[static_cast<size_t>(j)] = true;
-  };
-
   static const QString kOpening = QStringLiteral("\"OPENING BALANCE\"");
-  const QString dateFormat = TDateHelper::GetCurrentDateFormat();
-  const QChar decimal = Regional().DecimalSeparator;
-  QString candidate1, candidate2, textCandidate;
-  qsizetype bestLength = 0;
-  bool indicatorDropped = false;
+  TContentScan scan(names, config);
   QStringList cells;
-
   for (qsizetype i = first; i < lines.size(); ++i) {
     const QString &line = lines[i];
     if (TMatchHelper::Match(line, kOpening, false, false))
       continue;
     SplitCSVLine(line, cells, config.CFieldSeparator);
-    while (cells.size() < columns)
-      cells.append(QString());
-    bool moneySeen = false;
-
-    for (qsizetype j = 0; j < columns; ++j) {
-      const QString v = Trim(cells[j]).toUpper();
-      if (v.isEmpty())
-        continue;
-      const QString &name = names[j];
-      const QString &upperName = upperNames[static_cast<size_t>(j)];
-
-      // An indicator column that holds anything but indicator words (or
-      // bank transaction codes) is no indicator column after all.
-      if (isUsed[static_cast<size_t>(j)] && !config.ColumnTypeField.isEmpty() &&
-          name.compare(config.ColumnTypeField, Qt::CaseInsensitive) == 0 &&
-          !InCommaList(v, kIndicatorWords) && !upperName.contains(QLatin1String("BAI")) &&
-          !upperName.contains(QLatin1String("CODE"))) {
-        config.ColumnTypeField.clear();
-        used.removeIf([&](const QString &u) { return u.compare(name, Qt::CaseInsensitive) == 0; });
-        isUsed[static_cast<size_t>(j)] = false;
-        indicatorDropped = true;
-      }
-      if (isUsed[static_cast<size_t>(j)])
-        continue;
-
-      const QString c = TAmountHelper::AmountCleanup(v);
-      double scratch = 0;
-      const bool moneyLike = TAmountHelper::TryConvertAmount(c, scratch, true);
-
-      TDateTime date = 0;
-      if (TDateHelper::ConvertDate(v, date, dateFormat, 0)) {
-        if (config.DateField.isEmpty()) {
-          config.DateField = name;
-          use(j);
-        }
-        continue;
-      }
-
-      if (config.AmountField.isEmpty() && config.AmountInField.isEmpty() &&
-          config.AmountOutField.isEmpty() && moneyLike &&
-          (candidate1.isEmpty() || candidate2.isEmpty()) && !moneySeen) {
-        const qsizetype twoBeforeEnd = c.size() - 2;
-        bool qualifies = Pos(QStringLiteral("."), c) == twoBeforeEnd ||
-                         Pos(QStringLiteral(","), c) == twoBeforeEnd;
-        if (!qualifies)
-          qualifies = !candidate1.isEmpty() && j > 1 && names[j - 1] == candidate1;
-        if (!qualifies)
-          qualifies = decimal != QLatin1Char('.') && Pos(QString(decimal), c) == v.size() - 2;
-        if (qualifies) {
-          if (name == candidate1 || name == candidate2) {
-            moneySeen = true;
-          } else if (candidate1.isEmpty()) {
-            candidate1 = name;
-            moneySeen = true;
-          } else if (candidate2.isEmpty() && name != candidate1) {
-            candidate2 = name;
-            moneySeen = true;
-          }
-        }
-        continue;
-      }
-
-      if (v == QLatin1String("*") && config.ClearedField.isEmpty()) {
-        config.ClearedField = name;
-        use(j);
-        continue;
-      }
-      if (v.size() == 3 && InCommaList(v, kCurrencyCodes) && config.CurrencyField.isEmpty())
-        continue;
-      const bool moneyKnown = !config.AmountInField.isEmpty() || !config.AmountOutField.isEmpty() ||
-                              !config.AmountField.isEmpty() || !candidate1.isEmpty() ||
-                              !candidate2.isEmpty();
-      if (InCommaList(v, kIndicatorWordsWithPOS) && moneyKnown &&
-          config.ColumnTypeField.isEmpty() && !indicatorDropped &&
-          !upperName.startsWith(QLatin1String("METHOD")) &&
-          !upperName.startsWith(QLatin1String("TAX"))) {
-        config.ColumnTypeField = name;
-        use(j);
-        continue;
-      }
-      // The date test above already answered for IsDate (same text, same
-      // format).
-      if (moneyLike || TAmountHelper::isThisEAmount(v))
-        continue;
-      if (upperName.contains(QLatin1String("TYPE")) && !indicatorDropped)
-        continue;
-      if (upperName.contains(QLatin1String("FLAG")) ||
-          upperName.contains(QLatin1String("AMOUNT")) ||
-          upperName.contains(QLatin1String("DATE")) || upperName.contains(QLatin1String("METHOD")))
-        continue;
-      if (!config.MemoField.isEmpty() || !config.NameField.isEmpty())
-        continue;
-      if (v.size() > bestLength) {
-        bestLength = v.size();
-        textCandidate = name;
-      }
-    }
-    if (used.size() >= columns)
+    scan.ScanRow(cells);
+    if (scan.EveryColumnUsed())
       return true;
   }
-
-  if (!candidate1.isEmpty() && !candidate2.isEmpty()) {
-    config.AmountOutField = candidate1;
-    config.AmountInField = candidate2;
-  } else if (!candidate1.isEmpty()) {
-    config.AmountField = candidate1;
-  }
-  if (!textCandidate.isEmpty() && config.MemoField.isEmpty())
-    config.MemoField = textCandidate;
+  scan.StoreCandidates();
   return false;
 }

@@ -53,7 +53,9 @@ bool IsDecimalInteger(const QString &s, int *value = nullptr) {
   return ok;
 }
 
-// Step 2: the debit/credit indicator column.
+// Reads a debit/credit indicator cell: indicator words and bank transaction
+// codes set the transaction type; the cell is kept as the transaction's type
+// text.
 void ApplyIndicator(const QString &cell, TParsedTransaction &t) {
   static const QString kDebitWords = QStringLiteral(
       ",DIRECT DEBIT,DEBIT,DR,DB,D,0,AF,D\u017DBITO,D_BITO,DBITO,D\u00C9BITO,CHK,CHECK,POS,");
@@ -84,7 +86,8 @@ void StoreSignedAmount(double d, bool forceCredit, TParsedTransaction &t) {
     t.SetAmountIn(d);
 }
 
-// Step 13: investment details the file leaves implicit.
+// Investment details the file leaves implicit: the security named in the
+// memo, the action from the type text or the sign, and unsigned figures.
 void GuessInvestmentDetails(TParsedTransaction &t) {
   if (t.SecurityName().isEmpty() && !t.RawMemo().isEmpty()) {
     static const QString kMarkers[] = {QStringLiteral(" WASH SALE "), QStringLiteral(" SPONS ADR "),
@@ -260,38 +263,48 @@ bool ParseCSVRow(int rowIndex, const QStringList &names, const QStringList &cell
   return ParseCSVRow(CachedLayout(names, config), cells, trans);
 }
 
-bool ParseCSVRow(const TCSVRowLayout &layout, const QStringList &cells, TParsedTransaction &t) {
-  const TCSVConfig &config = layout.Config();
+namespace {
 
-  // 1. Date, or today when the table has no date column.
+// The stages of a row's conversion, in the order they run: later stages
+// read what earlier ones stored (a check number found in its own column
+// wins over one written in the payee or memo, splits take the sign of the
+// amount, investment guesses look at type, memo and amount).
+
+// The date, or today when the table has no date column.
+void ReadDate(const TCSVRowLayout &layout, const QStringList &cells, TParsedTransaction &t) {
   if (layout.Date.IsSet()) {
     t.SetRawDate(Cell(layout.Date, cells));
     TDateTime d = 0;
-    if (TDateHelper::ConvertDate(t.RawDate(), d, config.CDateFormat, 0))
+    if (TDateHelper::ConvertDate(t.RawDate(), d, layout.Config().CDateFormat, 0))
       t.SetDate(d);
   } else {
     t.SetDate(EncodeDate(QDate::currentDate()));
   }
+}
 
-  // 2. Debit/credit indicator words and bank transaction codes.
-  if (layout.ColumnType.IsSet()) {
-    const QString cell = Cell(layout.ColumnType, cells);
-    if (!cell.isEmpty())
-      ApplyIndicator(cell, t);
-  }
+void ReadIndicator(const TCSVRowLayout &layout, const QStringList &cells, TParsedTransaction &t) {
+  if (!layout.ColumnType.IsSet())
+    return;
+  const QString cell = Cell(layout.ColumnType, cells);
+  if (!cell.isEmpty())
+    ApplyIndicator(cell, t);
+}
 
-  // 3. Check number from its own column.
-  if (layout.Check.IsSet()) {
-    QString cell = Cell(layout.Check, cells);
-    if (!cell.isEmpty() && cell != QLatin1String("0")) {
-      cell.remove(QLatin1Char('\''));
-      cell.remove(QLatin1Char('"'));
-      const QString number = ExtractCheckNumber(cell);
-      t.SetCheckNum(number.isEmpty() ? cell : number);
-    }
-  }
+// The check number of its own column: quotes dropped, the number taken out
+// of a longer text when there is one, "0" meaning none.
+void ReadCheckNumber(const TCSVRowLayout &layout, const QStringList &cells, TParsedTransaction &t) {
+  if (!layout.Check.IsSet())
+    return;
+  QString cell = Cell(layout.Check, cells);
+  if (cell.isEmpty() || cell == QLatin1String("0"))
+    return;
+  cell.remove(QLatin1Char('\''));
+  cell.remove(QLatin1Char('"'));
+  const QString number = ExtractCheckNumber(cell);
+  t.SetCheckNum(number.isEmpty() ? cell : number);
+}
 
-  // 4. References.
+void ReadReferences(const TCSVRowLayout &layout, const QStringList &cells, TParsedTransaction &t) {
   if (layout.Reference.IsSet()) {
     const QString cell = Cell(layout.Reference, cells);
     if (!cell.isEmpty())
@@ -302,8 +315,12 @@ bool ParseCSVRow(const TCSVRowLayout &layout, const QStringList &cells, TParsedT
     if (!cell.isEmpty())
       t.SetReference2(cell);
   }
+}
 
-  // 5. Amount.
+// The amount from separate money-in and money-out columns (their signs
+// ignored), from one column for both, or from a signed amount column; the
+// indicator read before decides the sign of a one-column amount.
+void ReadAmount(const TCSVRowLayout &layout, const QStringList &cells, TParsedTransaction &t) {
   double d = 0;
   switch (layout.AmountCase) {
   case TCSVRowLayout::TAmountCase::SeparateColumns:
@@ -321,34 +338,42 @@ bool ParseCSVRow(const TCSVRowLayout &layout, const QStringList &cells, TParsedT
       StoreSignedAmount(d, true, t);
     break;
   }
+}
 
-  // 6. Payee, and a check number written in it.
-  if (layout.Name.IsSet()) {
-    const QString cell = Cell(layout.Name, cells);
-    if (!cell.isEmpty())
-      t.SetRawName(cell);
-    if (t.CheckNum().isEmpty() ||
-        t.CheckNum().compare(QLatin1String("N/A"), Qt::CaseInsensitive) == 0)
-      t.SetCheckNum(ExtractCheckNumber(cell));
+// The payee, and a check number written in it when none was found (or the
+// one found reads "N/A").
+void ReadPayee(const TCSVRowLayout &layout, const QStringList &cells, TParsedTransaction &t) {
+  if (!layout.Name.IsSet())
+    return;
+  const QString cell = Cell(layout.Name, cells);
+  if (!cell.isEmpty())
+    t.SetRawName(cell);
+  if (t.CheckNum().isEmpty() ||
+      t.CheckNum().compare(QLatin1String("N/A"), Qt::CaseInsensitive) == 0)
+    t.SetCheckNum(ExtractCheckNumber(cell));
+}
+
+// The memo with its continuation columns, and a check number written in it
+// when none was found.
+void ReadMemo(const TCSVRowLayout &layout, const QStringList &cells, TParsedTransaction &t) {
+  if (!layout.Memo.IsSet())
+    return;
+  const QString cell = Cell(layout.Memo, cells);
+  if (!cell.isEmpty()) {
+    t.SetMemo(cell);
+    t.SetRawMemo(cell);
   }
-
-  // 7. Memo with its continuation columns, and a check number written in it.
-  if (layout.Memo.IsSet()) {
-    const QString cell = Cell(layout.Memo, cells);
-    if (!cell.isEmpty()) {
-      t.SetMemo(cell);
-      t.SetRawMemo(cell);
-    }
-    if (!layout.MemoContinuation.empty()) {
-      for (const int i : layout.MemoContinuation)
-        t.SetRawMemo(t.RawMemo() + QLatin1Char(' ') + Cell(TColumn{i}, cells));
-      t.SetMemo(t.RawMemo());
-    }
-    if (t.CheckNum().isEmpty())
-      t.SetCheckNum(ExtractCheckNumber(cell));
+  if (!layout.MemoContinuation.empty()) {
+    for (const int i : layout.MemoContinuation)
+      t.SetRawMemo(t.RawMemo() + QLatin1Char(' ') + Cell(TColumn{i}, cells));
+    t.SetMemo(t.RawMemo());
   }
+  if (t.CheckNum().isEmpty())
+    t.SetCheckNum(ExtractCheckNumber(cell));
+}
 
-  // 8. Plain texts, each only from a non-empty cell.
+// Texts stored as they stand, each only from a non-empty cell.
+void ReadPlainTexts(const TCSVRowLayout &layout, const QStringList &cells, TParsedTransaction &t) {
   const auto setText = [&](TColumn column, void (TParsedTransaction::*setter)(const QString &)) {
     if (!column.IsSet())
       return;
@@ -366,8 +391,10 @@ bool ParseCSVRow(const TCSVRowLayout &layout, const QStringList &cells, TParsedT
   setText(layout.Cleared, &TParsedTransaction::SetCleared);
   setText(layout.Reimbursed, &TParsedTransaction::SetReimbursed);
   setText(layout.InvestmentAction, &TParsedTransaction::SetInvestmentAction);
+}
 
-  // 9. Security.
+// The security by name or ticker, registered in the security registry.
+void ReadSecurity(const TCSVRowLayout &layout, const QStringList &cells, TParsedTransaction &t) {
   if (layout.SecurityName.IsSet()) {
     const QString cell = Cell(layout.SecurityName, cells);
     if (!cell.isEmpty()) {
@@ -383,9 +410,11 @@ bool ParseCSVRow(const TCSVRowLayout &layout, const QStringList &cells, TParsedT
       t.RegisterSecurityByName();
     }
   }
+}
 
-  // 10. Brokerage figures and the running balance; an empty or unreadable
-  // cell gives 0.
+// Brokerage figures and the running balance; an empty or unreadable cell
+// gives 0.
+void ReadFigures(const TCSVRowLayout &layout, const QStringList &cells, TParsedTransaction &t) {
   if (layout.Price.IsSet())
     t.SetPrice(TAmountHelper::ConvertAmount(Cell(layout.Price, cells)));
   if (layout.Quantity.IsSet())
@@ -396,8 +425,13 @@ bool ParseCSVRow(const TCSVRowLayout &layout, const QStringList &cells, TParsedT
     t.SetAmountTransferred(TAmountHelper::ConvertAmount(Cell(layout.AmountTransferred, cells)));
   if (layout.Balance.IsSet())
     t.SetBalance(TAmountHelper::ConvertAmount(Cell(layout.Balance, cells)));
+}
 
-  // 11. Account.
+// Attaches the transaction to the account its account cells name (bank id,
+// name, number, currency, type), or to the default account when they are
+// all empty. The account type comes from the type cell, else from the name.
+void AssignRowAccount(const TCSVRowLayout &layout, const QStringList &cells,
+                      TParsedTransaction &t) {
   const QString bankID = Cell(layout.BankID, cells);
   const QString accountName = Cell(layout.Account, cells);
   const QString accountNumber = Cell(layout.AccountID, cells);
@@ -405,67 +439,88 @@ bool ParseCSVRow(const TCSVRowLayout &layout, const QStringList &cells, TParsedT
   if (currency.size() != 3 || IsDecimalInteger(currency))
     currency.clear();
   const QString rawType = Cell(layout.AccountType, cells);
-  if (!bankID.isEmpty() || !accountName.isEmpty() || !accountNumber.isEmpty() ||
-      !currency.isEmpty() || !rawType.isEmpty()) {
-    TParsedAccount *account =
-        t.AssignAccount(TParsedAccount::GetAccountLabel(accountName, accountNumber, rawType));
-    // Rows of one account repeat the same values: store only changes, so
-    // the account's label is not rebuilt for every row.
-    if (account->AccountName() != accountName)
-      account->SetAccountName(accountName);
-    if (account->AccountRawType() != rawType)
-      account->SetAccountRawType(rawType);
-    thread_local TAccountTypeMemo rawTypeMemo, nameMemo;
-    quint8 type = rawType.isEmpty() ? quint8(0) : rawTypeMemo.Get(rawType);
-    if (type == 0)
-      type = nameMemo.Get(accountName);
-    if (account->AccountType() != type)
-      account->SetAccountType(type);
-    if (account->BankID() != bankID)
-      account->SetBankID(bankID);
-    if (account->AccountID() != accountNumber)
-      account->SetAccountID(accountNumber);
-    if (account->Currency() != currency)
-      account->SetCurrency(currency);
-  } else {
+  if (bankID.isEmpty() && accountName.isEmpty() && accountNumber.isEmpty() && currency.isEmpty() &&
+      rawType.isEmpty()) {
     t.AssignAccount(TParsedAccount::GetAccountLabel(QString(), QString(), QString()));
+    return;
   }
+  TParsedAccount *account =
+      t.AssignAccount(TParsedAccount::GetAccountLabel(accountName, accountNumber, rawType));
+  // Rows of one account repeat the same values: store only changes, so the
+  // account's label is not rebuilt for every row.
+  if (account->AccountName() != accountName)
+    account->SetAccountName(accountName);
+  if (account->AccountRawType() != rawType)
+    account->SetAccountRawType(rawType);
+  thread_local TAccountTypeMemo rawTypeMemo, nameMemo;
+  quint8 type = rawType.isEmpty() ? quint8(0) : rawTypeMemo.Get(rawType);
+  if (type == 0)
+    type = nameMemo.Get(accountName);
+  if (account->AccountType() != type)
+    account->SetAccountType(type);
+  if (account->BankID() != bankID)
+    account->SetBankID(bankID);
+  if (account->AccountID() != accountNumber)
+    account->SetAccountID(accountNumber);
+  if (account->Currency() != currency)
+    account->SetCurrency(currency);
+}
 
-  // 12. Splits. A single split line is folded back into the transaction, so
-  // it is kept aside until the number of lines is known.
-  if (config.SplitCount > 0 && !layout.Splits.empty()) {
-    std::vector<std::unique_ptr<TParsedTransaction>> parts;
-    for (const TCSVRowLayout::TSplit &split : layout.Splits) {
-      auto part = std::make_unique<TParsedTransaction>();
-      part->SetDate(t.Date());
-      part->SetRawName(t.RawName());
-      part->SetRawCategory(split.AmountName);
-      double v = 0;
-      if (ParseAmount(Cell(split.AmountColumn, cells), v)) {
-        part->SetAmount(v);
-        if (t.Amount() < 0)
-          part->SetAmount(-v);
-      }
-      if (split.CategoryColumn.IsSet())
-        part->SetRawCategory(Cell(split.CategoryColumn, cells));
-      if (part->Amount() != 0)
-        parts.push_back(std::move(part));
+// The split columns. A single split line is folded back into the
+// transaction (its category fills an empty one), so the lines are kept
+// aside until their number is known; lines of amount 0 are dropped.
+void ReadSplits(const TCSVRowLayout &layout, const QStringList &cells, TParsedTransaction &t) {
+  if (layout.Config().SplitCount <= 0 || layout.Splits.empty())
+    return;
+  std::vector<std::unique_ptr<TParsedTransaction>> parts;
+  for (const TCSVRowLayout::TSplit &split : layout.Splits) {
+    auto part = std::make_unique<TParsedTransaction>();
+    part->SetDate(t.Date());
+    part->SetRawName(t.RawName());
+    part->SetRawCategory(split.AmountName);
+    double v = 0;
+    if (ParseAmount(Cell(split.AmountColumn, cells), v)) {
+      part->SetAmount(v);
+      if (t.Amount() < 0)
+        part->SetAmount(-v);
     }
-    if (parts.size() == 1) {
-      if (t.RawCategory().isEmpty())
-        t.SetRawCategory(parts.front()->RawCategory());
-    } else {
-      for (auto &part : parts) {
-        if (t.AddSplitTransaction(part.get()) >= 0)
-          part.release();
-      }
+    if (split.CategoryColumn.IsSet())
+      part->SetRawCategory(Cell(split.CategoryColumn, cells));
+    if (part->Amount() != 0)
+      parts.push_back(std::move(part));
+  }
+  if (parts.size() == 1) {
+    if (t.RawCategory().isEmpty())
+      t.SetRawCategory(parts.front()->RawCategory());
+  } else {
+    for (auto &part : parts) {
+      if (t.AddSplitTransaction(part.get()) >= 0)
+        part.release();
     }
   }
+}
 
-  // 13. Investment details.
+// A usable row was touched and has a date, an amount or a quantity.
+bool IsUsableRow(const TParsedTransaction &t) {
+  return t.Touched() && (t.Date() != 0 || t.Amount() != 0 || t.Quantity() != 0);
+}
+
+} // namespace
+
+bool ParseCSVRow(const TCSVRowLayout &layout, const QStringList &cells, TParsedTransaction &t) {
+  ReadDate(layout, cells, t);
+  ReadIndicator(layout, cells, t);
+  ReadCheckNumber(layout, cells, t);
+  ReadReferences(layout, cells, t);
+  ReadAmount(layout, cells, t);
+  ReadPayee(layout, cells, t);
+  ReadMemo(layout, cells, t);
+  ReadPlainTexts(layout, cells, t);
+  ReadSecurity(layout, cells, t);
+  ReadFigures(layout, cells, t);
+  AssignRowAccount(layout, cells, t);
+  ReadSplits(layout, cells, t);
   if (t.Price() != 0 || t.Quantity() != 0)
     GuessInvestmentDetails(t);
-
-  // 14. A usable row was touched and has a date, an amount or a quantity.
-  return t.Touched() && (t.Date() != 0 || t.Amount() != 0 || t.Quantity() != 0);
+  return IsUsableRow(t);
 }

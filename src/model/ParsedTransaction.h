@@ -25,6 +25,7 @@
 #pragma once
 
 #include "infra/Types.h"
+#include "recognition/AccountTypes.h"
 
 #include <QList>
 #include <QString>
@@ -32,21 +33,6 @@
 #include <memory>
 
 class TParsedAccount;
-
-// Account-type codes.
-enum : quint8 {
-  atNone = 0,
-  atChecking = 1,
-  atCreditCard = 2,
-  atCash = 3,
-  atInvestment = 4,
-  atAsset = 5,
-  atLiability = 6,
-  atCreditLine = 7,
-  atSaving = 8,
-  atInvoice = 9,
-  atBill = 10,
-};
 
 // One security named in brokerage rows.
 struct TSecurity {
@@ -329,10 +315,8 @@ public:
   // The accounts of the registry in creation order.
   static QList<TParsedAccount *> Accounts();
   static int AccountCount();
-  // Account-type code recognised from a text.
+  // RecogniseAccountType and AccountTypeRawName (recognition/AccountTypes.h).
   static quint8 GetAccountType(const QString &text);
-  // Raw type name of an account-type code ("UNKNOWN" for 0, 9, 10 and
-  // unknown codes).
   static QString GetAccountRawType(quint8 code);
 
 private:

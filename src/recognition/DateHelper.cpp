@@ -341,143 +341,155 @@ bool TryFieldOrder(const std::array<QStringView, 3> &fields, const TFieldOrder &
 
 namespace {
 
-bool ConvertPass(const QString &s, TDateTime &aDate, const QString &aDateFormat, int YearToUse,
-                 TPass &pass) {
-  using H = TDateHelper;
+// The stages of one conversion pass, in the order ConvertPass runs them.
+// Each works on the upper-cased text; the letters mask is the one taken of
+// that text before the clean-up. A stage answering false has found that the
+// text is no date.
+
+// Balance lines are never dates.
+bool IsBalanceLine(const QString &t, TUpperMask letters) {
+  static const auto kBalance = Patterns<1>({"BALANCE"});
+  return Possible(letters, kBalance[0]) && t.contains(kBalance[0].Text);
+}
+
+// A time of day at the end ("... 10:30", "...T10:30:00") is cut off with
+// everything after it.
+void CutTimeOfDay(QString &t) {
+  const qsizetype colon = t.indexOf(QLatin1Char(':'));
+  if (colon < 0)
+    return;
+  qsizetype c = -1; // position of the last space or "T" before the colon
+  for (qsizetype i = colon - 1; i >= 0; --i) {
+    if (t[i] == u' ' || t[i] == u'T') {
+      c = i;
+      break;
+    }
+  }
+  if (colon - c <= 3)
+    t.truncate(c < 0 ? 0 : c);
+}
+
+// A short text with a comma before two last digits ("12,50") is an amount.
+bool IsShortAmount(const QString &t) {
+  if (t.size() > 5)
+    return false;
+  const qsizetype comma = t.indexOf(QLatin1Char(','));
+  return comma >= 0 && comma + 1 == t.size() - 2;
+}
+
+// A zone note in brackets ("... (UTC+01:00)") ends the text at its first
+// space.
+void CutZoneNote(QString &t, TUpperMask letters) {
+  static const auto kUtc = Patterns<1>({"UTC"});
+  if (!Possible(letters, kUtc[0]))
+    return;
+  const qsizetype space = t.indexOf(QLatin1Char(' '));
+  const qsizetype paren = t.indexOf(QLatin1Char('('));
+  const qsizetype utc = t.indexOf(kUtc[0].Text);
+  if (space >= 0 && paren > space && utc > paren)
+    t.truncate(space);
+}
+
+void RemoveWeekdays(QString &t, TUpperMask letters) {
   static const auto kWeekdays =
       Patterns<14>({"MONDAY", "MON", "TUESDAY", "TUE", "WEDNESDAY", "WED", "THURSDAY", "THU",
                     "FRIDAY", "FRI", "SATURDAY", "SAT", "SUNDAY", "SUN"});
+  if (letters == 0)
+    return;
+  for (const TPattern &p : kWeekdays)
+    if (Possible(letters, p))
+      RemoveFirst(t, p.Text);
+}
+
+// An embedded time hh:mm:ss becomes one space.
+void RemoveEmbeddedTime(QString &t) {
+  const qsizetype colon = t.indexOf(QLatin1Char(':'));
+  if (colon < 2 || t.indexOf(QLatin1Char(':'), colon + 1) != colon + 3)
+    return;
+  const QStringView v(t);
+  if (ReadInt(v.mid(colon - 2, 2), -1) >= 0 && ReadInt(v.mid(colon + 1, 2), -1) >= 0 &&
+      ReadInt(v.mid(colon + 4, 2), -1) >= 0)
+    t.replace(colon - 2, 8, QLatin1String(" "));
+}
+
+// North American time-zone names become a space.
+void RemoveTimeZones(QString &t, TUpperMask letters) {
   static const auto kZones =
       Patterns<17>({"AST", "EST", "EDT", "CST", "CDT", "MST", "MDT", "PST", "PDT", "AKST", "AKDT",
                     "HST", "HAST", "HADT", "SST", "SDT", "CHST"});
-  static const auto kFillers =
-      Patterns<10>({"ST", "DE C", "DE ", "ND", "RD", "THURSDAY", "THUR", "THU", "TH", "BALANCE"});
-  static const auto kUtc = Patterns<1>({"UTC"});
+  if (letters == 0)
+    return;
+  for (const TPattern &p : kZones)
+    if (Possible(letters, p))
+      ReplaceFirst(t, p.Text, QLatin1StringView(" "));
+}
 
-  TDateState &st = State();
-
-  // 1. Start with no date; work on the fully upper-cased text.
-  aDate = 0;
-  QString t = s.toUpper();
-  const TUpperMask letters = UpperMask(t);
-
-  // 2. Balance lines are never dates.
-  if (Possible(letters, kFillers[9]) && t.contains(kFillers[9].Text))
-    return false;
-
-  // 3. Defaults.
-  const int yearToUse = YearToUse == 0 ? st.DefaultYear : YearToUse;
-  const QString fmt = aDateFormat.isEmpty() ? st.Preferred : aDateFormat;
-  const int calendarYear = H::CalendarYear();
-
-  // 4. A time of day at the end is cut off with everything after it.
-  {
-    const qsizetype colon = t.indexOf(QLatin1Char(':'));
-    if (colon >= 0) {
-      qsizetype c = -1; // 0-based position of the last space or "T" before it
-      for (qsizetype i = colon - 1; i >= 0; --i) {
-        if (t[i] == u' ' || t[i] == u'T') {
-          c = i;
-          break;
-        }
-      }
-      // 1-based: colon + 1 - (c + 1) characters after c.
-      if (colon - c <= 3)
-        t.truncate(c < 0 ? 0 : c);
-    }
-  }
-
-  // 5. A short text with a comma before two last digits is an amount.
-  if (t.size() <= 5) {
-    const qsizetype comma = t.indexOf(QLatin1Char(','));
-    if (comma >= 0 && comma + 1 == t.size() - 2)
-      return false;
-  }
-
-  // 6. A zone note in brackets ("... (UTC+01:00)") ends the text at its first
-  // space.
-  if (Possible(letters, kUtc[0])) {
-    const qsizetype space = t.indexOf(QLatin1Char(' '));
-    const qsizetype paren = t.indexOf(QLatin1Char('('));
-    const qsizetype utc = t.indexOf(kUtc[0].Text);
-    if (space >= 0 && paren > space && utc > paren)
-      t.truncate(space);
-  }
-
-  // 7. Weekday names.
-  if (letters != 0)
-    for (const TPattern &p : kWeekdays)
-      if (Possible(letters, p))
-        RemoveFirst(t, p.Text);
-
-  // 8.
-  t = Trim(t);
-
-  // 9. An embedded time hh:mm:ss becomes one space.
-  {
-    const qsizetype colon = t.indexOf(QLatin1Char(':'));
-    if (colon >= 2 && t.indexOf(QLatin1Char(':'), colon + 1) == colon + 3) {
-      const QStringView v(t);
-      if (ReadInt(v.mid(colon - 2, 2), -1) >= 0 && ReadInt(v.mid(colon + 1, 2), -1) >= 0 &&
-          ReadInt(v.mid(colon + 4, 2), -1) >= 0)
-        t.replace(colon - 2, 8, QLatin1String(" "));
-    }
-  }
-
-  // 10. Time zones.
-  if (letters != 0)
-    for (const TPattern &p : kZones)
-      if (Possible(letters, p))
-        ReplaceFirst(t, p.Text, QLatin1StringView(" "));
-
-  // 11. Number signs and dashes.
+// Number signs go; dashes (with or without spaces around) become slashes.
+void DashesToSlashes(QString &t) {
   RemoveAllChar(t, QLatin1Char('#'));
   if (t.contains(QLatin1Char('-'))) {
     ReplaceAll(t, QLatin1StringView(" - "), QLatin1StringView("/"));
     ReplaceAllChar(t, QLatin1Char('-'), QLatin1Char('/'));
   }
   ReplaceFirst(t, QLatin1StringView("/ "), QLatin1StringView("/"));
+}
 
-  // 12. Ordinal endings and fillers.
-  if (letters != 0) {
-    if (Possible(letters, kFillers[0]))
-      RemoveFirst(t, kFillers[0].Text);
-    if (Possible(letters, kFillers[1]))
-      ReplaceAll(t, kFillers[1].Text, QLatin1StringView("DEC"));
-    for (int i = 2; i <= 8; ++i)
-      if (Possible(letters, kFillers[i]))
-        RemoveFirst(t, kFillers[i].Text);
-  }
+// Ordinal endings ("5TH", "1ST") and filler words ("DE", a stray "THU")
+// go; "DE C" is read as "DEC".
+void RemoveOrdinalsAndFillers(QString &t, TUpperMask letters) {
+  static const auto kFillers =
+      Patterns<9>({"ST", "DE C", "DE ", "ND", "RD", "THURSDAY", "THUR", "THU", "TH"});
+  if (letters == 0)
+    return;
+  if (Possible(letters, kFillers[0]))
+    RemoveFirst(t, kFillers[0].Text);
+  if (Possible(letters, kFillers[1]))
+    ReplaceAll(t, kFillers[1].Text, QLatin1StringView("DEC"));
+  for (size_t i = 2; i < kFillers.size(); ++i)
+    if (Possible(letters, kFillers[i]))
+      RemoveFirst(t, kFillers[i].Text);
+}
 
-  // 13. Apostrophes ('20 for 2020).
-  if (t.contains(QLatin1Char('\''))) {
-    ReplaceFirst(t, QLatin1StringView("' "), QLatin1StringView("/"));
-    ReplaceFirst(t, QLatin1StringView("'"), QLatin1StringView("/"));
-    ReplaceFirst(t, QLatin1StringView("'"), QLatin1StringView("/"));
-  }
+// Apostrophes ('20 for 2020) separate the fields.
+void ApostrophesToSlashes(QString &t) {
+  if (!t.contains(QLatin1Char('\'')))
+    return;
+  ReplaceFirst(t, QLatin1StringView("' "), QLatin1StringView("/"));
+  ReplaceFirst(t, QLatin1StringView("'"), QLatin1StringView("/"));
+  ReplaceFirst(t, QLatin1StringView("'"), QLatin1StringView("/"));
+}
 
-  // 14. Stray characters.
+// Stray characters: the lead byte of a mis-decoded no-break space, the
+// no-break space itself, asterisks, and a space after a comma.
+void RemoveStrayCharacters(QString &t) {
   RemoveAllChar(t, QChar(0x00C2));
   RemoveAllChar(t, QChar(0x00A0));
   RemoveAllChar(t, QLatin1Char('*'));
   ReplaceAll(t, QLatin1StringView(", "), QLatin1StringView(","));
+}
 
-  // 15. A six-character code whose first five characters are a date.
-  // The second run reuses the first run's answer, so that a date confirmed
-  // by the inner conversion is counted once.
-  if (t.size() == 6 && IsAsciiLetter(t[5]) && IsAsciiDigit(t[4])) {
-    if (pass.SixCharCode < 0) {
-      pass.SixCharCode = H::IsDate(t.left(5)) ? 1 : 0;
-      pass.Nested = true;
-    }
-    if (pass.SixCharCode == 1)
-      t.truncate(5);
+// A six-character code whose first five characters are a date keeps those
+// five. The second pass reuses the first pass's answer, so that a date
+// confirmed by the inner conversion is counted once.
+void CutSixCharacterCode(QString &t, TPass &pass) {
+  if (t.size() != 6 || !IsAsciiLetter(t[5]) || !IsAsciiDigit(t[4]))
+    return;
+  if (pass.SixCharCode < 0) {
+    pass.SixCharCode = TDateHelper::IsDate(t.left(5)) ? 1 : 0;
+    pass.Nested = true;
   }
+  if (pass.SixCharCode == 1)
+    t.truncate(5);
+}
 
+// Dots separate the fields when what stands before the first one is a month
+// name, or a number below 13 where dots are date separators, and what
+// follows is no number of 32 or more: ". " ('5. Mai 2020') in a text without
+// slashes or commas, then "."; a dot after a month name always does.
+void DotsToSlashes(QString &t) {
+  using H = TDateHelper;
   const bool hasSlash = t.contains(QLatin1Char('/'));
   const bool hasComma = t.contains(QLatin1Char(','));
-
-  // 16. ". " separates the fields ('5. Mai 2020').
   {
     const qsizetype at = t.indexOf(QLatin1StringView(". "));
     if (at >= 1 && !hasSlash && !hasComma) {
@@ -487,8 +499,6 @@ bool ConvertPass(const QString &s, TDateTime &aDate, const QString &aDateFormat,
         t.replace(QLatin1StringView(". "), QLatin1StringView("/"));
     }
   }
-
-  // 17. "." separates the fields.
   {
     const qsizetype at = t.indexOf(QLatin1Char('.'));
     if (at >= 1 && !t.contains(QLatin1Char('/')) && !t.contains(QLatin1Char(','))) {
@@ -498,15 +508,18 @@ bool ConvertPass(const QString &s, TDateTime &aDate, const QString &aDateFormat,
         ReplaceAllChar(t, QLatin1Char('.'), QLatin1Char('/'));
     }
   }
-
-  // 18. A dot after a month name.
   {
     const qsizetype at = t.indexOf(QLatin1Char('.'));
     if (at >= 1 && IsMonthName(t.left(at)))
       ReplaceAllChar(t, QLatin1Char('.'), QLatin1Char('/'));
   }
+}
 
-  // 19.-21. Spaces between day, month and year.
+// Spaces separate the fields when the words around the first space read as
+// day, month and year: a month or small number after it (in a text without
+// slashes or commas), a month or small number before it with a number at the
+// end, or a month next to a day on either side.
+void SpacesToSlashes(QString &t, TPass &pass) {
   {
     const qsizetype sp = t.indexOf(QLatin1Char(' '));
     if (sp >= 1 && !t.contains(QLatin1Char('/')) && !t.contains(QLatin1Char(','))) {
@@ -538,138 +551,158 @@ bool ConvertPass(const QString &s, TDateTime &aDate, const QString &aDateFormat,
         ReplaceAllChar(t, QLatin1Char(' '), QLatin1Char('/'));
     }
   }
+}
 
-  // 22. Two big numbers ('12345 67890') are not a date.
-  {
-    const qsizetype sp = t.indexOf(QLatin1Char(' '));
-    if (sp >= 1) {
-      const QStringView v(t);
-      if (ReadInt(v.left(sp), 0) > calendarYear + 100 ||
-          ReadInt(v.mid(sp + 1), 0) > calendarYear + 100)
-        return false;
-    }
-  }
+// Two big numbers ('12345 67890') are no date.
+bool AreTwoBigNumbers(const QString &t, int calendarYear) {
+  const qsizetype sp = t.indexOf(QLatin1Char(' '));
+  if (sp < 1)
+    return false;
+  const QStringView v(t);
+  return ReadInt(v.left(sp), 0) > calendarYear + 100 ||
+         ReadInt(v.mid(sp + 1), 0) > calendarYear + 100;
+}
 
-  // 23.
-  RemoveAllChar(t, QLatin1Char(' '));
+// A month written twice ("MAR12/MAR/2020"-like codes) keeps the first part.
+void CutRepeatedMonth(QString &t) {
+  const qsizetype slash = t.indexOf(QLatin1Char('/'));
+  if (slash >= 4 && slash <= 6 && t.size() >= slash + 4 &&
+      QStringView(t).left(3) == QStringView(t).mid(slash + 1, 3) && IsMonthName(t.left(3)))
+    t.truncate(slash);
+}
 
-  // 24. A month written twice ("MAR12/MAR/2020"-like codes) keeps the first part.
-  {
-    const qsizetype slash = t.indexOf(QLatin1Char('/'));
-    if (slash >= 4 && slash <= 6 && t.size() >= slash + 4 &&
-        QStringView(t).left(3) == QStringView(t).mid(slash + 1, 3) && IsMonthName(t.left(3)))
-      t.truncate(slash);
-  }
-
-  // 25. A currency sign or plus before the first significant digit makes an
-  // amount; a text without a digit 1-9 is not a date.
-  {
-    bool digit = false;
-    for (QChar c : std::as_const(t)) {
-      const char16_t u = c.unicode();
-      if (u >= u'1' && u <= u'9') {
-        digit = true;
-        break;
-      }
-      if (u == u'$' || u == u'+' || u == 0x0080 || u == 0x00A3 || u == 0x00A4 || u == 0x00A5)
-        return false;
-    }
-    if (!digit)
+// A date has a digit 1-9; a currency sign or plus before the first such
+// digit makes an amount.
+bool HasDateDigit(const QString &t) {
+  for (QChar c : t) {
+    const char16_t u = c.unicode();
+    if (u >= u'1' && u <= u'9')
+      return true;
+    if (u == u'$' || u == u'+' || u == 0x0080 || u == 0x00A3 || u == 0x00A4 || u == 0x00A5)
       return false;
   }
+  return false;
+}
 
-  // 26. Foreign month names.
-  t = H::MonthToEnglish(t);
-
-  // 27. A "/" between digits and letters ('12MAR2020' -> '12/MAR/2020').
-  {
-    auto kind = [](QChar c) {
-      const char16_t u = c.unicode();
-      if (u >= u'0' && u <= u'9')
-        return 0;
-      if (u == u' ' || u == u',' || u == u'-' || u == u'.' || u == u'/')
-        return 1;
-      return 2;
-    };
-    bool needed = false;
-    for (qsizetype i = 0; i + 1 < t.size() && !needed; ++i) {
-      const int a = kind(t[i]);
-      const int b = kind(t[i + 1]);
-      needed = (a == 0 && b == 2) || (a == 2 && b == 0);
-    }
-    if (needed) {
-      QString out;
-      out.reserve(t.size() + 4);
-      for (qsizetype i = 0; i < t.size(); ++i) {
-        out.append(t[i]);
-        if (i + 1 < t.size()) {
-          const int a = kind(t[i]);
-          const int b = kind(t[i + 1]);
-          if ((a == 0 && b == 2) || (a == 2 && b == 0))
-            out.append(QLatin1Char('/'));
-        }
-      }
-      t = out;
-    }
+// A "/" between digits and letters ('12MAR2020' -> '12/MAR/2020').
+void SlashesBetweenDigitsAndLetters(QString &t) {
+  auto kind = [](QChar c) {
+    const char16_t u = c.unicode();
+    if (u >= u'0' && u <= u'9')
+      return 0;
+    if (u == u' ' || u == u',' || u == u'-' || u == u'.' || u == u'/')
+      return 1;
+    return 2;
+  };
+  auto boundary = [&](qsizetype i) {
+    const int a = kind(t[i]);
+    const int b = kind(t[i + 1]);
+    return (a == 0 && b == 2) || (a == 2 && b == 0);
+  };
+  bool needed = false;
+  for (qsizetype i = 0; i + 1 < t.size() && !needed; ++i)
+    needed = boundary(i);
+  if (!needed)
+    return;
+  QString out;
+  out.reserve(t.size() + 4);
+  for (qsizetype i = 0; i < t.size(); ++i) {
+    out.append(t[i]);
+    if (i + 1 < t.size() && boundary(i))
+      out.append(QLatin1Char('/'));
   }
+  t = out;
+}
 
-  // 28. Dots left over.
-  if (t.contains(QLatin1Char('.'))) {
-    if (!H::IsDotConsideredAsSeparator())
-      return false;
-    const qsizetype at = t.indexOf(QLatin1Char('.'));
-    if (LookUpMonth(t.left(at)) > 0)
-      t[at] = QLatin1Char('/');
-    if (t.indexOf(QLatin1Char('.')) == 2)
-      ReplaceAllChar(t, QLatin1Char('.'), QLatin1Char('/'));
-  }
+// Dots left over: no date where dots are no date separators; otherwise a
+// dot after a month name, and dots from the third character on, become
+// slashes.
+bool LeftoverDotsToSlashes(QString &t) {
+  if (!t.contains(QLatin1Char('.')))
+    return true;
+  if (!TDateHelper::IsDotConsideredAsSeparator())
+    return false;
+  const qsizetype at = t.indexOf(QLatin1Char('.'));
+  if (LookUpMonth(t.left(at)) > 0)
+    t[at] = QLatin1Char('/');
+  if (t.indexOf(QLatin1Char('.')) == 2)
+    ReplaceAllChar(t, QLatin1Char('.'), QLatin1Char('/'));
+  return true;
+}
 
-  // 29. Commas.
+// Commas and the regional date separators become slashes, and a compact ISO
+// date 'yyyymmdd' is split.
+void UnifySeparators(QString &t) {
   ReplaceAll(t, QLatin1StringView(", "), QLatin1StringView("/"));
   ReplaceAllChar(t, QLatin1Char(','), QLatin1Char('/'));
-
-  // 30. The other date separators.
-  for (const QString &sep : H::GetDateSeparators())
+  for (const QString &sep : TDateHelper::GetDateSeparators())
     if (sep != QLatin1String("/") && t.contains(sep))
       t.replace(sep, QLatin1String("/"));
-
-  // 31. Compact ISO date 'yyyymmdd'.
   if (t.size() == 8 && !t.contains(QLatin1Char('/')) && ReadInt(QStringView(t).left(4), -1) > 1900)
     t = t.left(4) + QLatin1Char('/') + t.mid(4, 2) + QLatin1Char('/') + t.mid(6, 2);
+}
 
-  // 32. Fields.
-  std::array<QStringView, 3> fields;
-  QString appendedYear;
-  {
-    const QStringView v(t);
-    const qsizetype count = t.isEmpty() ? 0 : t.count(QLatin1Char('/')) + 1;
-    if (count == 2 || count == 3) {
-      const qsizetype s1 = t.indexOf(QLatin1Char('/'));
-      fields[0] = v.left(s1);
-      if (count == 2) {
-        if (yearToUse < 1)
-          return false;
-        appendedYear = QString::number(yearToUse);
-        fields[1] = v.mid(s1 + 1);
-        fields[2] = appendedYear;
-      } else {
-        const qsizetype s2 = t.indexOf(QLatin1Char('/'), s1 + 1);
-        fields[1] = v.mid(s1 + 1, s2 - s1 - 1);
-        fields[2] = v.mid(s2 + 1);
-      }
-    } else if (t.size() == 6) {
-      fields = {v.mid(0, 2), v.mid(2, 2), v.mid(4, 2)};
-    } else if (t.size() == 8) {
-      if (!fmt.isEmpty() && fmt[0] == u'Y')
-        fields = {v.mid(0, 4), v.mid(4, 2), v.mid(6, 2)};
-      else
-        fields = {v.mid(0, 2), v.mid(2, 2), v.mid(4, 4)};
+// The three fields: two or three parts between slashes (two take the year
+// to use, which must be set), or six or eight digits cut by position (eight
+// as yyyymmdd when the format starts with the year).
+bool SplitFields(const QString &t, int yearToUse, const QString &fmt,
+                 std::array<QStringView, 3> &fields, QString &appendedYear) {
+  const QStringView v(t);
+  const qsizetype count = t.isEmpty() ? 0 : t.count(QLatin1Char('/')) + 1;
+  if (count == 2 || count == 3) {
+    const qsizetype s1 = t.indexOf(QLatin1Char('/'));
+    fields[0] = v.left(s1);
+    if (count == 2) {
+      if (yearToUse < 1)
+        return false;
+      appendedYear = QString::number(yearToUse);
+      fields[1] = v.mid(s1 + 1);
+      fields[2] = appendedYear;
     } else {
-      return false;
+      const qsizetype s2 = t.indexOf(QLatin1Char('/'), s1 + 1);
+      fields[1] = v.mid(s1 + 1, s2 - s1 - 1);
+      fields[2] = v.mid(s2 + 1);
     }
+    return true;
   }
+  if (t.size() == 6) {
+    fields = {v.mid(0, 2), v.mid(2, 2), v.mid(4, 2)};
+    return true;
+  }
+  if (t.size() == 8) {
+    if (!fmt.isEmpty() && fmt[0] == u'Y')
+      fields = {v.mid(0, 4), v.mid(4, 2), v.mid(6, 2)};
+    else
+      fields = {v.mid(0, 2), v.mid(2, 2), v.mid(4, 4)};
+    return true;
+  }
+  return false;
+}
 
-  // 33. Try the orders, starting with the requested one.
+// A date read confirms its order when it is unambiguous (day 13 to 31), not
+// bare digits, and of a plausible recent year (a text without "/", "." or
+// "-" needs a four-digit year).
+bool ConfirmsOrder(int day, int yearAsWritten, const QString &original, const QString &cleaned,
+                   int calendarYear) {
+  int plain = 0;
+  bool confirm = day >= 13 && day <= 31 && !TryReadInt(cleaned, plain);
+  if (confirm && !original.contains(QLatin1Char('/')) && !original.contains(QLatin1Char('.')) &&
+      !original.contains(QLatin1Char('-')))
+    confirm = yearAsWritten > 2000 && yearAsWritten < calendarYear + 100;
+  if (confirm) {
+    const int yy = calendarYear % 100;
+    confirm = yearAsWritten > 2000 || (yearAsWritten > yy - 5 && yearAsWritten <= yy);
+  }
+  return confirm;
+}
+
+// Reads the fields in the default orders, starting with the requested
+// format's. The first that gives a date sets aDate to that day at 13:00 and,
+// when the date confirms its order, records the order as confirmed.
+bool ReadInFieldOrders(const std::array<QStringView, 3> &fields, const QString &fmt,
+                       const QString &original, const QString &cleaned, int calendarYear,
+                       TPass &pass, TDateTime &aDate) {
+  using H = TDateHelper;
   const QStringList &formats = H::GetDefaultDateFormats();
   int start = 0;
   for (int i = 0; i < formats.size(); ++i)
@@ -683,31 +716,68 @@ bool ConvertPass(const QString &s, TDateTime &aDate, const QString &aDateFormat,
     QDate date;
     int yearAsWritten = 0;
     int day = 0;
-    if (!TryFieldOrder(fields, orders[f], st.CurrentYear, date, yearAsWritten, day))
+    if (!TryFieldOrder(fields, orders[f], State().CurrentYear, date, yearAsWritten, day))
       continue;
-
-    // 34. Success: the date at 13:00, and the order confirmed when the date
-    // is unambiguous, not bare digits, and of a plausible recent year.
     aDate = EncodeDate(date, QTime(13, 0));
-    int plain = 0;
-    bool confirm = day >= 13 && day <= 31 && !TryReadInt(t, plain);
-    if (confirm && !s.contains(QLatin1Char('/')) && !s.contains(QLatin1Char('.')) &&
-        !s.contains(QLatin1Char('-')))
-      confirm = yearAsWritten > 2000 && yearAsWritten < calendarYear + 100;
-    if (confirm) {
-      const int yy = calendarYear % 100;
-      confirm = yearAsWritten > 2000 || (yearAsWritten > yy - 5 && yearAsWritten <= yy);
-    }
-    if (confirm) {
+    if (ConfirmsOrder(day, yearAsWritten, original, cleaned, calendarYear)) {
       H::SetConfirmedDateFormat(formats[f]);
       pass.Confirmed = f;
     }
     return true;
   }
-
-  // 35.
   aDate = 0;
   return false;
+}
+
+// One run of the parser over s: the text is cleaned up stage by stage into
+// "field/field/field" and read in the default field orders.
+bool ConvertPass(const QString &s, TDateTime &aDate, const QString &aDateFormat, int YearToUse,
+                 TPass &pass) {
+  using H = TDateHelper;
+  TDateState &st = State();
+  aDate = 0;
+  QString t = s.toUpper();
+  const TUpperMask letters = UpperMask(t);
+  if (IsBalanceLine(t, letters))
+    return false;
+
+  const int yearToUse = YearToUse == 0 ? st.DefaultYear : YearToUse;
+  const QString fmt = aDateFormat.isEmpty() ? st.Preferred : aDateFormat;
+  const int calendarYear = H::CalendarYear();
+
+  CutTimeOfDay(t);
+  if (IsShortAmount(t))
+    return false;
+  CutZoneNote(t, letters);
+  RemoveWeekdays(t, letters);
+  t = Trim(t);
+  RemoveEmbeddedTime(t);
+  RemoveTimeZones(t, letters);
+  DashesToSlashes(t);
+  RemoveOrdinalsAndFillers(t, letters);
+  ApostrophesToSlashes(t);
+  RemoveStrayCharacters(t);
+  CutSixCharacterCode(t, pass);
+  DotsToSlashes(t);
+  SpacesToSlashes(t, pass);
+  if (AreTwoBigNumbers(t, calendarYear))
+    return false;
+  // Spaces left now separate nothing.
+  RemoveAllChar(t, QLatin1Char(' '));
+  CutRepeatedMonth(t);
+  if (!HasDateDigit(t))
+    return false;
+  t = H::MonthToEnglish(t);
+  SlashesBetweenDigitsAndLetters(t);
+  if (!LeftoverDotsToSlashes(t))
+    return false;
+  UnifySeparators(t);
+
+  std::array<QStringView, 3> fields;
+  QString appendedYear;
+  if (!SplitFields(t, yearToUse, fmt, fields, appendedYear))
+    return false;
+  return ReadInFieldOrders(fields, fmt, s, t, calendarYear, pass, aDate);
 }
 
 } // namespace

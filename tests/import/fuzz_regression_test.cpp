@@ -1,8 +1,8 @@
 // Inputs that the fuzz targets found crashing, leaking or hanging, kept under
 // tests/data/fuzz-regressions/<target>/ and fed again to the routine that
 // failed. Each file is one case; a new finding only needs its file.
-#include "app/CompoundFileCheck.h"
-#include "app/WorkbookReader.h"
+#include "import/CompoundFileCheck.h"
+#include "import/WorkbookReader.h"
 
 #include "TestUtil.h"
 

@@ -1,4 +1,4 @@
-#include "app/WorkbookReader.h"
+#include "import/WorkbookReader.h"
 
 #include "TestUtil.h"
 

@@ -1,6 +1,6 @@
-#include "app/WorkbookReader.h"
+#include "import/WorkbookReader.h"
 
-#include "app/CompoundFileCheck.h"
+#include "import/CompoundFileCheck.h"
 
 #include <QByteArray>
 #include <QDataStream>

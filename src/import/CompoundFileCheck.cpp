@@ -1,4 +1,4 @@
-#include "app/CompoundFileCheck.h"
+#include "import/CompoundFileCheck.h"
 
 #include <QFile>
 

@@ -1,8 +1,8 @@
-#include "app/SourceLoading.h"
+#include "import/SourceLoading.h"
 
-#include "app/TextDecoding.h"
-#include "app/WorkbookReader.h"
 #include "import/CSVParser.h"
+#include "import/TextDecoding.h"
+#include "import/WorkbookReader.h"
 #include "infra/Regional.h"
 #include "infra/StrUtils.h"
 

@@ -1,4 +1,4 @@
-#include "app/TextDecoding.h"
+#include "import/TextDecoding.h"
 
 #include "TestUtil.h"
 

@@ -1,7 +1,7 @@
 // Workbook reading stays within memory on hostile packages: zip bombs, parts
 // whose directory understates their size, and sheets whose text would grow
 // without bound.
-#include "app/WorkbookReader.h"
+#include "import/WorkbookReader.h"
 
 #include "TestUtil.h"
 

@@ -1,0 +1,106 @@
+// The roles a column of a statement table can play (date, memo, amount, ...),
+// one id per role, and what belongs to each: the TCSVConfig field naming its
+// column, the profile key it is stored under, the caption the mapping dialog
+// shows for it, and the keyword lists by which header detection recognises
+// its column name.
+#pragma once
+
+#include "import/CSVConfig.h"
+
+#include <QString>
+
+#include <array>
+#include <cstddef>
+
+// In the order of the record's column fields: the order in which the mapped
+// column names are collected.
+enum class TColumnRole {
+  Date,
+  Memo,
+  Check,
+  Amount,    // one signed amount column
+  AmountIn,  // money in (credit)
+  AmountOut, // money out (debit)
+  Reference,
+  Reference2,
+  Account, // account name
+  AccountID,
+  AccountType,
+  Address,
+  Category,
+  Tag,
+  Class,
+  IIFType,
+  Memo2,
+  Cleared,
+  Reimbursed,
+  InvestmentAction,
+  SecurityName,
+  Price,
+  Quantity,
+  Commission,
+  AmountTransferred,
+  Currency,
+  BankID,
+  ColumnType, // debit/credit indicator
+  Balance,
+  Name, // payee
+  NameType,
+  Entry,
+  Adjustment,
+  Notes,
+  Description,
+  Billable,
+  ParentAccountName,
+  ParentAccountType,
+  ParentAccountID,
+  ParentClass,
+  InvItem,
+  Ticker,
+};
+
+inline constexpr std::size_t kColumnRoleCount = static_cast<std::size_t>(TColumnRole::Ticker) + 1;
+
+// Every role, in enumeration order.
+const std::array<TColumnRole, kColumnRoleCount> &AllColumnRoles();
+
+// The rows of the mapping dialog, in the order shown.
+inline constexpr std::array kMappingDialogRoles{
+    TColumnRole::Date,      TColumnRole::Memo,       TColumnRole::Amount,
+    TColumnRole::AmountOut, TColumnRole::AmountIn,   TColumnRole::Name,
+    TColumnRole::Check,     TColumnRole::Reference,  TColumnRole::AccountType,
+    TColumnRole::AccountID, TColumnRole::ColumnType, TColumnRole::Balance,
+};
+
+// The passes of header detection, from strict to loose: the column name
+// equals a keyword, starts with one, or contains one.
+enum class THeaderPass { Exact, StartsWith, Contains };
+inline constexpr std::array kHeaderPasses{THeaderPass::Exact, THeaderPass::StartsWith,
+                                          THeaderPass::Contains};
+
+using TColumnField = QString TCSVConfig::*;
+
+// The TCSVConfig field holding the role's column name.
+TColumnField ColumnRoleField(TColumnRole role);
+// The role's column name in config.
+inline QString &ColumnOf(TCSVConfig &config, TColumnRole role) {
+  return config.*ColumnRoleField(role);
+}
+inline const QString &ColumnOf(const TCSVConfig &config, TColumnRole role) {
+  return config.*ColumnRoleField(role);
+}
+
+// The key the role is stored under in a .csvmap profile ("DATE", "IN", ...).
+QString ColumnRoleProfileKey(TColumnRole role);
+
+// The built-in English caption of the role's row in the mapping dialog, and
+// the language-file key (main window section) whose text replaces it; empty
+// and 0 for a role without a row, 0 for a caption no language file numbers.
+QString ColumnRoleCaption(TColumnRole role);
+int ColumnRoleCaptionKey(TColumnRole role);
+
+// The keywords ("A","B",...) a column name is matched against in a pass of
+// header detection; empty for a role that header detection does not look for.
+const QString &HeaderKeywords(TColumnRole role, THeaderPass pass);
+// Keywords that keep a column name from the role even when it matches.
+const QString &HeaderNegativeKeywords(TColumnRole role);
