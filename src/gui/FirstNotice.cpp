@@ -51,7 +51,14 @@ QString TConverterFirstNotice::Html() {
 }
 
 void TConverterFirstNotice::Show(QWidget *parent, IDesktopServices &services) {
-  QDialog dialog(parent);
+  QDialog *dialog = Create(parent, services);
+  dialog->exec();
+  delete dialog;
+}
+
+QDialog *TConverterFirstNotice::Create(QWidget *parent, IDesktopServices &services) {
+  auto *d = new QDialog(parent);
+  QDialog &dialog = *d;
   dialog.setObjectName(QStringLiteral("fmFirstNotice"));
   dialog.setWindowTitle(QLatin1String(kProductName));
   auto *layout = new QVBoxLayout(&dialog);
@@ -81,5 +88,5 @@ void TConverterFirstNotice::Show(QWidget *parent, IDesktopServices &services) {
     dialog.resize(parent->width() * 7 / 10, parent->height() * 8 / 10);
   else
     dialog.resize(600, 400);
-  dialog.exec();
+  return d;
 }

@@ -5,6 +5,7 @@
 #include <QString>
 #include <QStringList>
 
+class QDialog;
 class QWidget;
 class IDesktopServices;
 
@@ -19,6 +20,8 @@ public:
   static QStringList Lines();
   // The lines joined with line breaks, as the notice shows them.
   static QString Html();
+  // Builds the notice (not shown), sized after parent.
+  static QDialog *Create(QWidget *parent, IDesktopServices &services);
   // Builds and shows the notice modally, centred on parent, and returns when
   // it is closed. "Open guide" opens the guide through services.
   static void Show(QWidget *parent, IDesktopServices &services);

@@ -38,6 +38,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
+#include <QMouseEvent>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
@@ -77,6 +78,49 @@ const QString kSupportsDefault =
 
 // A combo box whose opened list is three times as wide as the box, for the
 // currency names.
+// A label that toggles its buddy check box when clicked, for captions that
+// need to wrap.
+class TClickLabel : public QLabel {
+public:
+  using QLabel::QLabel;
+
+protected:
+  void mousePressEvent(QMouseEvent *event) override {
+    if (auto *box = qobject_cast<QCheckBox *>(buddy()); box && box->isEnabled()) {
+      box->toggle();
+      box->setFocus(Qt::MouseFocusReason);
+    }
+    QLabel::mousePressEvent(event);
+  }
+};
+
+// A scrolling option panel: as wide as its content needs, so that only the
+// vertical scroll bar is ever shown, and as high as the window allows.
+class TOptionPanel : public QScrollArea {
+public:
+  TOptionPanel() {
+    setWidgetResizable(true);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+  }
+  QSize minimumSizeHint() const override {
+    const int w = widget() ? widget()->minimumSizeHint().width() : 0;
+    return QSize(w + verticalScrollBar()->sizeHint().width() + 2 * frameWidth(),
+                 QScrollArea::minimumSizeHint().height());
+  }
+  QSize sizeHint() const override {
+    return QSize(minimumSizeHint().width(), QScrollArea::sizeHint().height());
+  }
+
+protected:
+  bool eventFilter(QObject *o, QEvent *e) override {
+    // The content's size changes with every translation.
+    if (o == widget() && e->type() == QEvent::LayoutRequest)
+      updateGeometry();
+    return QScrollArea::eventFilter(o, e);
+  }
+};
+
 class TWideListComboBox : public QComboBox {
 public:
   using QComboBox::QComboBox;
@@ -308,10 +352,8 @@ QWidget *TfmMain::BuildTopBar() {
 }
 
 QWidget *TfmMain::BuildLeftPanel() {
-  paLeft = new QScrollArea;
+  paLeft = new TOptionPanel;
   paLeft->setObjectName(QStringLiteral("paLeft"));
-  paLeft->setWidgetResizable(true);
-  paLeft->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   auto *inner = new QWidget;
   inner->setObjectName(QStringLiteral("paLeftInner"));
   auto *col = new QVBoxLayout(inner);
@@ -409,8 +451,7 @@ QWidget *TfmMain::BuildLeftPanel() {
   col->addStretch(1);
 
   paLeft->setWidget(inner);
-  // Wide enough for the longest caption without a horizontal scroll bar.
-  paLeft->setMinimumWidth(inner->sizeHint().width() + 40);
+  inner->installEventFilter(paLeft);
   FTabChain.insert(FTabChain.end(), {cbProfile, btReviewMapping, cbInputDateFormat, seYear,
                                      cbInputEncoding, cbDetectCreditCard, ckNoBodyDetection,
                                      cbFieldSeparator, ckSwitchPayeeMemoDuplicate, btHelp});
@@ -462,7 +503,8 @@ QWidget *TfmMain::BuildCentre() {
   lvImport->setObjectName(QStringLiteral("lvImport"));
   lvImport->setRootIsDecorated(false);
   lvImport->setSelectionMode(QAbstractItemView::ExtendedSelection);
-  lvImport->setHeaderHidden(false);
+  // The columns come with the first loaded statement.
+  lvImport->setHeaderHidden(true);
   tr->addWidget(lvImport, 1);
   paSelection = new QWidget(tsTransactions);
   paSelection->setObjectName(QStringLiteral("paSelection"));
@@ -594,10 +636,8 @@ QWidget *TfmMain::BuildCentre() {
 }
 
 QWidget *TfmMain::BuildRightPanel() {
-  paRight = new QScrollArea;
+  paRight = new TOptionPanel;
   paRight->setObjectName(QStringLiteral("paRight"));
-  paRight->setWidgetResizable(true);
-  paRight->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   auto *inner = new QWidget;
   inner->setObjectName(QStringLiteral("paRightInner"));
   auto *col = new QVBoxLayout(inner);
@@ -743,7 +783,20 @@ QWidget *TfmMain::BuildRightPanel() {
     out->addRow(c);
     return c;
   };
-  ckDeterministicReference = addCheck(QStringLiteral("ckDeterministicReference"));
+  // The long caption wraps in a label beside the box; a click on it toggles
+  // the box.
+  ckDeterministicReference = new QCheckBox(gbOutput);
+  ckDeterministicReference->setObjectName(QStringLiteral("ckDeterministicReference"));
+  laDeterministicReference = new TClickLabel(gbOutput);
+  laDeterministicReference->setObjectName(QStringLiteral("laDeterministicReference"));
+  laDeterministicReference->setWordWrap(true);
+  laDeterministicReference->setBuddy(ckDeterministicReference);
+  {
+    auto *row = new QHBoxLayout;
+    row->addWidget(ckDeterministicReference, 0, Qt::AlignTop);
+    row->addWidget(laDeterministicReference, 1);
+    out->addRow(row);
+  }
   ckMemoFromNameDuplicate = addCheck(QStringLiteral("ckMemoFromNameDuplicate"));
   ckAllowEmptyName = addCheck(QStringLiteral("ckAllowEmptyName"));
   ckUniqueDeterministicReference = addCheck(QStringLiteral("ckUniqueDeterministicReference"));
@@ -755,7 +808,7 @@ QWidget *TfmMain::BuildRightPanel() {
   col->addStretch(1);
 
   paRight->setWidget(inner);
-  paRight->setMinimumWidth(inner->sizeHint().width() + 40);
+  inner->installEventFilter(paRight);
   FTabChain.insert(FTabChain.end(), {cbTarget,
                                      rbDot,
                                      rbComma,
@@ -812,7 +865,7 @@ QWidget *TfmMain::BuildRightPanel() {
   AddCaption(10438, QStringLiteral("Encoding:"), kScopeWindow,
              [this](const QString &t) { laOutputEncoding->setText(t); });
   AddCaption(10435, QStringLiteral("Generate the reference from date, amount, payee, check"),
-             kScopeWindow, [this](const QString &t) { ckDeterministicReference->setText(t); });
+             kScopeWindow, [this](const QString &t) { laDeterministicReference->setText(t); });
   AddCaption(kTextMemoFromName, QStringLiteral("Get Memo from Name"), kScopeWindow,
              [this](const QString &t) { ckMemoFromNameDuplicate->setText(t); });
   AddCaption(kTextAllowEmptyName, QStringLiteral("Allow empty name"), kScopeWindow,
@@ -825,10 +878,7 @@ QWidget *TfmMain::BuildRightPanel() {
              QStringLiteral("Try to enter bank id as 9 digits number (add leading zeros)"),
              kNoMnemonic, [this](const QString &t) { cbBankID->setProperty("ownHint", t); });
   AddCaption(kTextBranchIDHint, QStringLiteral("Leave empty unless your software needs it"),
-             kNoMnemonic, [this](const QString &t) {
-               cbBranchID->setProperty("ownHint", t);
-               cbBranchID->lineEdit()->setPlaceholderText(t);
-             });
+             kNoMnemonic, [this](const QString &t) { cbBranchID->setProperty("ownHint", t); });
 
   connect(btUSINTUBID, &QPushButton::clicked, this, [this] {
     SelectData(cbCurrency, QStringLiteral("USD"), cbCurrency->currentIndex());
@@ -898,6 +948,7 @@ void TfmMain::OpenSettings() {
   // Built-in English first, then the current language over it.
   ApplyCaptions();
   translator.Translate(this);
+  FitPanels();
 
   FWorkflow.ProfilesFolder = GetSharedDataSubfolder(QStringLiteral("CSV Mappings"), FSharedFolder);
   UpdateProfileList();
@@ -1116,6 +1167,11 @@ void TfmMain::ApplyCaptions() {
   }
 }
 
+void TfmMain::FitPanels() {
+  for (QScrollArea *panel : {paLeft, paRight})
+    panel->updateGeometry();
+}
+
 void TfmMain::Translate(quint16 iKey, const QString &value) {
   if (value.isEmpty())
     return;
@@ -1127,6 +1183,7 @@ void TfmMain::Translate(quint16 iKey, const QString &value) {
 
 void TfmMain::PostTranslate() {
   ApplyCaptions();
+  FitPanels();
   // The help line shows the general text in the new language.
   if (FLastHintName.isEmpty())
     SetHint(QString());

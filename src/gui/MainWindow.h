@@ -199,6 +199,7 @@ private:
   QLabel *laOutputEncoding = nullptr;
   QComboBox *cbOutputEncoding = nullptr;
   QCheckBox *ckDeterministicReference = nullptr;
+  QLabel *laDeterministicReference = nullptr;
   QCheckBox *ckMemoFromNameDuplicate = nullptr;
   QCheckBox *ckAllowEmptyName = nullptr;
   QCheckBox *ckUniqueDeterministicReference = nullptr;
@@ -216,6 +217,7 @@ private:
   void AddCaption(int key, const QString &english, int scope,
                   std::function<void(const QString &)> apply);
   void ApplyCaptions();
+  void FitPanels();
   QString Text(int key, const QString &english) const;
 
   void OpenSettings();
