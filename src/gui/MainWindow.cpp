@@ -627,7 +627,8 @@ QWidget *TfmMain::BuildCentre() {
              [this](const QString &) {
                btConvert->setProperty(
                    "ownHint", Text(kTextConvertHint1, QStringLiteral("Please click this button to "
-                                                                     "convert ")) +
+                                                                     "convert "))
+                                      .trimmed() +
                                   QLatin1Char('\n') +
                                   Text(kTextConvertHint2, QStringLiteral("data you've just "
                                                                          "loaded")));
