@@ -427,7 +427,16 @@ QWidget *TfmMain::BuildLeftPanel() {
   auto *payee = new QVBoxLayout(gbPayee);
   ckSwitchPayeeMemoDuplicate = new QCheckBox(gbPayee);
   ckSwitchPayeeMemoDuplicate->setObjectName(QStringLiteral("ckSwitchPayeeMemoDuplicate"));
-  payee->addWidget(ckSwitchPayeeMemoDuplicate);
+  laSwitchPayeeMemoDuplicate = new TClickLabel(gbPayee);
+  laSwitchPayeeMemoDuplicate->setObjectName(QStringLiteral("laSwitchPayeeMemoDuplicate"));
+  laSwitchPayeeMemoDuplicate->setWordWrap(true);
+  laSwitchPayeeMemoDuplicate->setBuddy(ckSwitchPayeeMemoDuplicate);
+  {
+    auto *row = new QHBoxLayout;
+    row->addWidget(ckSwitchPayeeMemoDuplicate, 0, Qt::AlignTop);
+    row->addWidget(laSwitchPayeeMemoDuplicate, 1);
+    payee->addLayout(row);
+  }
   col->addWidget(gbPayee);
 
   auto *paHelp = new QWidget(inner);
@@ -482,7 +491,7 @@ QWidget *TfmMain::BuildLeftPanel() {
     AddCaption(10406 + i, QString::fromUtf8(separators[i]), kNoMnemonic,
                [this, i](const QString &t) { cbFieldSeparator->setItemText(i, t); });
   AddCaption(kTextSwitchPayeeMemo, QStringLiteral("Switch Payee and Memo"), kScopeWindow,
-             [this](const QString &t) { ckSwitchPayeeMemoDuplicate->setText(t); });
+             [this](const QString &t) { laSwitchPayeeMemoDuplicate->setText(t); });
   AddCaption(10038, QStringLiteral("Help"), kScopeWindow,
              [this](const QString &t) { btHelp->setText(t); });
   connect(btHelp, &QPushButton::clicked, this, [this] {

@@ -143,6 +143,7 @@ private:
   QGroupBox *gbFieldSeparator = nullptr;
   QComboBox *cbFieldSeparator = nullptr;
   QCheckBox *ckSwitchPayeeMemoDuplicate = nullptr;
+  QLabel *laSwitchPayeeMemoDuplicate = nullptr;
   QLabel *laHelp = nullptr;
   QPushButton *btHelp = nullptr;
 
