@@ -86,9 +86,9 @@ int main(int argc, char *argv[]) {
 
 #ifdef LEDGRIX_WITH_GUI
   if (!HasDisplay()) {
-    PrintError(QStringLiteral("ledgrix: no display to open the window on (neither DISPLAY nor "
-                              "WAYLAND_DISPLAY is set); to convert, end the arguments with an "
-                              "output file ending in \".qfx\""));
+    PrintError(QStringLiteral("ledgrix: no display for the window (neither DISPLAY nor "
+                              "WAYLAND_DISPLAY is set). Usage: ledgrix [profile] statement.csv "
+                              "[more inputs] out.qfx, or ledgrix --help"));
     return kExitUsage;
   }
   return RunInteractive(argc, argv);
