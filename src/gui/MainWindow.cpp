@@ -1013,7 +1013,6 @@ void TfmMain::ShowOptions(const TWorkflowOptions &o) {
   ckSwitchPayeeMemoDuplicate->setChecked(o.SwitchPayeeAndMemo);
   const int profile = o.CurrentProfile.isEmpty() ? -1 : cbProfile->findText(o.CurrentProfile);
   cbProfile->setCurrentIndex(profile > 0 ? profile : 0);
-  edFileName->setText(QFileInfo::exists(o.LoadPath) ? o.LoadPath : QString());
 
   cbTarget->setCurrentIndex(o.QFXTarget >= 0 && o.QFXTarget < cbTarget->count() ? o.QFXTarget : 0);
   (o.DecimalComma ? rbComma : rbDot)->setChecked(true);
@@ -1053,7 +1052,10 @@ void TfmMain::ReadControls(TWorkflowOptions &o) const {
   o.ParseAsIs = ckNoBodyDetection->isChecked();
   o.SwitchPayeeAndMemo = ckSwitchPayeeMemoDuplicate->isChecked();
   o.CurrentProfile = cbProfile->currentIndex() > 0 ? cbProfile->currentText() : QString();
-  o.LoadPath = edFileName->text().trimmed();
+  // The stored load path only seeds the open dialog; the file-name box
+  // replaces it once it names something.
+  if (!edFileName->text().trimmed().isEmpty())
+    o.LoadPath = edFileName->text().trimmed();
 
   o.QFXTarget = std::max(0, cbTarget->currentIndex());
   o.DecimalComma = rbComma->isChecked();

@@ -265,8 +265,10 @@ INSTANTIATE_TEST_SUITE_P(
                                 QStringLiteral(LEDGRIX_TEST_DATA_DIR "/workbook/statement.xls"));
                       },
                       "loadpath", LEDGRIX_TEST_DATA_DIR "/workbook/statement.xls",
+                      // It seeds the open dialog; the file-name box starts empty.
                       [](TfmMain &w) {
-                        return Find<QLineEdit>(w, "edFileName")->text().endsWith("statement.xls");
+                        return w.Workflow().options.LoadPath.endsWith("statement.xls") &&
+                               Find<QLineEdit>(w, "edFileName")->text().isEmpty();
                       }},
         RoundTripCase{"SwitchPayeeMemoNotRemembered",
                       [](TfmMain &w) { SetChecked(w, "ckSwitchPayeeMemoDuplicate", true); },
@@ -397,9 +399,10 @@ TEST_F(WindowTest, InstalledWrittenOnceAndNoticeShownThen) {
 }
 
 TEST_F(WindowTest, FirstIdleWithAFileNameOpensNoDialog) {
-  WriteSettings(QStringLiteral("[main]\ninstalled=1\nloadpath=" LEDGRIX_TEST_DATA_DIR
-                               "/workbook/statement.xls\n"));
-  Start().FirstIdle();
+  WriteSettings(QStringLiteral("[main]\ninstalled=1\n"));
+  TfmMain &w = Start();
+  Child<QLineEdit>("edFileName")->setText(QStringLiteral("statement.csv"));
+  w.FirstIdle();
   EXPECT_EQ(FServices.Notices, 0);
   EXPECT_EQ(FServices.OpenDialogs, 0);
 }
