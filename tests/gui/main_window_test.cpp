@@ -1,4 +1,5 @@
 #include "gui/DesktopServices.h"
+#include "gui/FirstNotice.h"
 #include "gui/MainWindow.h"
 #include "gui/Mnemonics.h"
 
@@ -668,6 +669,25 @@ TEST_F(WindowTest, StoredGeometryClampedToAScreen) {
   for (QScreen *s : QGuiApplication::screens())
     screens = screens.united(s->availableGeometry());
   EXPECT_TRUE(screens.contains(w.geometry())) << w.geometry().x() << "," << w.geometry().y();
+}
+
+} // namespace
+
+namespace {
+
+TEST(FirstNoticeTest, ThirteenLinesInTheCurrentLanguage) {
+  Translator().SetLanguage(QStringLiteral("default"));
+  const QStringList english = TConverterFirstNotice::Lines();
+  ASSERT_EQ(english.size(), 13);
+  EXPECT_EQ(english.first(), QStringLiteral("IMPORTANT! Please read below."));
+  // The stray list-end tag of the bank ID line is gone.
+  EXPECT_FALSE(TConverterFirstNotice::Html().contains(QStringLiteral("</li>")));
+  Translator().SetLanguage(QStringLiteral("de"));
+  const QStringList german = TConverterFirstNotice::Lines();
+  ASSERT_EQ(german.size(), 13);
+  EXPECT_EQ(german.first(), QStringLiteral("WICHTIG! Bitte lesen Sie Folgendes."));
+  EXPECT_TRUE(german.at(1).startsWith(QStringLiteral("<br>")));
+  Translator().SetLanguage(QStringLiteral("default"));
 }
 
 } // namespace
