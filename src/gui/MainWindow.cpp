@@ -1255,8 +1255,13 @@ bool TfmMain::eventFilter(QObject *watched, QEvent *event) {
   switch (event->type()) {
   case QEvent::Wheel:
     if (w->property("wheelGuard").toBool() && !w->hasFocus()) {
-      // Passed on to the panel, which scrolls.
-      event->ignore();
+      // The panel around the box scrolls instead.
+      for (QWidget *p = w->parentWidget(); p; p = p->parentWidget()) {
+        if (auto *area = qobject_cast<QAbstractScrollArea *>(p)) {
+          QCoreApplication::sendEvent(area->viewport(), event);
+          break;
+        }
+      }
       return true;
     }
     break;

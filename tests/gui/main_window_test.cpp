@@ -25,6 +25,8 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScreen>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QSpinBox>
 #include <QTemporaryDir>
 #include <QValidator>
@@ -602,6 +604,25 @@ TEST_F(WindowTest, WheelChangesOptionBoxesOnlyWhenFocused) {
                  Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
   QApplication::sendEvent(amounts, &up);
   EXPECT_EQ(amounts->value(), 2);
+}
+
+TEST_F(WindowTest, WheelOverAnUnfocusedBoxScrollsThePanel) {
+  TfmMain &w = Start();
+  w.resize(900, 380);
+  w.show();
+  QApplication::setActiveWindow(&w);
+  QApplication::processEvents();
+  auto *panel = Child<QScrollArea>("paRight");
+  ASSERT_GT(panel->verticalScrollBar()->maximum(), 0);
+  panel->verticalScrollBar()->setValue(0);
+  auto *box = Child<QComboBox>("cbTarget");
+  const int index = box->currentIndex();
+  w.setFocus();
+  QWheelEvent down(QPointF(5, 5), box->mapToGlobal(QPointF(5, 5)), QPoint(), QPoint(0, -120),
+                   Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+  QApplication::sendEvent(box, &down);
+  EXPECT_EQ(box->currentIndex(), index);
+  EXPECT_GT(panel->verticalScrollBar()->value(), 0);
 }
 
 struct ValidatorCase {
