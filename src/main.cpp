@@ -1,8 +1,12 @@
-// Program entry: decides the mode from the arguments. The self-update
-// hand-over and the headless conversion run here; the window does not exist
-// in this build, so the interactive mode prints the usage text instead.
+// Program entry: decides the mode from the arguments before any application
+// object exists. The self-update hand-over and the headless conversion run
+// with a QCoreApplication only; the interactive mode opens the window.
 #include "app/AppTexts.h"
 #include "app/CommandLine.h"
+
+#ifdef LEDGRIX_WITH_GUI
+#include "gui/MainWindow.h"
+#endif
 
 #include <QCoreApplication>
 #include <QString>
@@ -14,16 +18,18 @@ namespace {
 
 const char *const kUsage =
     "Usage: ledgrix [profile] statement.csv [more inputs] out.qfx\n"
+    "       ledgrix [profile] [statement.csv ...]   (opens the window)\n"
     "       ledgrix --version\n"
     "       ledgrix --help\n"
     "\n"
     "Converts bank, card and brokerage statements (CSV, TXT, XLS, XLSX) into a\n"
     "QFX file. The optional profile names a saved column mapping (a file\n"
     "<profile>.csvmap in the \"CSV Mappings\" folder). Several inputs are\n"
-    "converted into one QFX file.\n"
+    "converted into one QFX file. Without an output file the window opens.\n"
     "\n"
     "Exit status: 0 when the QFX file was written, 1 when it could not be\n"
-    "written or no input could be read, 2 on a usage error.\n"
+    "written or no input could be read, 2 on a usage error or when the window\n"
+    "cannot open.\n"
     "\n"
     "ledgrix setup PATH finishes an update: the new copy, run with root rights,\n"
     "keeps the older program PATH as PATH_previous, copies itself over PATH and\n"
@@ -36,13 +42,27 @@ void PrintError(const QString &line) {
   std::fprintf(stderr, "%s\n", bytes.constData());
 }
 
+// The arguments as QCoreApplication would give them, read before it exists.
+QStringList ArgumentsOf(int argc, char *argv[]) {
+  QStringList args;
+  for (int i = 1; i < argc; ++i)
+    args.append(QString::fromLocal8Bit(argv[i]));
+  return args;
+}
+
+#ifdef LEDGRIX_WITH_GUI
+// A window needs a display: a platform chosen explicitly, an X display or a
+// Wayland display.
+bool HasDisplay() {
+  return !qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") ||
+         !qEnvironmentVariableIsEmpty("DISPLAY") || !qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY");
+}
+#endif
+
 } // namespace
 
 int main(int argc, char *argv[]) {
-  QCoreApplication app(argc, argv);
-  QCoreApplication::setApplicationName(QLatin1String(kProductName));
-  QCoreApplication::setApplicationVersion(QStringLiteral(LEDGRIX_VERSION));
-  const QStringList args = app.arguments().mid(1);
+  const QStringList args = ArgumentsOf(argc, argv);
 
   if (args.size() == 1) {
     if (args.first() == QLatin1String("--version")) {
@@ -57,15 +77,30 @@ int main(int argc, char *argv[]) {
 
   bool setupFlag = false;
   if (IsSelfUpdateRequest(args)) {
+    QCoreApplication app(argc, argv);
     if (RunSelfUpdateHandOver(args.at(1), QCoreApplication::applicationFilePath()))
       return kExitOk;
     setupFlag = true;
   }
 
-  if (DecideStartMode(args, setupFlag) == TStartMode::Headless)
+  if (DecideStartMode(args, setupFlag) == TStartMode::Headless) {
+    QCoreApplication app(argc, argv);
+    QCoreApplication::setApplicationName(QLatin1String(kProductName));
+    QCoreApplication::setApplicationVersion(QStringLiteral(LEDGRIX_VERSION));
     return RunHeadless(args, PrintError);
+  }
 
-  // Interactive mode: there is no window in this build.
+#ifdef LEDGRIX_WITH_GUI
+  if (!HasDisplay()) {
+    PrintError(QStringLiteral("ledgrix: no display for the window (neither DISPLAY nor "
+                              "WAYLAND_DISPLAY is set). Usage: ledgrix [profile] statement.csv "
+                              "[more inputs] out.qfx, or ledgrix --help"));
+    return kExitUsage;
+  }
+  return RunInteractive(argc, argv);
+#else
+  // This build has no window: the interactive mode prints the usage text.
   std::fputs(kUsage, stderr);
   return kExitUsage;
+#endif
 }

@@ -97,9 +97,11 @@ QString CannotOpenText() {
 }
 
 QString CannotOpenWorkbookText() {
-  return QStringLiteral("It looks like I cannot open this excel file. Please make sure it is not "
-                        "opened in Excel right now, otherwise save it as CSV or copy to clipboard "
-                        "(press CTRL+A, then CTRL+C) and click Paste from clipboard here.");
+  return MainText(10511,
+                  QStringLiteral("It looks like I cannot open this excel file. Please make sure it "
+                                 "is not opened in Excel right now, otherwise save it as CSV or "
+                                 "copy to clipboard (press CTRL+A, then CTRL+C) and click Paste "
+                                 "from clipboard here."));
 }
 
 QStringList SplitPastedText(const QString &text) {
@@ -188,8 +190,8 @@ bool TConversionWorkflow::LoadSourceFiles(const QStringList &fileNames) {
   }
   if (!failures.isEmpty())
     Message(TMessageKind::Error,
-            FormatText(MainText(10501, QStringLiteral("These files could not be read:\n%s")),
-                       failures.join(QLatin1Char('\n'))));
+            FormatText(MainText(10545, QStringLiteral("These files could not be read: %s")),
+                       failures.join(QStringLiteral("; "))));
   if (read.isEmpty())
     return false;
   // At least one file was read: it replaces the loaded work.
@@ -206,8 +208,8 @@ bool TConversionWorkflow::LoadSourceFiles(const QStringList &fileNames) {
   FinishLoad();
   if (found == 0)
     Message(TMessageKind::Information,
-            QStringLiteral(
-                "I could not find any transactions in this file. Please check the source tab."));
+            MainText(10509, QStringLiteral("I could not find any transactions in this file. Please "
+                                           "check the source tab.")));
   SetLoadedHelpText(found);
   return true;
 }
@@ -280,7 +282,7 @@ int TConversionWorkflow::LoadTransactions(const QString &aLabel, QStringList &Li
       const QString source = aLabel.isEmpty() ? FileName : aLabel;
       FallenBackSources.append(source);
       Message(TMessageKind::Warning,
-              FormatText(FormatText(MainText(10500, QStringLiteral("The profile %s does not fit "
+              FormatText(FormatText(MainText(10544, QStringLiteral("The profile %s does not fit "
                                                                    "%s; its columns were "
                                                                    "detected automatically.")),
                                     ProfileName),
@@ -302,8 +304,8 @@ int TConversionWorkflow::LoadTransactions(const QString &aLabel, QStringList &Li
   }
   if (RemapOnEmpty && result == 0)
     Message(TMessageKind::Information,
-            QStringLiteral(
-                "I could not find any transactions in this file. Please check the source tab."));
+            MainText(10509, QStringLiteral("I could not find any transactions in this file. Please "
+                                           "check the source tab.")));
   if (!FDeferListRebuild) {
     TStageClock clock(timings.Payees);
     UpdateAccountMapping();
@@ -318,7 +320,7 @@ int TConversionWorkflow::LoadTransactions(const QString &aLabel, QStringList &Li
   if (FLastSummaryRowsSkipped > 0) {
     SummaryRowsSkipped += FLastSummaryRowsSkipped;
     Message(TMessageKind::Warning,
-            FormatText(FormatText(MainText(10504, QStringLiteral("%s: %d balance, total or "
+            FormatText(FormatText(MainText(10548, QStringLiteral("%s: %d balance, total or "
                                                                  "turnover lines skipped.")),
                                   QString::number(FLastSummaryRowsSkipped)),
                        aLabel.isEmpty() ? FileName : aLabel));
@@ -338,7 +340,7 @@ void TConversionWorkflow::SetLoadedHelpText(int found) {
                           QString::number(found));
   if (SummaryRowsSkipped > 0)
     HelpText += QLatin1Char(' ') +
-                FormatText(MainText(10505, QStringLiteral("%d balance, total or turnover lines "
+                FormatText(MainText(10549, QStringLiteral("%d balance, total or turnover lines "
                                                           "were skipped.")),
                            QString::number(SummaryRowsSkipped));
 }
@@ -379,9 +381,9 @@ int TConversionWorkflow::ReloadFile(bool rereadFiles) {
     }
     if (!unread.isEmpty())
       Message(TMessageKind::Error,
-              FormatText(MainText(10502, QStringLiteral("These files could not be read again; "
-                                                        "their earlier text is kept:\n%s")),
-                         unread.join(QLatin1Char('\n'))));
+              FormatText(MainText(10546, QStringLiteral("These files could not be read again; "
+                                                        "their earlier text is kept: %s")),
+                         unread.join(QStringLiteral("; "))));
   }
   ClearListView();
   FDeferListRebuild = true;
@@ -396,7 +398,7 @@ int TConversionWorkflow::ReloadFile(bool rereadFiles) {
   SetLoadedHelpText(found);
   if (discarded > 0)
     HelpText += QLatin1Char(' ') +
-                FormatText(MainText(10503, QStringLiteral("%d manual check marks or sign changes "
+                FormatText(MainText(10547, QStringLiteral("%d manual check marks or sign changes "
                                                           "were undone by the new reading.")),
                            QString::number(discarded));
   return found;
@@ -488,8 +490,8 @@ double ReadBalance(const QString &text) {
 bool TConversionWorkflow::ApplyWriterOptions() {
   if (Trim(options.INTUBID).isEmpty()) {
     Message(TMessageKind::Information,
-            QStringLiteral("Please select allowed INTU.BID or enter default value 3000 for US and "
-                           "2 for Canada."));
+            MainText(10510, QStringLiteral("Please select allowed INTU.BID or enter default value "
+                                           "3000 for US and 2 for Canada.")));
     return false;
   }
   TOFXParser::SetEncoding(options.OutputEncoding);

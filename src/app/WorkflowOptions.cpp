@@ -130,6 +130,8 @@ TWorkflowOptions ReadWorkflowOptions(const TSettingsSource &s, const QString &co
   s.ReadStringList(QStringLiteral("payeemapping"), o.PayeeMapping);
   s.ReadStringList(QStringLiteral("payeecategorymapping"), o.PayeeCategoryMapping);
   s.ReadStringList(QStringLiteral("categorymapping"), o.CategoryMapping);
+  o.PayeeMappingHeight = s.ReadInteger(QStringLiteral("PayeeMapping.height"), 135);
+  o.CategoryMappingHeight = s.ReadInteger(QStringLiteral("CategoryMapping.height"), 107);
   o.ParseAsIs = s.ReadBoolean(QStringLiteral("nobodydetection"), false);
   o.CreditCardSwitch = s.ReadInteger(QStringLiteral("creditcardswitch"), 0) == 1 ? 1 : 0;
   const QStringList dateFormats = InputDateFormatChoices();
@@ -173,8 +175,64 @@ TWorkflowOptions ReadWorkflowOptions(const TSettingsSource &s, const QString &co
   if (interactive) {
     s.ReadStringList(QStringLiteral("memorizedaccountids"), o.MemorizedAccountIDs);
     s.ReadStringList(QStringLiteral("AccountMapping"), o.AccountMapping);
+    o.FormTop = s.ReadInteger(QStringLiteral("formtop"), 0);
+    o.FormLeft = s.ReadInteger(QStringLiteral("formleft"), 0);
+    o.FormWidth = std::max(0, s.ReadInteger(QStringLiteral("formwidth"), 0));
+    o.FormHeight = std::max(0, s.ReadInteger(QStringLiteral("formheight"), 0));
   }
   return o;
+}
+
+bool WriteWorkflowOptions(TStorage &st, const TWorkflowOptions &o) {
+  if (!st.IsOpen())
+    return false;
+  QStringList targets;
+  TOFXParser::FillQFXVersions(targets);
+  st.WriteString(QStringLiteral("inputdateformat"), o.InputDateFormat);
+  if (!o.LoadPath.isEmpty())
+    st.WriteString(QStringLiteral("loadpath"), o.LoadPath);
+  if (!o.SavePath.isEmpty())
+    st.WriteString(QStringLiteral("savepath"), o.SavePath);
+  st.WriteBoolean(QStringLiteral("OpenAfterSave"), o.OpenAfterSave);
+  st.WriteBoolean(QStringLiteral("deterministicreference"), o.DeterministicReference);
+  st.WriteBoolean(QStringLiteral("generateuniquereferences"), o.GenerateUniqueReferences);
+  st.WriteString(QStringLiteral("DefaultCurrency"), o.Currency);
+  st.WriteBoolean(QStringLiteral("ForceCurrency"), o.ForceCurrency);
+  st.WriteString(QStringLiteral("DefaultBankID"), o.BankID);
+  st.WriteStringList(QStringLiteral("BankIDList"), o.BankIDList);
+  st.WriteString(QStringLiteral("BranchNumber"), o.BranchID);
+  st.WriteStringList(QStringLiteral("BranchNumberList"), o.BranchIDList);
+  st.WriteString(QStringLiteral("ofxoutputencoding"), o.OutputEncoding);
+  st.WriteBoolean(QStringLiteral("memopayeeduplicate"), o.MemoFromName);
+  st.WriteBoolean(QStringLiteral("allowemptyname"), o.AllowEmptyName);
+  st.WriteString(QStringLiteral("INTUBID"), o.INTUBID);
+  st.WriteString(QStringLiteral("INTUBIDSUPPORTS"), o.INTUBIDSupports);
+  st.WriteString(QStringLiteral("qfxversion"), targets.value(o.QFXTarget, targets.value(0)));
+  st.WriteInteger(QStringLiteral("outputdecimals"), o.OutputDecimals);
+  st.WriteInteger(QStringLiteral("outputsharedecimals"), o.OutputShareDecimals);
+  st.WriteBoolean(QStringLiteral("outputdecimalseparator"), o.DecimalComma);
+  st.WriteString(QStringLiteral("inputdateformat"), o.InputDateFormat);
+  st.WriteInteger(QStringLiteral("formtop"), o.FormTop);
+  st.WriteInteger(QStringLiteral("formleft"), o.FormLeft);
+  st.WriteInteger(QStringLiteral("formwidth"), o.FormWidth);
+  st.WriteInteger(QStringLiteral("formheight"), o.FormHeight);
+  if (o.CurrentProfile.isEmpty())
+    st.DeleteValue(QStringLiteral("CurrentProfile"));
+  else
+    st.WriteString(QStringLiteral("CurrentProfile"), o.CurrentProfile);
+  st.WriteBoolean(QStringLiteral("nobodydetection"), o.ParseAsIs);
+  st.WriteInteger(QStringLiteral("creditcardswitch"), o.CreditCardSwitch);
+  if (!o.InputEncoding.isEmpty())
+    st.WriteString(QStringLiteral("inputencoding"), o.InputEncoding);
+  st.WriteStringList(QStringLiteral("payeemapping"), o.PayeeMapping);
+  st.WriteStringList(QStringLiteral("payeecategorymapping"), o.PayeeCategoryMapping);
+  st.WriteStringList(QStringLiteral("categorymapping"), o.CategoryMapping);
+  st.WriteInteger(QStringLiteral("PayeeMapping.height"), o.PayeeMappingHeight);
+  st.WriteInteger(QStringLiteral("CategoryMapping.height"), o.CategoryMappingHeight);
+  st.WriteStringList(QStringLiteral("memorizedaccountids"), o.MemorizedAccountIDs);
+  st.WriteStringList(QStringLiteral("AccountMapping"), o.AccountMapping);
+  st.WriteString(QStringLiteral("showdates"), o.ShowDates);
+  return st.Flush();
 }
 
 QString CountryOfLanguage(const QString &language) {

@@ -91,15 +91,24 @@ struct TWorkflowOptions {
   QStringList PayeeMapping;         // "payeemapping"
   QStringList PayeeCategoryMapping; // "payeecategorymapping"
   QStringList CategoryMapping;      // "categorymapping"
+  int PayeeMappingHeight = 135;     // "PayeeMapping.height", pixels
+  int CategoryMappingHeight = 107;  // "CategoryMapping.height", pixels
   // --- Interactive only ---
   QStringList MemorizedAccountIDs; // "memorizedaccountids"
   QStringList AccountMapping;      // "AccountMapping"
+  // Window position and size ("formtop", "formleft", "formwidth",
+  // "formheight"); a width or height of 0 means the designed size.
+  int FormTop = 0;
+  int FormLeft = 0;
+  int FormWidth = 0;
+  int FormHeight = 0;
 };
 
 // Choice lists of the option boxes.
 QStringList InputDateFormatChoices(); // "M/D/Y", "D/M/Y", "Y/M/D"
 QStringList OutputEncodingChoices();  // "Western", "Unicode", "Hebrew", "Japanese"
 QStringList ShowDatesChoices();       // "MM/DD/YYYY", "DD/MM/YYYY", "YYYY-MM-DD", "DD.MM.YYYY"
+QStringList InputEncodingChoices();   // "[auto]", "Western (ANSI)", ... (the source reader's)
 
 // The defaults of a fresh start for the country of the user-interface
 // language ("ca" gives the Canadian defaults).
@@ -110,6 +119,13 @@ TWorkflowOptions DefaultWorkflowOptions(const QString &country);
 // when interactive is true.
 TWorkflowOptions ReadWorkflowOptions(const TSettingsSource &settings, const QString &country,
                                      bool interactive);
+
+// Writes what closing the interactive window saves, in the documented
+// order. "loadpath" and "savepath" are written only when not empty;
+// "CurrentProfile" is removed when no profile is selected. The rename tables
+// are written as given (the caller cleans them first). False when the
+// settings file could not be written.
+bool WriteWorkflowOptions(TStorage &storage, const TWorkflowOptions &o);
 
 // The lower-case country of a language code ("en-CA" gives "ca"); empty when
 // the code names none.

@@ -594,7 +594,11 @@ void TOFXParser::AddOFXHeader(TOFXLines &OFXLines, const QString &INTUBID) {
   OFXLines.Add(QStringLiteral("</STATUS>"));
   AddOFXTag(OFXLines, QStringLiteral("<DTSERVER>"), OFXDateToStr(0));
   AddOFXTag(OFXLines, QStringLiteral("<LANGUAGE>"), QStringLiteral("ENG"));
-  AddOFXTag(OFXLines, QStringLiteral("<INTU.BID>"), INTUBID);
+  // Markup characters in a hand-typed or stored INTU.BID would break the
+  // document; they are left out.
+  QString bid = INTUBID;
+  bid.remove(QLatin1Char('<')).remove(QLatin1Char('>')).remove(QLatin1Char('&'));
+  AddOFXTag(OFXLines, QStringLiteral("<INTU.BID>"), bid);
   OFXLines.Add(QStringLiteral("</SONRS>"));
   OFXLines.Add(QStringLiteral("</SIGNONMSGSRSV1>"));
 }

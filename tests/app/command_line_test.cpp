@@ -394,6 +394,7 @@ TEST_P(ProgramTest, ExitStatusAndMessages) {
   env.insert(QStringLiteral("XDG_CONFIG_HOME"), d + "config");
   env.remove(QStringLiteral("DISPLAY"));
   env.remove(QStringLiteral("WAYLAND_DISPLAY"));
+  env.remove(QStringLiteral("QT_QPA_PLATFORM"));
   p.setProcessEnvironment(env);
   p.start(QStringLiteral(LEDGRIX_BINARY), args);
   ASSERT_TRUE(p.waitForFinished(60000));

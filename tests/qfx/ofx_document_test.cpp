@@ -136,6 +136,14 @@ TEST(DocumentTest, EmptyIntuBidLeavesTheElementOut) {
   EXPECT_EQ(lines.last(), QStringLiteral("</OFX>"));
 }
 
+TEST(DocumentTest, IntuBidLosesMarkupCharacters) {
+  TQfxFixture f;
+  QStringList lines;
+  TOFXParser::CreateOFX(-1, {}, lines, QString(), QString(), QStringLiteral("30<X>0&0"), false, 2,
+                        4);
+  EXPECT_TRUE(lines.contains(QStringLiteral("<INTU.BID>30X00")));
+}
+
 struct HeaderCase {
   const char *name;
   QString encoding;

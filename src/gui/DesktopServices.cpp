@@ -1,0 +1,42 @@
+#include "gui/DesktopServices.h"
+
+#include "app/AppTexts.h"
+#include "gui/FirstNotice.h"
+
+#include <QDesktopServices>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QUrl>
+
+QMessageBox::StandardButton TDesktopServices::ShowMessage(QWidget *parent, QMessageBox::Icon icon,
+                                                          const QString &text,
+                                                          QMessageBox::StandardButtons buttons) {
+  QMessageBox box(icon, QLatin1String(kProductName), text, buttons, parent);
+  return static_cast<QMessageBox::StandardButton>(box.exec());
+}
+
+void TDesktopServices::ShowAbout(QWidget *parent, const QString &title, const QString &text) {
+  QMessageBox::about(parent, title, text);
+}
+
+QStringList TDesktopServices::GetOpenFileNames(QWidget *parent, const QString &title,
+                                               const QString &startPath, const QString &filter) {
+  return QFileDialog::getOpenFileNames(parent, title, startPath, filter);
+}
+
+QString TDesktopServices::GetSaveFileName(QWidget *parent, const QString &title,
+                                          const QString &startPath, const QString &filter) {
+  return QFileDialog::getSaveFileName(parent, title, startPath, filter);
+}
+
+bool TDesktopServices::OpenDocument(const QString &pathOrAddress) {
+  if (pathOrAddress.isEmpty())
+    return false;
+  const QUrl url = QFileInfo::exists(pathOrAddress) ? QUrl::fromLocalFile(pathOrAddress)
+                                                    : QUrl::fromUserInput(pathOrAddress);
+  return QDesktopServices::openUrl(url);
+}
+
+void TDesktopServices::ShowFirstRunNotice(QWidget *parent) {
+  TConverterFirstNotice::Show(parent, *this);
+}

@@ -1,0 +1,1356 @@
+#include "gui/MainWindow.h"
+
+#include "app/AppTexts.h"
+#include "app/WorkflowOptions.h"
+#include "gui/DesktopServices.h"
+#include "gui/FirstNotice.h"
+#include "gui/MainTexts.h"
+#include "gui/Mnemonics.h"
+#include "gui/WindowGeometry.h"
+#include "import/CSVConfig.h"
+#include "import/HintHelper.h"
+#include "infra/SettingsHelper.h"
+#include "infra/Types.h"
+#include "infra/Utils.h"
+#include "qfx/OFXParser.h"
+#include "recognition/AmountHelper.h"
+#include "recognition/Currencies.h"
+#include "recognition/DateHelper.h"
+
+#include <QAbstractItemView>
+#include <QAction>
+#include <QApplication>
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QDate>
+#include <QDateTime>
+#include <QDir>
+#include <QFileInfo>
+#include <QFormLayout>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QHelpEvent>
+#include <QKeySequence>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
+#include <QMouseEvent>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QRegularExpressionValidator>
+#include <QScreen>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QSpinBox>
+#include <QSplitter>
+#include <QTabWidget>
+#include <QTableWidget>
+#include <QTimer>
+#include <QToolTip>
+#include <QTreeWidget>
+#include <QVBoxLayout>
+
+#include <cstdio>
+
+namespace {
+
+// Mnemonic scopes: captions of one scope never share a letter.
+enum : int {
+  kNoMnemonic = 0,
+  kScopeMenuBar = 1,
+  kScopeFileMenu = 2,
+  kScopeLanguageMenu = 3,
+  kScopeHelpMenu = 4,
+  kScopeWindow = 5,
+};
+
+// Bank IDs are nine-digit routing numbers; longer ones are shown as typed
+// but flagged.
+constexpr int kBankIDDigits = 9;
+
+const QString kSupportsDefault =
+    QStringLiteral("CHECKING,SAVINGS,CREDITLINE,CREDITCARD,INVESTMENT");
+
+// A combo box whose opened list is three times as wide as the box, for the
+// currency names.
+// A label that toggles its buddy check box when clicked, for captions that
+// need to wrap.
+class TClickLabel : public QLabel {
+public:
+  using QLabel::QLabel;
+
+protected:
+  void mousePressEvent(QMouseEvent *event) override {
+    if (auto *box = qobject_cast<QCheckBox *>(buddy()); box && box->isEnabled()) {
+      box->toggle();
+      box->setFocus(Qt::MouseFocusReason);
+    }
+    QLabel::mousePressEvent(event);
+  }
+};
+
+// A scrolling option panel: as wide as its content needs, so that only the
+// vertical scroll bar is ever shown, and as high as the window allows.
+class TOptionPanel : public QScrollArea {
+public:
+  TOptionPanel() {
+    setWidgetResizable(true);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+  }
+  QSize minimumSizeHint() const override {
+    const int w = widget() ? widget()->minimumSizeHint().width() : 0;
+    return QSize(w + verticalScrollBar()->sizeHint().width() + 2 * frameWidth(),
+                 QScrollArea::minimumSizeHint().height());
+  }
+  QSize sizeHint() const override {
+    return QSize(minimumSizeHint().width(), QScrollArea::sizeHint().height());
+  }
+
+protected:
+  bool eventFilter(QObject *o, QEvent *e) override {
+    // The content's size changes with every translation.
+    if (o == widget() && e->type() == QEvent::LayoutRequest)
+      updateGeometry();
+    return QScrollArea::eventFilter(o, e);
+  }
+};
+
+class TWideListComboBox : public QComboBox {
+public:
+  using QComboBox::QComboBox;
+  void showPopup() override {
+    view()->setMinimumWidth(width() * 3);
+    QComboBox::showPopup();
+  }
+};
+
+QString HtmlEscapedToolTip(const QString &text) {
+  // Rich text wraps; plain text would run across the screen.
+  return QStringLiteral("<qt>") + text.toHtmlEscaped().replace(QLatin1Char('\n'), "<br>") +
+         QStringLiteral("</qt>");
+}
+
+bool FirstIdleSuppressed() {
+  return qEnvironmentVariable("LEDGRIX_NO_FIRST_IDLE") == QLatin1String("1");
+}
+
+QRegularExpressionValidator *DigitsValidator(QObject *parent) {
+  return new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]*")), parent);
+}
+
+void SelectText(QComboBox *box, const QString &text, int fallback = 0) {
+  const int i = box->findText(text);
+  box->setCurrentIndex(i >= 0 ? i : fallback);
+}
+
+void SelectData(QComboBox *box, const QString &data, int fallback = 0) {
+  const int i = box->findData(data);
+  box->setCurrentIndex(i >= 0 ? i : fallback);
+}
+
+QStringList ComboItems(const QComboBox *box) {
+  QStringList items;
+  for (int i = 0; i < box->count(); ++i)
+    items.append(box->itemText(i));
+  return items;
+}
+
+// Replaces the drop-down entries of an editable box, keeping its text.
+void SetComboItems(QComboBox *box, const QStringList &items) {
+  const QString text = box->currentText();
+  box->clear();
+  box->addItems(items);
+  box->setCurrentIndex(-1);
+  box->setEditText(text);
+}
+
+QString FormatAmountText(double value) {
+  return QString::number(value, 'f', 2);
+}
+
+} // namespace
+
+// ---------------------------------------------------------------------------
+// Construction
+
+TfmMain::TfmMain(IDesktopServices &services, QWidget *parent)
+    : QMainWindow(parent), FServices(services) {
+  setObjectName(QStringLiteral("fmMain"));
+  setWindowTitle(QLatin1String(kProductName) + QStringLiteral(" (") + GetVersionText() +
+                 QStringLiteral(")"));
+
+  BuildMenus();
+  auto *central = new QWidget(this);
+  central->setObjectName(QStringLiteral("paClient"));
+  auto *outer = new QVBoxLayout(central);
+  outer->setContentsMargins(6, 6, 6, 6);
+  outer->addWidget(BuildTopBar());
+  auto *splitter = new QSplitter(Qt::Horizontal, central);
+  splitter->setObjectName(QStringLiteral("spMain"));
+  splitter->setChildrenCollapsible(false);
+  splitter->addWidget(BuildLeftPanel());
+  splitter->addWidget(BuildCentre());
+  splitter->addWidget(BuildRightPanel());
+  splitter->setStretchFactor(0, 0);
+  splitter->setStretchFactor(1, 1);
+  splitter->setStretchFactor(2, 0);
+  outer->addWidget(splitter, 1);
+  setCentralWidget(central);
+  BuildTabOrder();
+  GuardWheel(paLeft);
+  GuardWheel(paRight);
+
+  OpenSettings();
+  ConnectOptionSignals();
+
+  // Tooltips and the help line of every control of this window.
+  qApp->installEventFilter(this);
+  pcMain->setCurrentIndex(0);
+  pcSource->setCurrentIndex(0);
+  paLeft->verticalScrollBar()->setValue(0);
+  paRight->verticalScrollBar()->setValue(0);
+  SetHint(QString());
+
+  FFirstIdlePending = true;
+  if (!FirstIdleSuppressed())
+    QTimer::singleShot(0, this, &TfmMain::FirstIdle);
+}
+
+TfmMain::~TfmMain() {
+  qApp->removeEventFilter(this);
+  Translator().RemoveForm(this);
+}
+
+void TfmMain::AddCaption(int key, const QString &english, int scope,
+                         std::function<void(const QString &)> apply) {
+  FCaptions.push_back(TCaption{key, english, scope, std::move(apply)});
+}
+
+QString TfmMain::Text(int key, const QString &english) const {
+  const QString t = FTexts.value(QString::number(key));
+  return t.isEmpty() ? english : t;
+}
+
+void TfmMain::BuildMenus() {
+  mnFile = menuBar()->addMenu(QString());
+  mnFile->setObjectName(QStringLiteral("mnFile"));
+  mnLoad = mnFile->addAction(QString());
+  mnLoad->setObjectName(QStringLiteral("mnLoad"));
+  mnLoad->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_O));
+  mnSave = mnFile->addAction(QString());
+  mnSave->setObjectName(QStringLiteral("mnSave"));
+  mnSave->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_S));
+  mnOpenMappingFolder = mnFile->addAction(QString());
+  mnOpenMappingFolder->setObjectName(QStringLiteral("mnOpenMappingFolder"));
+  mnFile->addSeparator();
+  mnExit = mnFile->addAction(QString());
+  mnExit->setObjectName(QStringLiteral("mnExit"));
+  mnExit->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Q));
+
+  mnLanguage = menuBar()->addMenu(QString());
+  mnLanguage->setObjectName(QStringLiteral("mnLanguage"));
+  mnAddEditTranslation = new QAction(this);
+  mnAddEditTranslation->setObjectName(QStringLiteral("mnAddEditTranslation"));
+  // The translation editor comes with its own window.
+  mnAddEditTranslation->setEnabled(false);
+  mnSubmitTranslation = new QAction(this);
+  mnSubmitTranslation->setObjectName(QStringLiteral("mnSubmitTranslation"));
+  mnSubmitTranslation->setVisible(false);
+  connect(mnLanguage, &QMenu::aboutToShow, this, &TfmMain::BuildLanguageMenu);
+  BuildLanguageMenu();
+
+  mnHelp = menuBar()->addMenu(QString());
+  mnHelp->setObjectName(QStringLiteral("mnHelp"));
+  mnOnlineHelp = mnHelp->addAction(QString());
+  mnOnlineHelp->setObjectName(QStringLiteral("mnOnlineHelp"));
+  mnOnlineHelp->setVisible(QString::fromUtf8(kOnlineGuideAddress).size() > 0);
+  // No update server exists for this platform.
+  mnCheckForUpdates = mnHelp->addAction(QString());
+  mnCheckForUpdates->setObjectName(QStringLiteral("mnCheckForUpdates"));
+  mnCheckForUpdates->setVisible(false);
+  mnAbout = mnHelp->addAction(QString());
+  mnAbout->setObjectName(QStringLiteral("mnAbout"));
+
+  AddCaption(10029, QStringLiteral("File"), kScopeMenuBar,
+             [this](const QString &t) { mnFile->setTitle(t); });
+  AddCaption(10036, QStringLiteral("Language"), kScopeMenuBar,
+             [this](const QString &t) { mnLanguage->setTitle(t); });
+  AddCaption(10038, QStringLiteral("Help"), kScopeMenuBar,
+             [this](const QString &t) { mnHelp->setTitle(t); });
+  AddCaption(10030, QStringLiteral("Load..."), kScopeFileMenu,
+             [this](const QString &t) { mnLoad->setText(t); });
+  AddCaption(10031, QStringLiteral("Save..."), kScopeFileMenu,
+             [this](const QString &t) { mnSave->setText(t); });
+  AddCaption(10437, QStringLiteral("Open Mapping Folder"), kScopeFileMenu,
+             [this](const QString &t) { mnOpenMappingFolder->setText(t); });
+  AddCaption(10032, QStringLiteral("Exit"), kScopeFileMenu,
+             [this](const QString &t) { mnExit->setText(t); });
+  AddCaption(10037, QStringLiteral("Add/Edit translation..."), kScopeLanguageMenu,
+             [this](const QString &t) { mnAddEditTranslation->setText(t); });
+  AddCaption(10048, QStringLiteral("Submit selected translation"), kScopeLanguageMenu,
+             [this](const QString &t) { mnSubmitTranslation->setText(t); });
+  AddCaption(10040, QStringLiteral("Online Help"), kScopeHelpMenu,
+             [this](const QString &t) { mnOnlineHelp->setText(t); });
+  AddCaption(10046, QStringLiteral("Check For Updates..."), kScopeHelpMenu,
+             [this](const QString &t) { mnCheckForUpdates->setText(t); });
+  AddCaption(10039, QStringLiteral("About"), kScopeHelpMenu,
+             [this](const QString &t) { mnAbout->setText(t); });
+
+  connect(mnLoad, &QAction::triggered, this, &TfmMain::Browse);
+  connect(mnExit, &QAction::triggered, this, &QWidget::close);
+  connect(mnOpenMappingFolder, &QAction::triggered, this,
+          [this] { FServices.OpenDocument(FWorkflow.ProfilesFolder); });
+  connect(mnOnlineHelp, &QAction::triggered, this,
+          [this] { FServices.OpenDocument(QString::fromUtf8(kOnlineGuideAddress)); });
+  connect(mnAbout, &QAction::triggered, this, &TfmMain::ShowAbout);
+}
+
+void TfmMain::BuildLanguageMenu() {
+  mnLanguage->clear();
+  for (const TLanguageMenuItem &item : Translator().GetLanguageMenuItems()) {
+    QAction *a = mnLanguage->addAction(item.Caption);
+    a->setObjectName(QStringLiteral("mnLanguage_") + item.Code);
+    a->setCheckable(true);
+    a->setChecked(item.Checked);
+    const QString code = item.Code;
+    connect(a, &QAction::triggered, this, [code] { Translator().ChooseLanguage(code); });
+  }
+  mnLanguage->addSeparator();
+  mnLanguage->addAction(mnAddEditTranslation);
+  mnLanguage->addAction(mnSubmitTranslation);
+}
+
+QWidget *TfmMain::BuildTopBar() {
+  auto *bar = new QWidget;
+  bar->setObjectName(QStringLiteral("paTop"));
+  auto *row = new QHBoxLayout(bar);
+  row->setContentsMargins(0, 0, 0, 0);
+  edFileName = new QLineEdit(bar);
+  edFileName->setObjectName(QStringLiteral("edFileName"));
+  btBrowse = new QPushButton(bar);
+  btBrowse->setObjectName(QStringLiteral("btBrowse"));
+  btPaste = new QPushButton(bar);
+  btPaste->setObjectName(QStringLiteral("btPaste"));
+  row->addWidget(edFileName, 1);
+  row->addWidget(btBrowse);
+  row->addWidget(btPaste);
+  FTabChain.insert(FTabChain.end(), {edFileName, btBrowse, btPaste});
+  AddCaption(10211, QStringLiteral("Type a file name here or browse and load..."), kNoMnemonic,
+             [this](const QString &t) { edFileName->setPlaceholderText(t); });
+  AddCaption(10003, QStringLiteral("Browse"), kScopeWindow,
+             [this](const QString &t) { btBrowse->setText(t); });
+  AddCaption(10208, QStringLiteral("Paste"), kScopeWindow,
+             [this](const QString &t) { btPaste->setText(t); });
+  connect(btBrowse, &QPushButton::clicked, this, &TfmMain::Browse);
+  return bar;
+}
+
+QWidget *TfmMain::BuildLeftPanel() {
+  paLeft = new TOptionPanel;
+  paLeft->setObjectName(QStringLiteral("paLeft"));
+  auto *inner = new QWidget;
+  inner->setObjectName(QStringLiteral("paLeftInner"));
+  auto *col = new QVBoxLayout(inner);
+
+  auto *gbProfile = new QGroupBox(inner);
+  gbProfile->setObjectName(QStringLiteral("gbProfile"));
+  auto *profileRow = new QVBoxLayout(gbProfile);
+  cbProfile = new QComboBox(gbProfile);
+  cbProfile->setObjectName(QStringLiteral("cbProfile"));
+  btReviewMapping = new QPushButton(gbProfile);
+  btReviewMapping->setObjectName(QStringLiteral("btReviewMapping"));
+  btReviewMapping->setEnabled(false);
+  profileRow->addWidget(cbProfile);
+  profileRow->addWidget(btReviewMapping);
+  col->addWidget(gbProfile);
+
+  gbInputDateFormat = new QGroupBox(inner);
+  gbInputDateFormat->setObjectName(QStringLiteral("gbInputDateFormat"));
+  auto *dates = new QFormLayout(gbInputDateFormat);
+  cbInputDateFormat = new QComboBox(gbInputDateFormat);
+  cbInputDateFormat->setObjectName(QStringLiteral("cbInputDateFormat"));
+  cbInputDateFormat->addItems(InputDateFormatChoices());
+  laYear = new QLabel(gbInputDateFormat);
+  laYear->setObjectName(QStringLiteral("laYear"));
+  laYear->setWordWrap(true);
+  seYear = new QSpinBox(gbInputDateFormat);
+  seYear->setObjectName(QStringLiteral("seYear"));
+  const int thisYear = QDate::currentDate().year();
+  seYear->setRange(1900, thisYear + 100);
+  seYear->setValue(thisYear);
+  laYear->setBuddy(seYear);
+  dates->addRow(cbInputDateFormat);
+  dates->addRow(laYear);
+  dates->addRow(seYear);
+  col->addWidget(gbInputDateFormat);
+
+  auto *gbInput = new QGroupBox(inner);
+  gbInput->setObjectName(QStringLiteral("gbInput"));
+  auto *input = new QVBoxLayout(gbInput);
+  laInputEncoding = new QLabel(gbInput);
+  laInputEncoding->setObjectName(QStringLiteral("laInputEncoding"));
+  cbInputEncoding = new QComboBox(gbInput);
+  cbInputEncoding->setObjectName(QStringLiteral("cbInputEncoding"));
+  cbInputEncoding->addItems(InputEncodingChoices());
+  laInputEncoding->setBuddy(cbInputEncoding);
+  gbDetectCreditCard = new QGroupBox(gbInput);
+  gbDetectCreditCard->setObjectName(QStringLiteral("gbDetectCreditCard"));
+  auto *cc = new QVBoxLayout(gbDetectCreditCard);
+  cbDetectCreditCard = new QComboBox(gbDetectCreditCard);
+  cbDetectCreditCard->setObjectName(QStringLiteral("cbDetectCreditCard"));
+  cbDetectCreditCard->addItems({QString(), QString()});
+  cc->addWidget(cbDetectCreditCard);
+  ckNoBodyDetection = new QCheckBox(gbInput);
+  ckNoBodyDetection->setObjectName(QStringLiteral("ckNoBodyDetection"));
+  gbFieldSeparator = new QGroupBox(gbInput);
+  gbFieldSeparator->setObjectName(QStringLiteral("gbFieldSeparator"));
+  auto *fs = new QVBoxLayout(gbFieldSeparator);
+  cbFieldSeparator = new QComboBox(gbFieldSeparator);
+  cbFieldSeparator->setObjectName(QStringLiteral("cbFieldSeparator"));
+  cbFieldSeparator->addItems({QString(), QString(), QString(), QString()});
+  fs->addWidget(cbFieldSeparator);
+  input->addWidget(laInputEncoding);
+  input->addWidget(cbInputEncoding);
+  input->addWidget(gbDetectCreditCard);
+  input->addWidget(ckNoBodyDetection);
+  input->addWidget(gbFieldSeparator);
+  col->addWidget(gbInput);
+
+  auto *gbPayee = new QGroupBox(inner);
+  gbPayee->setObjectName(QStringLiteral("gbPayeeMemo"));
+  auto *payee = new QVBoxLayout(gbPayee);
+  ckSwitchPayeeMemoDuplicate = new QCheckBox(gbPayee);
+  ckSwitchPayeeMemoDuplicate->setObjectName(QStringLiteral("ckSwitchPayeeMemoDuplicate"));
+  laSwitchPayeeMemoDuplicate = new TClickLabel(gbPayee);
+  laSwitchPayeeMemoDuplicate->setObjectName(QStringLiteral("laSwitchPayeeMemoDuplicate"));
+  laSwitchPayeeMemoDuplicate->setWordWrap(true);
+  laSwitchPayeeMemoDuplicate->setBuddy(ckSwitchPayeeMemoDuplicate);
+  {
+    auto *row = new QHBoxLayout;
+    row->addWidget(ckSwitchPayeeMemoDuplicate, 0, Qt::AlignTop);
+    row->addWidget(laSwitchPayeeMemoDuplicate, 1);
+    payee->addLayout(row);
+  }
+  col->addWidget(gbPayee);
+
+  auto *paHelp = new QWidget(inner);
+  paHelp->setObjectName(QStringLiteral("paHelp"));
+  auto *help = new QVBoxLayout(paHelp);
+  help->setContentsMargins(0, 0, 0, 0);
+  laHelp = new QLabel(paHelp);
+  laHelp->setObjectName(QStringLiteral("laHelp"));
+  laHelp->setWordWrap(true);
+  laHelp->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+  laHelp->setTextFormat(Qt::PlainText);
+  laHelp->setFrameShape(QFrame::StyledPanel);
+  laHelp->setMargin(4);
+  laHelp->setMinimumHeight(laHelp->fontMetrics().lineSpacing() * 6);
+  btHelp = new QPushButton(paHelp);
+  btHelp->setObjectName(QStringLiteral("btHelp"));
+  btHelp->setVisible(false);
+  help->addWidget(laHelp);
+  help->addWidget(btHelp, 0, Qt::AlignRight);
+  col->addWidget(paHelp);
+  col->addStretch(1);
+
+  paLeft->setWidget(inner);
+  inner->installEventFilter(paLeft);
+  FTabChain.insert(FTabChain.end(), {cbProfile, btReviewMapping, cbInputDateFormat, seYear,
+                                     cbInputEncoding, cbDetectCreditCard, ckNoBodyDetection,
+                                     cbFieldSeparator, ckSwitchPayeeMemoDuplicate, btHelp});
+
+  AddCaption(10421, QStringLiteral("auto"), kNoMnemonic, [this](const QString &t) {
+    cbProfile->setItemText(0, QStringLiteral("[") + t + QStringLiteral("]"));
+  });
+  AddCaption(10207, QStringLiteral("Review Mapping"), kScopeWindow,
+             [this](const QString &t) { btReviewMapping->setText(t); });
+  AddCaption(10422, QStringLiteral("Input Dates:"), kNoMnemonic,
+             [this](const QString &t) { gbInputDateFormat->setTitle(t); });
+  AddCaption(10423, QStringLiteral("Set year if missing:"), kScopeWindow,
+             [this](const QString &t) { laYear->setText(t); });
+  AddCaption(kTextInputEncoding, QStringLiteral("Input encoding:"), kScopeWindow,
+             [this](const QString &t) { laInputEncoding->setText(t); });
+  AddCaption(10402, QStringLiteral("Charges/Withdrawals"), kNoMnemonic,
+             [this](const QString &t) { gbDetectCreditCard->setTitle(t); });
+  AddCaption(10403, QStringLiteral("Negative"), kNoMnemonic,
+             [this](const QString &t) { cbDetectCreditCard->setItemText(0, t); });
+  AddCaption(10404, QStringLiteral("Positive"), kNoMnemonic,
+             [this](const QString &t) { cbDetectCreditCard->setItemText(1, t); });
+  AddCaption(10419, QStringLiteral("Parse as is"), kScopeWindow,
+             [this](const QString &t) { ckNoBodyDetection->setText(t); });
+  AddCaption(10405, QStringLiteral("Field separator"), kNoMnemonic,
+             [this](const QString &t) { gbFieldSeparator->setTitle(t); });
+  const char *const separators[] = {"Auto Detect", "Comma (,)", "Semicolon (;)", "Tab"};
+  for (int i = 0; i < 4; ++i)
+    AddCaption(10406 + i, QString::fromUtf8(separators[i]), kNoMnemonic,
+               [this, i](const QString &t) { cbFieldSeparator->setItemText(i, t); });
+  AddCaption(kTextSwitchPayeeMemo, QStringLiteral("Switch Payee and Memo"), kScopeWindow,
+             [this](const QString &t) { laSwitchPayeeMemoDuplicate->setText(t); });
+  AddCaption(10038, QStringLiteral("Help"), kScopeWindow,
+             [this](const QString &t) { btHelp->setText(t); });
+  connect(btHelp, &QPushButton::clicked, this, [this] {
+    if (!btHelp->toolTip().isEmpty())
+      FServices.OpenDocument(btHelp->toolTip());
+  });
+  return paLeft;
+}
+
+QWidget *TfmMain::BuildCentre() {
+  pcMain = new QTabWidget;
+  pcMain->setObjectName(QStringLiteral("pcMain"));
+
+  tsTransactions = new QWidget;
+  tsTransactions->setObjectName(QStringLiteral("tsTransactions"));
+  auto *tr = new QVBoxLayout(tsTransactions);
+  lvImport = new QTreeWidget(tsTransactions);
+  lvImport->setObjectName(QStringLiteral("lvImport"));
+  lvImport->setRootIsDecorated(false);
+  lvImport->setSelectionMode(QAbstractItemView::ExtendedSelection);
+  // The columns come with the first loaded statement.
+  lvImport->setHeaderHidden(true);
+  tr->addWidget(lvImport, 1);
+  paSelection = new QWidget(tsTransactions);
+  paSelection->setObjectName(QStringLiteral("paSelection"));
+  auto *sel = new QHBoxLayout(paSelection);
+  sel->setContentsMargins(0, 0, 0, 0);
+  laSelected = new QLabel(paSelection);
+  laSelected->setObjectName(QStringLiteral("laSelected"));
+  btCheckAmountSign = new QPushButton(paSelection);
+  btCheckAmountSign->setObjectName(QStringLiteral("btCheckAmountSign"));
+  btUncheckAmountSign = new QPushButton(paSelection);
+  btUncheckAmountSign->setObjectName(QStringLiteral("btUncheckAmountSign"));
+  btChangeAmountSign = new QPushButton(paSelection);
+  btChangeAmountSign->setObjectName(QStringLiteral("btChangeAmountSign"));
+  sel->addWidget(laSelected);
+  sel->addWidget(btCheckAmountSign);
+  sel->addWidget(btUncheckAmountSign);
+  sel->addWidget(btChangeAmountSign);
+  sel->addStretch(1);
+  // Shown only while list items are selected.
+  paSelection->setVisible(false);
+  connect(lvImport, &QTreeWidget::itemSelectionChanged, this,
+          [this] { paSelection->setVisible(!lvImport->selectedItems().isEmpty()); });
+  tr->addWidget(paSelection);
+  auto *bottom = new QHBoxLayout;
+  laShowDates = new QLabel(tsTransactions);
+  laShowDates->setObjectName(QStringLiteral("laShowDates"));
+  cbShowDateFormat = new QComboBox(tsTransactions);
+  cbShowDateFormat->setObjectName(QStringLiteral("cbShowDateFormat"));
+  cbShowDateFormat->addItems(ShowDatesChoices());
+  laShowDates->setBuddy(cbShowDateFormat);
+  btConvert = new QPushButton(tsTransactions);
+  btConvert->setObjectName(QStringLiteral("btConvert"));
+  // Convert writes the loaded transactions; nothing is loaded yet.
+  btConvert->setEnabled(false);
+  mnSave->setEnabled(false);
+  bottom->addWidget(laShowDates);
+  bottom->addWidget(cbShowDateFormat);
+  bottom->addStretch(1);
+  bottom->addWidget(btConvert);
+  tr->addLayout(bottom);
+  pcMain->addTab(tsTransactions, QString());
+
+  tsSource = new QWidget;
+  tsSource->setObjectName(QStringLiteral("tsSource"));
+  auto *src = new QVBoxLayout(tsSource);
+  pcSource = new QTabWidget(tsSource);
+  pcSource->setObjectName(QStringLiteral("pcSource"));
+  tbTableView = new QTableWidget(pcSource);
+  tbTableView->setObjectName(QStringLiteral("tbTableView"));
+  meRawView = new QPlainTextEdit(pcSource);
+  meRawView->setObjectName(QStringLiteral("meRawView"));
+  meRawView->setReadOnly(true);
+  meRawView->setLineWrapMode(QPlainTextEdit::NoWrap);
+  pcSource->addTab(tbTableView, QString());
+  pcSource->addTab(meRawView, QString());
+  src->addWidget(pcSource);
+  pcMain->addTab(tsSource, QString());
+
+  tsMapping = new QWidget;
+  tsMapping->setObjectName(QStringLiteral("tsMapping"));
+  auto *map = new QVBoxLayout(tsMapping);
+  spMapping = new QSplitter(Qt::Vertical, tsMapping);
+  spMapping->setObjectName(QStringLiteral("spMapping"));
+  spMapping->setChildrenCollapsible(false);
+  auto makeTable = [this](const QString &name) {
+    auto *t = new QTableWidget(0, 2, spMapping);
+    t->setObjectName(name);
+    t->horizontalHeader()->setStretchLastSection(true);
+    t->verticalHeader()->setVisible(false);
+    spMapping->addWidget(t);
+    return t;
+  };
+  tbPayeeMapping = makeTable(QStringLiteral("tbPayeeMapping"));
+  tbPayeeCategoryMapping = makeTable(QStringLiteral("tbPayeeCategoryMapping"));
+  tbCategoryMapping = makeTable(QStringLiteral("tbCategoryMapping"));
+  spMapping->setStretchFactor(0, 0);
+  spMapping->setStretchFactor(1, 1);
+  spMapping->setStretchFactor(2, 0);
+  connect(spMapping, &QSplitter::splitterMoved, this, [this] {
+    const QList<int> sizes = spMapping->sizes();
+    FPayeeTableHeight = sizes.value(0);
+    FCategoryTableHeight = sizes.value(2);
+  });
+  map->addWidget(spMapping);
+  pcMain->addTab(tsMapping, QString());
+
+  FTabChain.insert(FTabChain.end(), {pcMain, lvImport, btCheckAmountSign, btUncheckAmountSign,
+                                     btChangeAmountSign, cbShowDateFormat, btConvert});
+
+  AddCaption(10015, QStringLiteral("Transactions"), kNoMnemonic,
+             [this](const QString &t) { pcMain->setTabText(0, t); });
+  AddCaption(10016, QStringLiteral("Source"), kNoMnemonic,
+             [this](const QString &t) { pcMain->setTabText(1, t); });
+  AddCaption(10411, QStringLiteral("Payee and Category Mapping"), kNoMnemonic,
+             [this](const QString &t) { pcMain->setTabText(2, t); });
+  AddCaption(10100, QStringLiteral("Table View"), kNoMnemonic,
+             [this](const QString &t) { pcSource->setTabText(0, t); });
+  AddCaption(10101, QStringLiteral("Raw View"), kNoMnemonic,
+             [this](const QString &t) { pcSource->setTabText(1, t); });
+  AddCaption(kTextSelected, QStringLiteral("Selected:"), kNoMnemonic,
+             [this](const QString &t) { laSelected->setText(t); });
+  AddCaption(kTextCheck, QStringLiteral("Check"), kScopeWindow,
+             [this](const QString &t) { btCheckAmountSign->setText(t); });
+  AddCaption(kTextUncheck, QStringLiteral("Uncheck"), kScopeWindow,
+             [this](const QString &t) { btUncheckAmountSign->setText(t); });
+  AddCaption(10205, QStringLiteral("Change + / -"), kScopeWindow,
+             [this](const QString &t) { btChangeAmountSign->setText(t); });
+  AddCaption(kTextShowDates, QStringLiteral("Show Dates:"), kScopeWindow,
+             [this](const QString &t) { laShowDates->setText(t); });
+  AddCaption(10436, QStringLiteral("Convert"), kScopeWindow,
+             [this](const QString &t) { btConvert->setText(t); });
+  AddCaption(kTextAmountSignHint,
+             QStringLiteral("Useful for credit card files supplying expenses as positive numbers. "
+                            "Click once for whole file"),
+             kNoMnemonic, [this](const QString &t) {
+               for (QPushButton *b : {btCheckAmountSign, btUncheckAmountSign, btChangeAmountSign})
+                 b->setProperty("ownHint", t);
+             });
+  AddCaption(kTextConvertHint1, QStringLiteral("Please click this button to convert "), kNoMnemonic,
+             [this](const QString &) {
+               btConvert->setProperty(
+                   "ownHint", Text(kTextConvertHint1, QStringLiteral("Please click this button to "
+                                                                     "convert "))
+                                      .trimmed() +
+                                  QLatin1Char('\n') +
+                                  Text(kTextConvertHint2, QStringLiteral("data you've just "
+                                                                         "loaded")));
+             });
+  return pcMain;
+}
+
+QWidget *TfmMain::BuildRightPanel() {
+  paRight = new TOptionPanel;
+  paRight->setObjectName(QStringLiteral("paRight"));
+  auto *inner = new QWidget;
+  inner->setObjectName(QStringLiteral("paRightInner"));
+  auto *col = new QVBoxLayout(inner);
+
+  auto *targetRow = new QFormLayout;
+  laTarget = new QLabel(inner);
+  laTarget->setObjectName(QStringLiteral("laTarget"));
+  cbTarget = new QComboBox(inner);
+  cbTarget->setObjectName(QStringLiteral("cbTarget"));
+  QStringList targets;
+  TOFXParser::FillQFXVersions(targets);
+  cbTarget->addItems(targets);
+  laTarget->setBuddy(cbTarget);
+  targetRow->addRow(laTarget, cbTarget);
+  col->addLayout(targetRow);
+
+  paAccountMapping = new QWidget(inner);
+  paAccountMapping->setObjectName(QStringLiteral("paAccountMapping"));
+  auto *am = new QVBoxLayout(paAccountMapping);
+  am->setContentsMargins(0, 0, 0, 0);
+  laMapAccounts = new QLabel(paAccountMapping);
+  laMapAccounts->setObjectName(QStringLiteral("laMapAccounts"));
+  am->addWidget(laMapAccounts);
+  // The account rows appear here once a statement is loaded.
+  paAccountMapping->setVisible(false);
+  col->addWidget(paAccountMapping);
+
+  gbDecimals = new QGroupBox(inner);
+  gbDecimals->setObjectName(QStringLiteral("gbDecimals"));
+  auto *dec = new QGridLayout(gbDecimals);
+  rbDot = new QRadioButton(gbDecimals);
+  rbDot->setObjectName(QStringLiteral("rbDot"));
+  rbComma = new QRadioButton(gbDecimals);
+  rbComma->setObjectName(QStringLiteral("rbComma"));
+  rbDot->setChecked(true);
+  laAmountDecimals = new QLabel(gbDecimals);
+  laAmountDecimals->setObjectName(QStringLiteral("laAmountDecimals"));
+  seAmountDecimals = new QSpinBox(gbDecimals);
+  seAmountDecimals->setObjectName(QStringLiteral("seAmountDecimals"));
+  seAmountDecimals->setRange(0, 6);
+  seAmountDecimals->setValue(2);
+  laAmountDecimals->setBuddy(seAmountDecimals);
+  laShareDecimals = new QLabel(gbDecimals);
+  laShareDecimals->setObjectName(QStringLiteral("laShareDecimals"));
+  seShareDecimals = new QSpinBox(gbDecimals);
+  seShareDecimals->setObjectName(QStringLiteral("seShareDecimals"));
+  seShareDecimals->setRange(0, 10);
+  seShareDecimals->setValue(6);
+  laShareDecimals->setBuddy(seShareDecimals);
+  dec->addWidget(rbDot, 0, 0);
+  dec->addWidget(rbComma, 0, 1);
+  dec->addWidget(laAmountDecimals, 1, 0);
+  dec->addWidget(seAmountDecimals, 1, 1);
+  dec->addWidget(laShareDecimals, 2, 0);
+  dec->addWidget(seShareDecimals, 2, 1);
+  col->addWidget(gbDecimals);
+
+  gbINTUBID = new QGroupBox(inner);
+  gbINTUBID->setObjectName(QStringLiteral("gbINTUBID"));
+  auto *bid = new QGridLayout(gbINTUBID);
+  cbINTUBID = new QComboBox(gbINTUBID);
+  cbINTUBID->setObjectName(QStringLiteral("cbINTUBID"));
+  cbINTUBID->setEditable(true);
+  cbINTUBID->setInsertPolicy(QComboBox::NoInsert);
+  cbINTUBID->lineEdit()->setValidator(DigitsValidator(cbINTUBID));
+  btLookUpINTUBID = new QPushButton(gbINTUBID);
+  btLookUpINTUBID->setObjectName(QStringLiteral("btLookUpINTUBID"));
+  // The Bank ID lookup comes with its own dialog.
+  btLookUpINTUBID->setEnabled(false);
+  btUSINTUBID = new QPushButton(gbINTUBID);
+  btUSINTUBID->setObjectName(QStringLiteral("btUSINTUBID"));
+  btCanadaINTUBID = new QPushButton(gbINTUBID);
+  btCanadaINTUBID->setObjectName(QStringLiteral("btCanadaINTUBID"));
+  bid->addWidget(cbINTUBID, 0, 0, 1, 2);
+  bid->addWidget(btLookUpINTUBID, 0, 2);
+  bid->addWidget(btUSINTUBID, 1, 1);
+  bid->addWidget(btCanadaINTUBID, 1, 2);
+  bid->setColumnStretch(0, 1);
+  col->addWidget(gbINTUBID);
+
+  gbOutput = new QGroupBox(inner);
+  gbOutput->setObjectName(QStringLiteral("gbOutput"));
+  auto *out = new QFormLayout(gbOutput);
+  out->setRowWrapPolicy(QFormLayout::WrapLongRows);
+  laCurrency = new QLabel(gbOutput);
+  laCurrency->setObjectName(QStringLiteral("laCurrency"));
+  cbCurrency = new TWideListComboBox(gbOutput);
+  cbCurrency->setObjectName(QStringLiteral("cbCurrency"));
+  cbCurrency->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+  cbCurrency->setMinimumContentsLength(10);
+  QStringList currencies;
+  TAmountHelper::FillCurrencies(currencies);
+  for (const QString &code : currencies) {
+    const QString description = TCurrencyList::GetDescription(code);
+    cbCurrency->addItem(description.isEmpty() ? code : code + QStringLiteral(" - ") + description,
+                        code);
+  }
+  cbCurrency->setCurrentIndex(0);
+  laCurrency->setBuddy(cbCurrency);
+  ckForceCurrency = new QCheckBox(gbOutput);
+  ckForceCurrency->setObjectName(QStringLiteral("ckForceCurrency"));
+  auto *currencyRow = new QHBoxLayout;
+  currencyRow->addWidget(cbCurrency, 1);
+  currencyRow->addWidget(ckForceCurrency);
+  out->addRow(laCurrency, currencyRow);
+  laBalance = new QLabel(gbOutput);
+  laBalance->setObjectName(QStringLiteral("laBalance"));
+  edBalance = new QLineEdit(gbOutput);
+  edBalance->setObjectName(QStringLiteral("edBalance"));
+  edBalance->setText(FormatAmountText(0));
+  edBalance->setValidator(new QRegularExpressionValidator(
+      QRegularExpression(QStringLiteral("-?[0-9]{0,12}([.,][0-9]{0,6})?")), edBalance));
+  laBalance->setBuddy(edBalance);
+  out->addRow(laBalance, edBalance);
+  laBankID = new QLabel(gbOutput);
+  laBankID->setObjectName(QStringLiteral("laBankID"));
+  cbBankID = new QComboBox(gbOutput);
+  cbBankID->setObjectName(QStringLiteral("cbBankID"));
+  cbBankID->setEditable(true);
+  cbBankID->setInsertPolicy(QComboBox::NoInsert);
+  cbBankID->lineEdit()->setValidator(DigitsValidator(cbBankID));
+  laBankID->setBuddy(cbBankID);
+  out->addRow(laBankID, cbBankID);
+  laBranchID = new QLabel(gbOutput);
+  laBranchID->setObjectName(QStringLiteral("laBranchID"));
+  cbBranchID = new QComboBox(gbOutput);
+  cbBranchID->setObjectName(QStringLiteral("cbBranchID"));
+  cbBranchID->setEditable(true);
+  cbBranchID->setInsertPolicy(QComboBox::NoInsert);
+  cbBranchID->lineEdit()->setValidator(DigitsValidator(cbBranchID));
+  laBranchID->setBuddy(cbBranchID);
+  out->addRow(laBranchID, cbBranchID);
+  laOutputEncoding = new QLabel(gbOutput);
+  laOutputEncoding->setObjectName(QStringLiteral("laOutputEncoding"));
+  cbOutputEncoding = new QComboBox(gbOutput);
+  cbOutputEncoding->setObjectName(QStringLiteral("cbOutputEncoding"));
+  cbOutputEncoding->addItems(OutputEncodingChoices());
+  laOutputEncoding->setBuddy(cbOutputEncoding);
+  out->addRow(laOutputEncoding, cbOutputEncoding);
+  auto addCheck = [gbOutput = gbOutput, out](const QString &name) {
+    auto *c = new QCheckBox(gbOutput);
+    c->setObjectName(name);
+    out->addRow(c);
+    return c;
+  };
+  // The long caption wraps in a label beside the box; a click on it toggles
+  // the box.
+  ckDeterministicReference = new QCheckBox(gbOutput);
+  ckDeterministicReference->setObjectName(QStringLiteral("ckDeterministicReference"));
+  laDeterministicReference = new TClickLabel(gbOutput);
+  laDeterministicReference->setObjectName(QStringLiteral("laDeterministicReference"));
+  laDeterministicReference->setWordWrap(true);
+  laDeterministicReference->setBuddy(ckDeterministicReference);
+  {
+    auto *row = new QHBoxLayout;
+    row->addWidget(ckDeterministicReference, 0, Qt::AlignTop);
+    row->addWidget(laDeterministicReference, 1);
+    out->addRow(row);
+  }
+  ckMemoFromNameDuplicate = addCheck(QStringLiteral("ckMemoFromNameDuplicate"));
+  ckAllowEmptyName = addCheck(QStringLiteral("ckAllowEmptyName"));
+  ckUniqueDeterministicReference = addCheck(QStringLiteral("ckUniqueDeterministicReference"));
+  col->addWidget(gbOutput);
+
+  ckOpenAfterSave = new QCheckBox(inner);
+  ckOpenAfterSave->setObjectName(QStringLiteral("ckOpenAfterSave"));
+  col->addWidget(ckOpenAfterSave);
+  col->addStretch(1);
+
+  paRight->setWidget(inner);
+  inner->installEventFilter(paRight);
+  FTabChain.insert(FTabChain.end(), {cbTarget,
+                                     rbDot,
+                                     rbComma,
+                                     seAmountDecimals,
+                                     seShareDecimals,
+                                     cbINTUBID,
+                                     btLookUpINTUBID,
+                                     btUSINTUBID,
+                                     btCanadaINTUBID,
+                                     cbCurrency,
+                                     ckForceCurrency,
+                                     edBalance,
+                                     cbBankID,
+                                     cbBranchID,
+                                     cbOutputEncoding,
+                                     ckDeterministicReference,
+                                     ckMemoFromNameDuplicate,
+                                     ckAllowEmptyName,
+                                     ckUniqueDeterministicReference,
+                                     ckOpenAfterSave});
+
+  AddCaption(10412, QStringLiteral("Target:"), kScopeWindow,
+             [this](const QString &t) { laTarget->setText(t); });
+  AddCaption(kTextMapAccounts, QStringLiteral("Map Accounts:"), kNoMnemonic,
+             [this](const QString &t) { laMapAccounts->setText(t); });
+  AddCaption(10414, QStringLiteral("Decimals"), kNoMnemonic,
+             [this](const QString &t) { gbDecimals->setTitle(t); });
+  AddCaption(10415, QStringLiteral("Dot"), kScopeWindow,
+             [this](const QString &t) { rbDot->setText(t); });
+  AddCaption(10416, QStringLiteral("Comma"), kScopeWindow,
+             [this](const QString &t) { rbComma->setText(t); });
+  AddCaption(10417, QStringLiteral("Amounts:"), kScopeWindow,
+             [this](const QString &t) { laAmountDecimals->setText(t); });
+  AddCaption(10418, QStringLiteral("Shares:"), kScopeWindow,
+             [this](const QString &t) { laShareDecimals->setText(t); });
+  AddCaption(kTextINTUBIDGroup, QStringLiteral("INTU.BID:"), kNoMnemonic,
+             [this](const QString &t) { gbINTUBID->setTitle(t); });
+  AddCaption(10413, QStringLiteral("Look up"), kScopeWindow,
+             [this](const QString &t) { btLookUpINTUBID->setText(t); });
+  AddCaption(kTextUS, QStringLiteral("US"), kScopeWindow,
+             [this](const QString &t) { btUSINTUBID->setText(t); });
+  AddCaption(kTextCanada, QStringLiteral("Canada"), kScopeWindow,
+             [this](const QString &t) { btCanadaINTUBID->setText(t); });
+  AddCaption(10433, QStringLiteral("Currency:"), kScopeWindow,
+             [this](const QString &t) { laCurrency->setText(t); });
+  AddCaption(kTextForce, QStringLiteral("Force"), kScopeWindow,
+             [this](const QString &t) { ckForceCurrency->setText(t); });
+  AddCaption(10432, QStringLiteral("End balance:"), kScopeWindow,
+             [this](const QString &t) { laBalance->setText(t); });
+  AddCaption(10071, QStringLiteral("Bank ID"), kScopeWindow,
+             [this](const QString &t) { laBankID->setText(t + QLatin1Char(':')); });
+  AddCaption(10420, QStringLiteral("Branch ID:"), kScopeWindow,
+             [this](const QString &t) { laBranchID->setText(t); });
+  AddCaption(10438, QStringLiteral("Encoding:"), kScopeWindow,
+             [this](const QString &t) { laOutputEncoding->setText(t); });
+  AddCaption(10435, QStringLiteral("Generate the reference from date, amount, payee, check"),
+             kScopeWindow, [this](const QString &t) { laDeterministicReference->setText(t); });
+  AddCaption(kTextMemoFromName, QStringLiteral("Get Memo from Name"), kScopeWindow,
+             [this](const QString &t) { ckMemoFromNameDuplicate->setText(t); });
+  AddCaption(kTextAllowEmptyName, QStringLiteral("Allow empty name"), kScopeWindow,
+             [this](const QString &t) { ckAllowEmptyName->setText(t); });
+  AddCaption(kTextRegenerateReferences, QStringLiteral("Regenerate references"), kScopeWindow,
+             [this](const QString &t) { ckUniqueDeterministicReference->setText(t); });
+  AddCaption(10084, QStringLiteral("Open After Save"), kScopeWindow,
+             [this](const QString &t) { ckOpenAfterSave->setText(t); });
+  AddCaption(kTextBankIDHint,
+             QStringLiteral("Try to enter bank id as 9 digits number (add leading zeros)"),
+             kNoMnemonic, [this](const QString &t) { cbBankID->setProperty("ownHint", t); });
+  AddCaption(kTextBranchIDHint, QStringLiteral("Leave empty unless your software needs it"),
+             kNoMnemonic, [this](const QString &t) { cbBranchID->setProperty("ownHint", t); });
+
+  connect(btUSINTUBID, &QPushButton::clicked, this, [this] {
+    SelectData(cbCurrency, QStringLiteral("USD"), cbCurrency->currentIndex());
+    cbINTUBID->setEditText(QStringLiteral("3000"));
+    ckForceCurrency->setChecked(true);
+    OptionsChanged();
+  });
+  connect(btCanadaINTUBID, &QPushButton::clicked, this, [this] {
+    SelectData(cbCurrency, QStringLiteral("CAD"), cbCurrency->currentIndex());
+    cbINTUBID->setEditText(QStringLiteral("2"));
+    SetINTUBIDSupports(kSupportsDefault);
+    OptionsChanged();
+  });
+  cbINTUBID->installEventFilter(this);
+  return paRight;
+}
+
+void TfmMain::BuildTabOrder() {
+  for (std::size_t i = 0; i + 1 < FTabChain.size(); ++i)
+    QWidget::setTabOrder(FTabChain[i], FTabChain[i + 1]);
+}
+
+void TfmMain::GuardWheel(QWidget *panel) {
+  // Boxes in the scrolling panels take the wheel only when focused; the
+  // panel scrolls otherwise.
+  const QList<QWidget *> widgets = panel->findChildren<QWidget *>();
+  for (QWidget *w : widgets) {
+    if (qobject_cast<QComboBox *>(w) || qobject_cast<QAbstractSpinBox *>(w)) {
+      w->setFocusPolicy(Qt::StrongFocus);
+      w->setProperty("wheelGuard", true);
+    }
+  }
+}
+
+// ---------------------------------------------------------------------------
+// Settings
+
+void TfmMain::OpenSettings() {
+  OpenStorage(QLatin1String(kProductName));
+  FSharedFolder = QFileInfo(SharedStorage().FileName()).absolutePath();
+
+  SetTranslatorAppName(QLatin1String(kProductName));
+  TPellowTranslator &translator = Translator();
+  translator.AddPath(FSharedFolder);
+  QString language = AppStorage().ReadString(QStringLiteral("language"), QString());
+  if (language.isEmpty())
+    language = translator.GetDefaultAvailableLanguage();
+  if (language.compare(translator.Language(), Qt::CaseInsensitive) != 0)
+    translator.SetLanguage(language);
+  QString country = CountryOfLanguage(translator.Language());
+  if (country.isEmpty())
+    country = translator.GetDefaultCountry();
+
+  const TStorageSettingsSource source(AppStorage());
+  TWorkflowOptions o = ReadWorkflowOptions(source, country, true);
+  o.Year = QDate::currentDate().year();
+  TDateHelper::SetCurrentYear(o.Year);
+
+  // The first interactive start leaves its mark; only its presence counts.
+  if (AppStorage().ReadString(QStringLiteral("installed"), QString()).isEmpty()) {
+    const long long day = static_cast<long long>(EncodeDate(QDate::currentDate()));
+    AppStorage().WriteString(QStringLiteral("installed"), QString::number(day));
+    AppStorage().Flush();
+    FFirstRun = true;
+  }
+
+  // Built-in English first, then the current language over it.
+  ApplyCaptions();
+  translator.Translate(this);
+  FitPanels();
+
+  FWorkflow.ProfilesFolder = GetSharedDataSubfolder(QStringLiteral("CSV Mappings"), FSharedFolder);
+  UpdateProfileList();
+  if (!o.CurrentProfile.isEmpty() && CSVProfileExists(FWorkflow.ProfilesFolder, o.CurrentProfile))
+    FWorkflow.SelectedProfile = o.CurrentProfile;
+
+  FWorkflow.ApplyOptions(o);
+  ShowOptions(o);
+  RestoreGeometry(o);
+}
+
+void TfmMain::RestoreGeometry(const TWorkflowOptions &o) {
+  QList<QRect> screens;
+  for (QScreen *s : QGuiApplication::screens())
+    screens.append(s->availableGeometry());
+  const QRect stored(o.FormLeft, o.FormTop, o.FormWidth, o.FormHeight);
+  const QRect r = ClampWindowRect(stored, screens);
+  if (r.isValid()) {
+    setGeometry(r);
+    return;
+  }
+  // The designed size, centred on the primary screen.
+  QRect designed(0, 0, 1000, 700);
+  if (!screens.isEmpty()) {
+    designed = ClampWindowRect(designed, {screens.first()});
+    designed.moveCenter(screens.first().center());
+  }
+  setGeometry(designed);
+}
+
+void TfmMain::UpdateProfileList() {
+  const QString current = cbProfile->count() > 0 ? cbProfile->itemText(0) : QString();
+  QStringList names;
+  const QDir dir(FWorkflow.ProfilesFolder);
+  for (const QFileInfo &fi :
+       dir.entryInfoList({QStringLiteral("*.csvmap")}, QDir::Files, QDir::Name))
+    names.append(fi.completeBaseName());
+  cbProfile->blockSignals(true);
+  cbProfile->clear();
+  cbProfile->addItem(current.isEmpty() ? QStringLiteral("[auto]") : current);
+  cbProfile->addItems(names);
+  cbProfile->blockSignals(false);
+}
+
+void TfmMain::ShowOptions(const TWorkflowOptions &o) {
+  FShowingOptions = true;
+  SelectText(cbInputDateFormat, o.InputDateFormat);
+  seYear->setValue(o.Year > 0 ? o.Year : QDate::currentDate().year());
+  SelectText(cbInputEncoding, o.InputEncoding);
+  cbDetectCreditCard->setCurrentIndex(o.CreditCardSwitch == 1 ? 1 : 0);
+  ckNoBodyDetection->setChecked(o.ParseAsIs);
+  ckSwitchPayeeMemoDuplicate->setChecked(o.SwitchPayeeAndMemo);
+  const int profile = o.CurrentProfile.isEmpty() ? -1 : cbProfile->findText(o.CurrentProfile);
+  cbProfile->setCurrentIndex(profile > 0 ? profile : 0);
+
+  cbTarget->setCurrentIndex(o.QFXTarget >= 0 && o.QFXTarget < cbTarget->count() ? o.QFXTarget : 0);
+  (o.DecimalComma ? rbComma : rbDot)->setChecked(true);
+  seAmountDecimals->setValue(o.OutputDecimals);
+  seShareDecimals->setValue(o.OutputShareDecimals);
+  cbINTUBID->setEditText(o.INTUBID);
+  SetINTUBIDSupports(o.INTUBIDSupports);
+  SelectData(cbCurrency, o.Currency);
+  ckForceCurrency->setChecked(o.ForceCurrency);
+  edBalance->setText(o.EndBalance.isEmpty() ? FormatAmountText(0) : o.EndBalance);
+  SetComboItems(cbBankID, o.BankIDList);
+  cbBankID->setEditText(o.BankID);
+  SetComboItems(cbBranchID, o.BranchIDList);
+  cbBranchID->setEditText(o.BranchID);
+  SelectText(cbOutputEncoding, o.OutputEncoding);
+  ckDeterministicReference->setChecked(o.DeterministicReference);
+  ckUniqueDeterministicReference->setChecked(o.GenerateUniqueReferences);
+  ckMemoFromNameDuplicate->setChecked(o.MemoFromName);
+  ckAllowEmptyName->setChecked(o.AllowEmptyName);
+  ckOpenAfterSave->setChecked(o.OpenAfterSave);
+  SelectText(cbShowDateFormat, o.ShowDates);
+
+  FPayeeTableHeight = o.PayeeMappingHeight;
+  FCategoryTableHeight = o.CategoryMappingHeight;
+  spMapping->setSizes({FPayeeTableHeight, 200, FCategoryTableHeight});
+  FShowingOptions = false;
+  UpdateBankIDFlag();
+  OptionsChanged();
+}
+
+void TfmMain::ReadControls(TWorkflowOptions &o) const {
+  o.InputDateFormat = cbInputDateFormat->currentText();
+  o.Year = seYear->value();
+  o.InputEncoding =
+      cbInputEncoding->currentIndex() >= 0 ? cbInputEncoding->currentText() : QString();
+  o.CreditCardSwitch = cbDetectCreditCard->currentIndex() == 1 ? 1 : 0;
+  o.ParseAsIs = ckNoBodyDetection->isChecked();
+  o.SwitchPayeeAndMemo = ckSwitchPayeeMemoDuplicate->isChecked();
+  o.CurrentProfile = cbProfile->currentIndex() > 0 ? cbProfile->currentText() : QString();
+  // The stored load path only seeds the open dialog; the file-name box
+  // replaces it once it names something.
+  if (!edFileName->text().trimmed().isEmpty())
+    o.LoadPath = edFileName->text().trimmed();
+
+  o.QFXTarget = std::max(0, cbTarget->currentIndex());
+  o.DecimalComma = rbComma->isChecked();
+  o.OutputDecimals = seAmountDecimals->value();
+  o.OutputShareDecimals = seShareDecimals->value();
+  o.INTUBID = cbINTUBID->currentText();
+  o.INTUBIDSupports = cbINTUBID->property("ownHint").toString();
+  o.Currency = cbCurrency->currentData().toString();
+  o.ForceCurrency = ckForceCurrency->isChecked();
+  o.EndBalance = edBalance->text();
+  o.BankID = cbBankID->currentText();
+  o.BankIDList = ComboItems(cbBankID);
+  o.BranchID = cbBranchID->currentText();
+  o.BranchIDList = ComboItems(cbBranchID);
+  o.OutputEncoding = cbOutputEncoding->currentText();
+  o.DeterministicReference = ckDeterministicReference->isChecked();
+  o.GenerateUniqueReferences = ckUniqueDeterministicReference->isChecked();
+  o.MemoFromName = ckMemoFromNameDuplicate->isChecked();
+  o.AllowEmptyName = ckAllowEmptyName->isChecked();
+  o.OpenAfterSave = ckOpenAfterSave->isChecked();
+  o.ShowDates = cbShowDateFormat->currentText();
+  o.PayeeMappingHeight = FPayeeTableHeight;
+  o.CategoryMappingHeight = FCategoryTableHeight;
+}
+
+void TfmMain::OptionsChanged() {
+  if (FShowingOptions)
+    return;
+  ReadControls(FWorkflow.options);
+  FWorkflow.SelectedProfile = FWorkflow.options.CurrentProfile;
+  TDateHelper::SetCurrentYear(FWorkflow.options.Year);
+}
+
+void TfmMain::ConnectOptionSignals() {
+  const auto changed = [this] { OptionsChanged(); };
+  for (QComboBox *c : {cbProfile, cbInputDateFormat, cbInputEncoding, cbDetectCreditCard,
+                       cbFieldSeparator, cbTarget, cbCurrency, cbOutputEncoding, cbShowDateFormat})
+    connect(c, &QComboBox::currentIndexChanged, this, changed);
+  for (QComboBox *c : {cbINTUBID, cbBankID, cbBranchID})
+    connect(c, &QComboBox::currentTextChanged, this, changed);
+  connect(cbBankID, &QComboBox::currentTextChanged, this, [this] { UpdateBankIDFlag(); });
+  for (QSpinBox *s : {seYear, seAmountDecimals, seShareDecimals})
+    connect(s, &QSpinBox::valueChanged, this, changed);
+  for (QCheckBox *c :
+       {ckNoBodyDetection, ckSwitchPayeeMemoDuplicate, ckForceCurrency, ckDeterministicReference,
+        ckUniqueDeterministicReference, ckMemoFromNameDuplicate, ckAllowEmptyName, ckOpenAfterSave})
+    connect(c, &QCheckBox::toggled, this, changed);
+  connect(rbComma, &QRadioButton::toggled, this, changed);
+  connect(edBalance, &QLineEdit::textChanged, this, changed);
+  connect(edFileName, &QLineEdit::textChanged, this, changed);
+}
+
+void TfmMain::SetINTUBIDSupports(const QString &supports) {
+  cbINTUBID->setProperty("ownHint", supports);
+}
+
+void TfmMain::UpdateBankIDFlag() {
+  // A longer Bank ID is kept as typed; the box shows that it is unusual.
+  const bool tooLong = cbBankID->currentText().trimmed().size() > kBankIDDigits;
+  if (cbBankID->property("tooLong").toBool() == tooLong)
+    return;
+  cbBankID->setProperty("tooLong", tooLong);
+  QPalette p = cbBankID->lineEdit()->palette();
+  p.setColor(QPalette::Text, tooLong ? QColor(Qt::red) : palette().color(QPalette::Text));
+  cbBankID->lineEdit()->setPalette(p);
+  cbBankID->setStatusTip(
+      tooLong ? Text(kTextBankIDTooLong, QStringLiteral("A Bank ID has at most 9 digits"))
+              : QString());
+}
+
+void TfmMain::AddINTUBIDHistory() {
+  QStringList items = ComboItems(cbINTUBID);
+  if (AddRecentValue(items, cbINTUBID->currentText()))
+    SetComboItems(cbINTUBID, items);
+}
+
+bool TfmMain::SaveSettings() {
+  OptionsChanged();
+  FWorkflow.CollectOptions();
+  TWorkflowOptions o = FWorkflow.options;
+  const QRect g = normalGeometry();
+  o.FormLeft = g.left();
+  o.FormTop = g.top();
+  o.FormWidth = g.width();
+  o.FormHeight = g.height();
+  const bool ok = WriteWorkflowOptions(AppStorage(), o);
+  if (!ok && !FSettingsFailureShown) {
+    FSettingsFailureShown = true;
+    FServices.ShowMessage(this, QMessageBox::Warning,
+                          FormatText(Text(kTextSettingsNotSaved,
+                                          QStringLiteral("The settings could not be saved to %s")),
+                                     QDir::toNativeSeparators(AppStorage().FileName())));
+  }
+  return ok;
+}
+
+void TfmMain::closeEvent(QCloseEvent *event) {
+  // Closing is never refused.
+  SaveSettings();
+  event->accept();
+}
+
+// ---------------------------------------------------------------------------
+// Texts
+
+void TfmMain::ApplyCaptions() {
+  QHash<int, QStringList> scopes;
+  for (const TCaption &c : FCaptions)
+    if (c.Scope != kNoMnemonic)
+      scopes[c.Scope].append(c.Current);
+  QHash<int, QStringList> marked;
+  for (auto it = scopes.cbegin(); it != scopes.cend(); ++it)
+    marked.insert(it.key(), AssignMnemonics(it.value()));
+  QHash<int, int> next;
+  for (const TCaption &c : FCaptions) {
+    FTexts.insert(QString::number(c.Key), c.Current);
+    if (c.Scope == kNoMnemonic)
+      c.Apply(c.Current);
+    else
+      c.Apply(marked[c.Scope].value(next[c.Scope]++));
+  }
+}
+
+void TfmMain::FitPanels() {
+  for (QScrollArea *panel : {paLeft, paRight})
+    panel->updateGeometry();
+}
+
+void TfmMain::Translate(quint16 iKey, const QString &value) {
+  if (value.isEmpty())
+    return;
+  FTexts.insert(QString::number(iKey), value);
+  for (TCaption &c : FCaptions)
+    if (c.Key == iKey)
+      c.Current = value;
+}
+
+void TfmMain::PostTranslate() {
+  ApplyCaptions();
+  FitPanels();
+  // The help line shows the general text in the new language.
+  if (FLastHintName.isEmpty())
+    SetHint(QString());
+  else
+    SetHint(FLastHintName);
+}
+
+// ---------------------------------------------------------------------------
+// Hints and tooltips
+
+QString TfmMain::SetHint(const QString &s, bool asIs) {
+  if (asIs) {
+    laHelp->setText(s);
+    btHelp->setVisible(false);
+    return s;
+  }
+  FLastHintName = s;
+  const THintPackage package = THintHelper::GetHint(s, QLatin1String(kProductName));
+  laHelp->setText(package.Hint.isEmpty() ? THintHelper::GeneralText() : package.Hint);
+  btHelp->setToolTip(package.ButtonURL);
+  btHelp->setVisible(!package.ButtonURL.isEmpty());
+  return package.Hint;
+}
+
+QString TfmMain::HelpLine() const {
+  return laHelp->text();
+}
+
+QString TfmMain::HintNameFor(QWidget *w) const {
+  for (QWidget *p = w; p && p != this; p = p->parentWidget()) {
+    if (p->objectName().isEmpty())
+      continue;
+    if (!THintHelper::GetHint(p->objectName()).Hint.isEmpty())
+      return p->objectName();
+  }
+  return QString();
+}
+
+QString TfmMain::ToolTipFor(QWidget *w) const {
+  for (QWidget *p = w; p && p != this; p = p->parentWidget()) {
+    const QString own = p->property("ownHint").toString();
+    if (!own.isEmpty())
+      return own;
+    if (!p->objectName().isEmpty()) {
+      const QString hint = THintHelper::GetHint(p->objectName()).Hint;
+      if (!hint.isEmpty())
+        return hint;
+    }
+  }
+  return QString();
+}
+
+bool TfmMain::eventFilter(QObject *watched, QEvent *event) {
+  auto *w = qobject_cast<QWidget *>(watched);
+  if (!w || w->window() != this)
+    return QMainWindow::eventFilter(watched, event);
+  switch (event->type()) {
+  case QEvent::Wheel:
+    if (w->property("wheelGuard").toBool() && !w->hasFocus()) {
+      // The panel around the box scrolls instead.
+      for (QWidget *p = w->parentWidget(); p; p = p->parentWidget()) {
+        if (auto *area = qobject_cast<QAbstractScrollArea *>(p)) {
+          QCoreApplication::sendEvent(area->viewport(), event);
+          break;
+        }
+      }
+      return true;
+    }
+    break;
+  case QEvent::Enter:
+    SetHint(HintNameFor(w));
+    break;
+  case QEvent::ToolTip: {
+    const QString text = ToolTipFor(w);
+    SetHint(HintNameFor(w));
+    auto *help = static_cast<QHelpEvent *>(event);
+    if (text.isEmpty())
+      QToolTip::hideText();
+    else
+      QToolTip::showText(help->globalPos(), HtmlEscapedToolTip(text), w, QRect(), 10000);
+    return true;
+  }
+  case QEvent::FocusOut:
+    if (watched == cbINTUBID)
+      AddINTUBIDHistory();
+    break;
+  default:
+    break;
+  }
+  return QMainWindow::eventFilter(watched, event);
+}
+
+// ---------------------------------------------------------------------------
+// Commands
+
+void TfmMain::FirstIdle() {
+  if (!FFirstIdlePending)
+    return;
+  FFirstIdlePending = false;
+  if (FFirstRun)
+    FServices.ShowFirstRunNotice(this);
+  if (edFileName->text().trimmed().isEmpty())
+    Browse();
+}
+
+void TfmMain::Browse() {
+  QString start = FWorkflow.options.LoadPath;
+  if (start.isEmpty() || !QFileInfo::exists(start))
+    start = GetDownloadsFolder();
+  const QString filter =
+      QStringLiteral("CSV, TXT, Excel (*.csv *.CSV *.txt *.TXT *.xls *.XLS *.xlsx *.XLSX *.htm "
+                     "*.html *.tab *.TAB);;") +
+      Text(10066, QStringLiteral("All Files")) + QStringLiteral(" (*)");
+  const QStringList files = FServices.GetOpenFileNames(
+      this, Text(10043, QStringLiteral("Select a transaction file(s)")), start, filter);
+  if (files.isEmpty())
+    return;
+  // Reading the chosen files comes with the source loading.
+  edFileName->setText(QDir::toNativeSeparators(files.first()));
+}
+
+void TfmMain::ShowAbout() {
+  const QString text = QStringLiteral("<b>") + QLatin1String(kProductName) +
+                       QStringLiteral("</b><br>") +
+                       Text(kTextAboutVersion, QStringLiteral("Version:")) + QLatin1Char(' ') +
+                       GetVersionText().toHtmlEscaped() + QStringLiteral("<br>") +
+                       Text(kTextAboutQt, QStringLiteral("Qt version:")) + QLatin1Char(' ') +
+                       QString::fromLatin1(qVersion());
+  FServices.ShowAbout(this, StripMnemonic(mnAbout->text()), text);
+}
+
+void TfmMain::paintEvent(QPaintEvent *event) {
+  QMainWindow::paintEvent(event);
+  if (FPainted)
+    return;
+  FPainted = true;
+  // For the start-up timing script: the moment of the first paint, then end.
+  if (qEnvironmentVariable("LEDGRIX_EXIT_AFTER_FIRST_PAINT") == QLatin1String("1")) {
+    std::printf("first-paint-ms %lld\n",
+                static_cast<long long>(QDateTime::currentMSecsSinceEpoch()));
+    std::fflush(stdout);
+    QTimer::singleShot(0, qApp, &QCoreApplication::quit);
+  }
+}
+
+// ---------------------------------------------------------------------------
+
+int RunInteractive(int &argc, char **argv) {
+  QApplication app(argc, argv);
+  QCoreApplication::setApplicationName(QLatin1String(kProductName));
+  QCoreApplication::setApplicationVersion(QStringLiteral(LEDGRIX_VERSION));
+  TDesktopServices services;
+  TfmMain window(services);
+  window.show();
+  const int status = app.exec();
+  CloseStorage();
+  return status;
+}

@@ -1,0 +1,237 @@
+// The main window: the frame, its menus and the option panels around the
+// conversion workflow. The window shows and edits `TConversionWorkflow` and
+// its `TWorkflowOptions`; it adds no conversion logic of its own.
+#pragma once
+
+#include "app/Workflow.h"
+#include "infra/Translator.h"
+
+#include <QHash>
+#include <QMainWindow>
+#include <QPointer>
+
+#include <functional>
+#include <vector>
+
+class IDesktopServices;
+class QAction;
+class QCheckBox;
+class QComboBox;
+class QGroupBox;
+class QLabel;
+class QLineEdit;
+class QMenu;
+class QPlainTextEdit;
+class QPushButton;
+class QRadioButton;
+class QScrollArea;
+class QSpinBox;
+class QSplitter;
+class QTabWidget;
+class QTableWidget;
+class QTreeWidget;
+class QWidget;
+
+class TfmMain : public QMainWindow, public ITranslatable {
+  Q_OBJECT
+
+public:
+  // Opens the settings, starts the translator, reads every option into the
+  // controls and writes the "installed" marker on the first start. Unless
+  // LEDGRIX_NO_FIRST_IDLE=1, the first idle moment is scheduled.
+  explicit TfmMain(IDesktopServices &services, QWidget *parent = nullptr);
+  ~TfmMain() override;
+
+  // --- ITranslatable ---------------------------------------------------------
+  void Translate(quint16 iKey, const QString &value) override;
+  QString GetTranslateSectionName() const override { return QStringLiteral("TfmMain"); }
+  void PostTranslate() override;
+
+  TConversionWorkflow &Workflow() { return FWorkflow; }
+  // True when this start wrote the "installed" marker.
+  bool IsFirstRun() const { return FFirstRun; }
+  // The first idle moment: the first-run notice (first start only), then
+  // Browse when nothing is loaded. Runs once.
+  void FirstIdle();
+
+  // Puts the hint for the name s in the help line (s itself when asIs) and
+  // returns the hint text (empty when the name has none).
+  QString SetHint(const QString &s, bool asIs = false);
+  QString HelpLine() const;
+  // The tooltip text of a control: its own hint, else the table's text for
+  // the nearest named control that has one; empty for none.
+  QString ToolTipFor(QWidget *w) const;
+  // The name under which the hint table is asked for w (the nearest named
+  // control with a hint), empty when none has one.
+  QString HintNameFor(QWidget *w) const;
+
+  // Shows the options in the controls, and reads the controls back.
+  void ShowOptions(const TWorkflowOptions &o);
+  void ReadControls(TWorkflowOptions &o) const;
+  // Writes the settings as closing does; false when they could not be
+  // written (the user has then been told once, with the file's path).
+  bool SaveSettings();
+
+  // Controls in the order Tab visits them.
+  const std::vector<QWidget *> &TabChain() const { return FTabChain; }
+
+  // The language menu as it is built when opened.
+  void BuildLanguageMenu();
+
+protected:
+  void closeEvent(QCloseEvent *event) override;
+  bool eventFilter(QObject *watched, QEvent *event) override;
+  void paintEvent(QPaintEvent *event) override;
+
+private:
+  // One translatable caption: its number, built-in text, current text and
+  // how it reaches the control. Captions of one mnemonic scope share letters.
+  struct TCaption {
+    int Key;
+    QString Current;
+    int Scope; // 0: no mnemonic
+    std::function<void(const QString &)> Apply;
+  };
+
+  IDesktopServices &FServices;
+  TConversionWorkflow FWorkflow;
+  QString FSharedFolder;
+  bool FFirstRun = false;
+  bool FFirstIdlePending = false;
+  bool FSettingsFailureShown = false;
+  bool FPainted = false;
+  bool FShowingOptions = false;
+  int FPayeeTableHeight = 135;
+  int FCategoryTableHeight = 107;
+  QString FLastHintName;
+  std::vector<TCaption> FCaptions;
+  std::vector<QWidget *> FTabChain;
+  QHash<QString, QString> FTexts; // current texts by key, for messages
+
+  // --- Menus ---
+  QMenu *mnFile = nullptr;
+  QAction *mnLoad = nullptr;
+  QAction *mnSave = nullptr;
+  QAction *mnOpenMappingFolder = nullptr;
+  QAction *mnExit = nullptr;
+  QMenu *mnLanguage = nullptr;
+  QAction *mnAddEditTranslation = nullptr;
+  QAction *mnSubmitTranslation = nullptr;
+  QMenu *mnHelp = nullptr;
+  QAction *mnOnlineHelp = nullptr;
+  QAction *mnCheckForUpdates = nullptr;
+  QAction *mnAbout = nullptr;
+
+  // --- Top bar ---
+  QLineEdit *edFileName = nullptr;
+  QPushButton *btBrowse = nullptr;
+  QPushButton *btPaste = nullptr;
+
+  // --- Left panel ---
+  QScrollArea *paLeft = nullptr;
+  QComboBox *cbProfile = nullptr;
+  QPushButton *btReviewMapping = nullptr;
+  QGroupBox *gbInputDateFormat = nullptr;
+  QComboBox *cbInputDateFormat = nullptr;
+  QLabel *laYear = nullptr;
+  QSpinBox *seYear = nullptr;
+  QLabel *laInputEncoding = nullptr;
+  QComboBox *cbInputEncoding = nullptr;
+  QGroupBox *gbDetectCreditCard = nullptr;
+  QComboBox *cbDetectCreditCard = nullptr;
+  QCheckBox *ckNoBodyDetection = nullptr;
+  QGroupBox *gbFieldSeparator = nullptr;
+  QComboBox *cbFieldSeparator = nullptr;
+  QCheckBox *ckSwitchPayeeMemoDuplicate = nullptr;
+  QLabel *laSwitchPayeeMemoDuplicate = nullptr;
+  QLabel *laHelp = nullptr;
+  QPushButton *btHelp = nullptr;
+
+  // --- Centre ---
+  QTabWidget *pcMain = nullptr;
+  QWidget *tsTransactions = nullptr;
+  QTreeWidget *lvImport = nullptr;
+  QWidget *paSelection = nullptr;
+  QLabel *laSelected = nullptr;
+  QPushButton *btCheckAmountSign = nullptr;
+  QPushButton *btUncheckAmountSign = nullptr;
+  QPushButton *btChangeAmountSign = nullptr;
+  QLabel *laShowDates = nullptr;
+  QComboBox *cbShowDateFormat = nullptr;
+  QPushButton *btConvert = nullptr;
+  QWidget *tsSource = nullptr;
+  QTabWidget *pcSource = nullptr;
+  QTableWidget *tbTableView = nullptr;
+  QPlainTextEdit *meRawView = nullptr;
+  QWidget *tsMapping = nullptr;
+  QSplitter *spMapping = nullptr;
+  QTableWidget *tbPayeeMapping = nullptr;
+  QTableWidget *tbPayeeCategoryMapping = nullptr;
+  QTableWidget *tbCategoryMapping = nullptr;
+
+  // --- Right panel ---
+  QScrollArea *paRight = nullptr;
+  QLabel *laTarget = nullptr;
+  QComboBox *cbTarget = nullptr;
+  QWidget *paAccountMapping = nullptr;
+  QLabel *laMapAccounts = nullptr;
+  QGroupBox *gbDecimals = nullptr;
+  QRadioButton *rbDot = nullptr;
+  QRadioButton *rbComma = nullptr;
+  QLabel *laAmountDecimals = nullptr;
+  QSpinBox *seAmountDecimals = nullptr;
+  QLabel *laShareDecimals = nullptr;
+  QSpinBox *seShareDecimals = nullptr;
+  QGroupBox *gbINTUBID = nullptr;
+  QComboBox *cbINTUBID = nullptr;
+  QPushButton *btLookUpINTUBID = nullptr;
+  QPushButton *btUSINTUBID = nullptr;
+  QPushButton *btCanadaINTUBID = nullptr;
+  QGroupBox *gbOutput = nullptr;
+  QLabel *laCurrency = nullptr;
+  QComboBox *cbCurrency = nullptr;
+  QCheckBox *ckForceCurrency = nullptr;
+  QLabel *laBalance = nullptr;
+  QLineEdit *edBalance = nullptr;
+  QLabel *laBankID = nullptr;
+  QComboBox *cbBankID = nullptr;
+  QLabel *laBranchID = nullptr;
+  QComboBox *cbBranchID = nullptr;
+  QLabel *laOutputEncoding = nullptr;
+  QComboBox *cbOutputEncoding = nullptr;
+  QCheckBox *ckDeterministicReference = nullptr;
+  QLabel *laDeterministicReference = nullptr;
+  QCheckBox *ckMemoFromNameDuplicate = nullptr;
+  QCheckBox *ckAllowEmptyName = nullptr;
+  QCheckBox *ckUniqueDeterministicReference = nullptr;
+  QCheckBox *ckOpenAfterSave = nullptr;
+
+  void BuildMenus();
+  QWidget *BuildTopBar();
+  QWidget *BuildLeftPanel();
+  QWidget *BuildCentre();
+  QWidget *BuildRightPanel();
+  void BuildTabOrder();
+  void GuardWheel(QWidget *panel);
+  void ConnectOptionSignals();
+
+  void AddCaption(int key, const QString &english, int scope,
+                  std::function<void(const QString &)> apply);
+  void ApplyCaptions();
+  void FitPanels();
+  QString Text(int key, const QString &english) const;
+
+  void OpenSettings();
+  void RestoreGeometry(const TWorkflowOptions &o);
+  void UpdateProfileList();
+  void OptionsChanged();
+  void SetINTUBIDSupports(const QString &supports);
+  void UpdateBankIDFlag();
+  void AddINTUBIDHistory();
+  void Browse();
+  void ShowAbout();
+};
+
+// The window's interactive start: creates the application object and the
+// window, and runs the message loop. argc and argv are the program's own.
+int RunInteractive(int &argc, char **argv);
