@@ -1,6 +1,7 @@
 #include "import/CSVParser.h"
 
 #include "import/CSVConfig.h"
+#include "import/ColumnRoles.h"
 #include "import/RowConversion.h"
 #include "infra/Regional.h"
 #include "infra/StrUtils.h"
@@ -14,6 +15,7 @@
 #include <QSet>
 #include <QStringView>
 
+#include <algorithm>
 #include <cmath>
 #include <map>
 #include <set>
@@ -24,8 +26,10 @@ namespace {
 // debit, credit, description, payee, category, check number and balance
 // words in several languages).
 const QString &HeaderWords() {
-  static const QString k = QString::fromUtf8(
-      R"kw("DATE","DATUM","POST","TRANS","DIA","Data Mov","Data do","DATE OF TRANSACTION","POST DATE","EFF DATE","DATE OF","OKFDATUM","COMPLETIONTIME","MMDD","MMJJ","TRANSACTION DATE","POSTING DATE","ENTRY DATE","VALUEDATE","Dt balancete","Dt. movimento","DATA","DATE DE L'OPÉRATION","DATE D'INSCRIPTION","POSTED","DATEDE","EFFECTIVE","TRANS DATE","Дата","日付","TXN DATE","BOKFDATUM","FECHA","DATE PAID","TRANSMMDD","RECEIVED BY US","DUE DATE","Dt. Contábil","DATE POSTED","Buchungsdatum","Valutadatum","VALUATIONDATE","FECHAPROC","FECHAVALOR","FECHATRANS","FECHAENTRADA","CHKDATE","TRANSA_DATE","EFF","TRAN","OF TRANSACTION","POSTING","transactie","boeking","DATE DE","TXN","OPER","LIQ","BOOKED AND","OPERAZIONE","COMPLETION","AMOUNT","transaksiebedrag","Valor","Bedrag","MONTANT","TRANSACTION AMOUNT","BELOPP","Připsáno","Cantidad","TRANS AMOUNT","IMPORTE","menge","wert","net","MUTASI","量","Betrag","USD","Movimento","MERCHANT CURRENCY","CHARGES","DEBIT","WITHDRAWAL","WTHDRAWAL","WITHDRAWN","MONEY OUT","SUBTRACT","FROM YOUR","PAYMENT","Retrait","PAID OUT","Subtractions","DÉBIT","ChequesDebits","CHEQUE DEBIT","saídas","débitos","CARGOS","DEBIT AMOUNT","USCITE","DEBITS","MONTO DEL RETIRO","RETIRO","CHEQUE/DEBIT","DŽBITO","D_BITO","DBITO","AMOUNT DEBIT","Zahlung","zurücktreten","Расход","soll","Ausgabe","支払総額","DÉBITO","EXPENSE","DISBURSEMENT","AMOUNTSUBTRACTED","PAYMENTS","CREDIT","DEPOSIT","MONEY IN","ADDED","ADDITION","TO YOUR","RECEIPT","Dépôt","PAID IN","CRÉDITO","DepositsCredits","DEPOSIT CREDIT","entrada","créditos","Crédit","ABONOS","CREDIT AMOUNT","ENTRATE","CREDITS","MONTO DEL DEPOSITO","DEPOSIT/CREDIT","entradas","Kredit","CRŽDITO","CR_DITO","CRDITO","Amount credit","Приход","amount added","AMOUNTADDED","DETAILS","DESCRIPTION","MEMO","NARRATIVE","Merchant Name","SOURCE","LOCATION","TRANSACTION","beskrywing","eskrivning","HISTÓRICO","PARTICULARS","ACTIVITY DESCRIPTION","Payment type and details","Nome do","Favorecido","Libell","Merchant Name or Transaction Description","TEXT","DESCRIZIONE","Descripción","DESCRIPCION","ACTIVITY","DESCRIÇÃO","Transaktion","Lançamento","TRANSACTION TYPE","TYPE","GST TYPE","payee","name","VENDOR NAME","vendor","Naam","Empfaenger","Beguenstigter","Zahlungspflichtiger","merchant","Beneficiario","CATEGORY","Ledger","CODE","Kategori","CHECK","CHEQUE","SERIAL NO","SERIAL","Nr. Doc.","NUMBER","CHECK NO.","CHECK NUMBER","chkref","docnum","Schecknummer","Numéro de mouvement","Nœmero de Referencia","Nmero de Referencia","N_mero de Referencia","Dcto","Instrument No","DRAFTNUMBER","CK NUM","CHECKNBR","BALANCE","SOLDE","saldo","RESULTING BALANCE","STATEMENT BALANCE","ANCIEN SOLDE","BOOKED BALANCE","NEWBALANCE","ACCOUNTBALANCE")kw");
+  static const QString k =
+      AddedHeaderWords() + QLatin1Char(',') +
+      QString::fromUtf8(
+          R"kw("DATE","DATUM","POST","TRANS","DIA","Data Mov","Data do","DATE OF TRANSACTION","POST DATE","EFF DATE","DATE OF","OKFDATUM","COMPLETIONTIME","MMDD","MMJJ","TRANSACTION DATE","POSTING DATE","ENTRY DATE","VALUEDATE","Dt balancete","Dt. movimento","DATA","DATE DE L'OPÉRATION","DATE D'INSCRIPTION","POSTED","DATEDE","EFFECTIVE","TRANS DATE","Дата","日付","TXN DATE","BOKFDATUM","FECHA","DATE PAID","TRANSMMDD","RECEIVED BY US","DUE DATE","Dt. Contábil","DATE POSTED","Buchungsdatum","Valutadatum","VALUATIONDATE","FECHAPROC","FECHAVALOR","FECHATRANS","FECHAENTRADA","CHKDATE","TRANSA_DATE","EFF","TRAN","OF TRANSACTION","POSTING","transactie","boeking","DATE DE","TXN","OPER","LIQ","BOOKED AND","OPERAZIONE","COMPLETION","AMOUNT","transaksiebedrag","Valor","Bedrag","MONTANT","TRANSACTION AMOUNT","BELOPP","Připsáno","Cantidad","TRANS AMOUNT","IMPORTE","menge","wert","net","MUTASI","量","Betrag","USD","Movimento","MERCHANT CURRENCY","CHARGES","DEBIT","WITHDRAWAL","WTHDRAWAL","WITHDRAWN","MONEY OUT","SUBTRACT","FROM YOUR","PAYMENT","Retrait","PAID OUT","Subtractions","DÉBIT","ChequesDebits","CHEQUE DEBIT","saídas","débitos","CARGOS","DEBIT AMOUNT","USCITE","DEBITS","MONTO DEL RETIRO","RETIRO","CHEQUE/DEBIT","DŽBITO","D_BITO","DBITO","AMOUNT DEBIT","Zahlung","zurücktreten","Расход","soll","Ausgabe","支払総額","DÉBITO","EXPENSE","DISBURSEMENT","AMOUNTSUBTRACTED","PAYMENTS","CREDIT","DEPOSIT","MONEY IN","ADDED","ADDITION","TO YOUR","RECEIPT","Dépôt","PAID IN","CRÉDITO","DepositsCredits","DEPOSIT CREDIT","entrada","créditos","Crédit","ABONOS","CREDIT AMOUNT","ENTRATE","CREDITS","MONTO DEL DEPOSITO","DEPOSIT/CREDIT","entradas","Kredit","CRŽDITO","CR_DITO","CRDITO","Amount credit","Приход","amount added","AMOUNTADDED","DETAILS","DESCRIPTION","MEMO","NARRATIVE","Merchant Name","SOURCE","LOCATION","TRANSACTION","beskrywing","eskrivning","HISTÓRICO","PARTICULARS","ACTIVITY DESCRIPTION","Payment type and details","Nome do","Favorecido","Libell","Merchant Name or Transaction Description","TEXT","DESCRIZIONE","Descripción","DESCRIPCION","ACTIVITY","DESCRIÇÃO","Transaktion","Lançamento","TRANSACTION TYPE","TYPE","GST TYPE","payee","name","VENDOR NAME","vendor","Naam","Empfaenger","Beguenstigter","Zahlungspflichtiger","merchant","Beneficiario","CATEGORY","Ledger","CODE","Kategori","CHECK","CHEQUE","SERIAL NO","SERIAL","Nr. Doc.","NUMBER","CHECK NO.","CHECK NUMBER","chkref","docnum","Schecknummer","Numéro de mouvement","Nœmero de Referencia","Nmero de Referencia","N_mero de Referencia","Dcto","Instrument No","DRAFTNUMBER","CK NUM","CHECKNBR","BALANCE","SOLDE","saldo","RESULTING BALANCE","STATEMENT BALANCE","ANCIEN SOLDE","BOOKED BALANCE","NEWBALANCE","ACCOUNTBALANCE")kw");
   return k;
 }
 
@@ -702,8 +706,11 @@ int ParseCSVLines(QStringList &lines, const TCSVConfig &config, QStringList *nam
     }
     // Balance, total and turnover lines are skipped by their description or
     // type, never by their amount: a payment may be named "Saldo ...".
+    // A footer without a date may carry its phrase in any cell ("Totale
+    // movimenti" under the last column but one).
     if (IsSummaryRowText(trans->RawMemo()) || IsSummaryRowText(trans->RawName()) ||
-        IsSummaryRowText(trans->TransType())) {
+        IsSummaryRowText(trans->TransType()) ||
+        (trans->Date() == 0 && std::any_of(cells.cbegin(), cells.cend(), IsSummaryRowText))) {
       delete trans;
       if (stats)
         ++stats->SummaryRowsSkipped;

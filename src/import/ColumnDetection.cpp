@@ -3,12 +3,16 @@
 #include "import/CSVConfig.h"
 #include "import/CSVParser.h"
 #include "import/ColumnRoles.h"
+#include "import/RowConversion.h"
 #include "infra/Regional.h"
 #include "infra/StrUtils.h"
 #include "recognition/AmountHelper.h"
 #include "recognition/DateHelper.h"
 #include "recognition/MatchHelper.h"
 
+#include <QSet>
+
+#include <algorithm>
 #include <array>
 #include <vector>
 
@@ -100,8 +104,16 @@ public:
   // Looks for the role's column unless an earlier pass found it.
   void SearchRole(TColumnRole role) {
     int &column = FFound[At(role)];
-    if (column < 0)
-      column = Claim(HeaderKeywords(role, FPass), HeaderNegativeKeywords(role));
+    if (column >= 0)
+      return;
+    // A booking date beats a value date: value-date columns wait for the
+    // last pass.
+    if (role == TColumnRole::Date && FPass != THeaderPass::Contains) {
+      column = Claim(HeaderKeywords(role, FPass),
+                     HeaderNegativeKeywords(role) + QLatin1Char(',') + ValueDateKeywords());
+      return;
+    }
+    column = Claim(HeaderKeywords(role, FPass), HeaderNegativeKeywords(role));
   }
 
   // A signed amount column wins over a debit/credit pair that is not
@@ -221,6 +233,7 @@ public:
     while (cells.size() < columns)
       cells.append(QString());
     FMoneySeenInRow = false;
+    FCodeSeenInRow = false;
     for (qsizetype j = 0; j < columns; ++j) {
       const QString v = Trim(cells[j]).toUpper();
       if (!v.isEmpty())
@@ -288,15 +301,15 @@ private:
     FIsUsed[static_cast<size_t>(j)] = true;
   }
 
-  // An indicator column that holds anything but indicator words (or bank
-  // transaction codes) is no indicator column after all.
+  // An indicator column that holds anything but indicator words and marks
+  // (or bank transaction codes) is no indicator column after all.
   void DropIndicatorColumnHolding(qsizetype j, const QString &v) {
     const QString &name = FNames[j];
     const QString &upperName = FUpperNames[static_cast<size_t>(j)];
     if (!IsUsed(j) || FConfig.ColumnTypeField.isEmpty() ||
         name.compare(FConfig.ColumnTypeField, Qt::CaseInsensitive) != 0 ||
-        InCommaList(v, kIndicatorWords) || upperName.contains(QLatin1String("BAI")) ||
-        upperName.contains(QLatin1String("CODE")))
+        InCommaList(v, kIndicatorWords) || DebitCreditMark(v) != 0 ||
+        upperName.contains(QLatin1String("BAI")) || upperName.contains(QLatin1String("CODE")))
       return;
     FConfig.ColumnTypeField.clear();
     FUsed.removeIf([&](const QString &u) { return u.compare(name, Qt::CaseInsensitive) == 0; });
@@ -329,15 +342,52 @@ private:
       qualifies = FDecimal != QLatin1Char('.') && Pos(QString(FDecimal), c) == v.size() - 2;
     if (!qualifies)
       return;
+    // Record types and category codes ("10", "20", "07") look like whole
+    // amounts: such a column stays a candidate only until a column with
+    // decimal amounts shows up, and a code does not keep the rest of its row
+    // from offering one.
+    const bool code = IsShortCode(c);
+    const bool decimals =
+        c.contains(QLatin1Char('.')) || c.contains(QLatin1Char(',')) || c.contains(FDecimal);
+    if (!code)
+      FNotCodes.insert(name);
+    if (FCodeColumns.contains(name) || (FCodeSeenInRow && !decimals))
+      return;
     if (name == FCandidate1 || name == FCandidate2) {
+      FMoneySeenInRow = !code;
+      FCodeSeenInRow = code;
+    } else if (decimals && ReplaceCodeCandidate(name)) {
       FMoneySeenInRow = true;
     } else if (FCandidate1.isEmpty()) {
       FCandidate1 = name;
-      FMoneySeenInRow = true;
+      FMoneySeenInRow = !code;
+      FCodeSeenInRow = code;
     } else if (FCandidate2.isEmpty() && name != FCandidate1) {
       FCandidate2 = name;
-      FMoneySeenInRow = true;
+      FMoneySeenInRow = !code;
+      FCodeSeenInRow = code;
     }
+  }
+
+  // An unsigned whole number of at most three digits.
+  static bool IsShortCode(const QString &c) {
+    if (c.isEmpty() || c.size() > 3)
+      return false;
+    return std::all_of(c.cbegin(), c.cend(),
+                       [](QChar ch) { return ch >= QLatin1Char('0') && ch <= QLatin1Char('9'); });
+  }
+
+  // A decimal amount column takes the place of a candidate that has shown
+  // nothing but short codes.
+  bool ReplaceCodeCandidate(const QString &name) {
+    for (QString *candidate : {&FCandidate1, &FCandidate2}) {
+      if (candidate->isEmpty() || FNotCodes.contains(*candidate))
+        continue;
+      FCodeColumns.insert(*candidate);
+      *candidate = name;
+      return true;
+    }
+    return false;
   }
 
   // An indicator word (or a card-payment mark) in a column that is no
@@ -381,6 +431,11 @@ private:
   qsizetype FBestLength = 0;
   bool FIndicatorDropped = false;
   bool FMoneySeenInRow = false;
+  bool FCodeSeenInRow = false;
+  // Columns that showed a money value other than a short code, and columns
+  // that lost their candidacy to decimal amounts.
+  QSet<QString> FNotCodes;
+  QSet<QString> FCodeColumns;
 };
 
 // The column names as the header stage searches them. An overlong cell
@@ -393,6 +448,53 @@ QStringList SearchableColumnNames(const QStringList &lines, const TCSVConfig &co
     if (name.size() > kMaxColumnNameLength)
       name = QString(QChar(0xFFFF));
   return names;
+}
+
+// A money column by name whose body cells are all debit/credit marks (Knab's
+// "CreditDebet" holding "C" and "D") is the indicator column, not money.
+void MoveMarkColumnToIndicator(const QStringList &lines, TCSVConfig &config) {
+  if (!config.ColumnTypeField.isEmpty())
+    return;
+  QStringList names;
+  GetColumnNames(lines, names, config);
+  qsizetype first = config.CHasHeader ? 1 : 0;
+  if (config.StartLine > 1)
+    first += config.StartLine - 1;
+  QString *const fields[] = {&config.AmountInField, &config.AmountOutField};
+  for (QString *field : fields) {
+    const int column = field->isEmpty() ? -1 : static_cast<int>(names.indexOf(*field));
+    if (column < 0)
+      continue;
+    int marks = 0;
+    bool onlyMarks = true;
+    QStringList cells;
+    // The first rows tell; a statement's later rows are of the same kind.
+    constexpr int kRowsLookedAt = 200;
+    for (qsizetype i = first; i < lines.size() && i < first + kRowsLookedAt && onlyMarks; ++i) {
+      SplitCSVLine(lines[i], cells, config.CFieldSeparator);
+      if (column >= cells.size())
+        continue;
+      const QString cell = Trim(cells[column]);
+      if (cell.isEmpty())
+        continue;
+      if (DebitCreditMark(cell) == 0 || TAmountHelper::isThisAmount(cell))
+        onlyMarks = false;
+      else
+        ++marks;
+    }
+    if (!onlyMarks || marks == 0)
+      continue;
+    config.ColumnTypeField = *field;
+    field->clear();
+    // What is left of a debit/credit pair is a signed amount column.
+    if (config.AmountField.isEmpty()) {
+      QString &other =
+          field == &config.AmountInField ? config.AmountOutField : config.AmountInField;
+      config.AmountField = other;
+      other.clear();
+    }
+    return;
+  }
 }
 
 } // namespace
@@ -420,6 +522,7 @@ void AutoDetectCSVConfig(const QStringList &lines, const QString &dateFormat, TC
       config.StartLine > 0 && IsHeaderLine(lines, config.CFieldSeparator, config.StartLine);
   if (config.CHasHeader) {
     DetectColumnsByHeader(lines, config);
+    MoveMarkColumnToIndicator(lines, config);
     DetectColumnsByContent(lines, config);
     config.ReadyWithoutReview = true;
   } else {

@@ -58,6 +58,51 @@ constexpr char kBalanceWords[] =
 constexpr char kPayeeWords[] =
     R"kw("payee","name","VENDOR NAME","vendor","Naam","Empfaenger","Beguenstigter","Zahlungspflichtiger","merchant","Transaktion","Beneficiario")kw";
 
+// Header words of bank exports in more languages, for the exact and the
+// starts-with passes. The contains pass keeps the lists above alone, so that
+// a column those lists already found is found the same; the first list of
+// each pair is also tried as a beginning, the second only as a whole name.
+struct TMoreWords {
+  TColumnRole Role;
+  const char *ExactAndStart;
+  const char *ExactOnly;
+};
+
+constexpr TMoreWords kMoreWords[] = {
+    {TColumnRole::Date,
+     R"kw("Buchungstag","Boekdatum","Boekingsdatum","Transactiedatum","Data operazione","Data contabile","Fecha operación","Fecha de operación","Fecha contable","Data księgowania","Data operacji","Data transakcji","Datum zaúčtování","Datum provedení","Datum transakce","Dátum","Könyvelés dátuma","Tranzakció dátuma","Bokföringsdag","Bokföringsdatum","Transaktionsdatum","Bogføringsdato","Bokføringsdato","Kirjauspäivä","Maksupäivä","Tapahtumapäivä","Data do movimento","Data movimento","Data de lançamento","Дата операции","Дата проводки","Дата транзакции","Дата операції","Дата транзакції","Дата проведення","交易日期","记账日期","交易时间","取引日","利用日","Operacijos data","Datums")kw",
+     R"kw("Dato")kw"},
+    {TColumnRole::Amount,
+     R"kw("Importo","Kwota","Částka","Összeg","Beløb","Beløp","Määrä","Montante","Сумма","Сума","金额","交易金额","金額","取引金額","Suma operacji","Kwota operacji")kw",
+     R"kw("Summa","Suma")kw"},
+    {TColumnRole::AmountIn,
+     R"kw("Haben","Gutschrift","Avere","Accrediti","Abono","Ingreso","Ingresos","Wpływy","Uznania","Uznanie","Příjem","Příjmy","Jóváírás","Insättning","Insättningar","Indbetaling","Innskudd","Innbetaling","Зачисление","Поступление","Надходження","Зарахування","收入","收入金额","入金","Pajamos")kw",
+     R"kw("Bij","Inn")kw"},
+    {TColumnRole::AmountOut,
+     R"kw("Dare","Addebiti","Cargo","Gasto","Gastos","Wydatki","Obciążenia","Obciążenie","Výdaj","Výdaje","Terhelés","Uttag","Udbetaling","Hævet","Utbetaling","Списание","Списання","Витрати","支出","支出金额","出金","Išlaidos")kw",
+     R"kw("Af","Ut")kw"},
+    {TColumnRole::Name,
+     R"kw("Empfänger","Auftraggeber","Begünstigter","Zahlungsempfänger","Kontrahent","Odbiorca","Nadawca","Protistrana","Název protiúčtu","Partner neve","Modtager","Mottaker","Saaja","Maksaja","Beneficiário","Tegenrekeninghouder","Tegenpartij","Naam tegenpartij","Получатель","Контрагент","Плательщик","Отримувач","Платник","交易对方","对方户名","对方名称","取引先","Gavėjas","Mokėtojas","Saņēmējs","Counterparty","Beneficiary","Recipient")kw",
+     R"kw("Partner")kw"},
+    {TColumnRole::Memo,
+     R"kw("Verwendungszweck","Beschreibung","Causale","Concepto","Opis","Tytuł","Közlemény","Leírás","Beskrivning","Meddelande","Tekst","Beskrivelse","Selite","Viesti","Descritivo","Назначение платежа","Описание","Призначення платежу","Опис","摘要","备注","交易摘要","Paaiškinimai","Mededelingen")kw",
+     nullptr},
+    {TColumnRole::Balance,
+     R"kw("Kontostand","Zůstatek","Egyenleg","Остаток","Залишок","余额","残高","Likutis","Atlikums")kw",
+     nullptr},
+    {TColumnRole::Currency,
+     R"kw("Währung","Waehrung","Divisa","Waluta","Měna","Pénznem","Moeda","Valiuta","Valutacode","Valuutta","币种","通貨")kw",
+     nullptr},
+    {TColumnRole::ColumnType,
+     R"kw("CreditDebet","DebetCredit","Credit/Debet","Debet/Credit","Credit/Debit","Af Bij","Af/Bij","D/K","K/D","S/H","Soll/Haben","Cr/Dr","Dr/Cr","收/支","收支","借贷","借贷标志")kw",
+     nullptr},
+};
+
+// Value-date column names: the date role takes such a column only when no
+// other column names a date (a booking date beats a value date).
+constexpr char kValueDateWords[] =
+    R"kw("Valutadatum","VALUEDATE","VALUE DATE","VALUATIONDATE","FECHAVALOR","Fecha valor","Data Valuta","Valuta","Wertstellung","Date de valeur","Data waluty","Datum valuty","Valutadag","Valuteringsdato","Arvopäivä","Дата валютирования")kw";
+
 // One entry per role, in enumeration order.
 // clang-format off
 constexpr TRoleEntry kRoles[] = {
@@ -130,6 +175,21 @@ struct TRoleKeywords {
   QString Negative;
 };
 
+const TMoreWords *MoreWordsOf(TColumnRole role) {
+  for (const TMoreWords &m : kMoreWords)
+    if (m.Role == role)
+      return &m;
+  return nullptr;
+}
+
+void Append(QString &list, const char *words) {
+  if (!words)
+    return;
+  if (!list.isEmpty())
+    list += QLatin1Char(',');
+  list += QString::fromUtf8(words);
+}
+
 // Debit, credit, amount and balance words; the currency codes of the amount
 // list are left out (but "USD" stays), so a date column may name its
 // currency.
@@ -149,6 +209,11 @@ const std::array<TRoleKeywords, kColumnRoleCount> &Keywords() {
       const TRoleEntry &e = kRoles[i];
       for (std::size_t pass = 0; pass < 3; ++pass)
         k[i].Keywords[pass] = FromUtf8(e.Keywords[pass] ? e.Keywords[pass] : e.Keywords[0]);
+      if (const TMoreWords *more = MoreWordsOf(e.Role)) {
+        Append(k[i].Keywords[0], more->ExactAndStart);
+        Append(k[i].Keywords[0], more->ExactOnly);
+        Append(k[i].Keywords[1], more->ExactAndStart);
+      }
       k[i].Negative = e.RejectsMoneyWords ? MoneyWords() : FromUtf8(e.Negative);
     }
     return k;
@@ -190,4 +255,21 @@ const QString &HeaderKeywords(TColumnRole role, THeaderPass pass) {
 
 const QString &HeaderNegativeKeywords(TColumnRole role) {
   return Keywords()[static_cast<std::size_t>(role)].Negative;
+}
+
+const QString &ValueDateKeywords() {
+  static const QString k = QString::fromUtf8(kValueDateWords);
+  return k;
+}
+
+const QString &AddedHeaderWords() {
+  static const QString k = [] {
+    QString all;
+    for (const TMoreWords &m : kMoreWords) {
+      Append(all, m.ExactAndStart);
+      Append(all, m.ExactOnly);
+    }
+    return all;
+  }();
+  return k;
 }

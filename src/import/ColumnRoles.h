@@ -104,3 +104,9 @@ int ColumnRoleCaptionKey(TColumnRole role);
 const QString &HeaderKeywords(TColumnRole role, THeaderPass pass);
 // Keywords that keep a column name from the role even when it matches.
 const QString &HeaderNegativeKeywords(TColumnRole role);
+// Names of value-date columns, which the date role takes only when nothing
+// else in the header names a date.
+const QString &ValueDateKeywords();
+// The header words of the languages added to the role lists (the header-line
+// search counts them too).
+const QString &AddedHeaderWords();

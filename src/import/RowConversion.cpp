@@ -53,23 +53,50 @@ bool IsDecimalInteger(const QString &s, int *value = nullptr) {
   return ok;
 }
 
-// Reads a debit/credit indicator cell: indicator words and bank transaction
-// codes set the transaction type; the cell is kept as the transaction's type
-// text.
-void ApplyIndicator(const QString &cell, TParsedTransaction &t) {
+} // namespace
+
+int DebitCreditMark(const QString &cell) {
   static const QString kDebitWords = QStringLiteral(
-      ",DIRECT DEBIT,DEBIT,DR,DB,D,0,AF,D\u017DBITO,D_BITO,DBITO,D\u00C9BITO,CHK,CHECK,POS,");
-  static const QString kCreditWords =
-      QStringLiteral(",CREDIT,CR,KREDIT,C,1,BIJ,CR\u017DDITO,CR_DITO,CRDITO,CR\u00C9DITO,DEP,");
-  t.SetTransType(cell);
-  const QString u = AsciiUpper(cell);
+      ",DIRECT DEBIT,DEBIT,DR,DB,D,0,AF,D\u017DBITO,D_BITO,DBITO,D\u00C9BITO,CHK,CHECK,POS,S,WN,");
+  static const QString kCreditWords = QStringLiteral(
+      ",CREDIT,CR,KREDIT,C,1,BIJ,CR\u017DDITO,CR_DITO,CRDITO,CR\u00C9DITO,DEP,K,H,MA,");
+  // Marks of exports in scripts without letter case or beyond ASCII:
+  // Russian and Ukrainian debit/credit, Chinese expense/income and
+  // debit/credit, Japanese withdrawal/deposit.
+  static const QString kDebitMarks =
+      QStringLiteral(",\u0414\u0415\u0411\u0415\u0422,\u0420\u0410\u0421\u0425\u041E\u0414,"
+                     "\u652F\u51FA,\u652F,\u501F,\u51FA\u91D1,");
+  static const QString kCreditMarks =
+      QStringLiteral(",\u041A\u0420\u0415\u0414\u0418\u0422,\u041F\u0420\u0418\u0425\u041E\u0414,"
+                     "\u6536\u5165,\u6536,\u8D37,\u5165\u91D1,");
+  const QString u = AsciiUpper(Trim(cell));
   const QString probe = QLatin1Char(',') + u + QLatin1Char(',');
-  int code = 0;
   if (kDebitWords.contains(probe))
+    return 1;
+  if (kCreditWords.contains(probe))
+    return 2;
+  const QString full = QLatin1Char(',') + u.toUpper() + QLatin1Char(',');
+  if (kDebitMarks.contains(full))
+    return 1;
+  if (kCreditMarks.contains(full))
+    return 2;
+  return 0;
+}
+
+namespace {
+
+// Reads a debit/credit indicator cell: indicator words and marks and bank
+// transaction codes set the transaction type; the cell is kept as the
+// transaction's type text.
+void ApplyIndicator(const QString &cell, TParsedTransaction &t) {
+  t.SetTransType(cell);
+  const int mark = DebitCreditMark(cell);
+  int code = 0;
+  if (mark == 1)
     t.SetTransactionType(1);
-  else if (IsDecimalInteger(u, &code) && code >= 400)
+  else if (mark == 0 && IsDecimalInteger(AsciiUpper(cell), &code) && code >= 400)
     t.SetTransactionType(1); // bank transaction codes 400 and up are debits
-  else if (kCreditWords.contains(probe))
+  else if (mark == 2)
     t.SetTransactionType(2);
 }
 

@@ -27,6 +27,11 @@ bool TryGetFieldValue(const QString &name, const QStringList &names, const QStri
 // ignored). An empty name is never found.
 int FindColumnIndex(const QString &name, const QStringList &names);
 
+// What a debit/credit indicator cell says: 1 a debit, 2 a credit, 0 neither.
+// Words ("DEBIT", "CR", "KREDIT") and marks ("D"/"C", "S"/"H", "Af"/"Bij",
+// "Wn"/"Ma", "支出"/"收入") count; letter case does not.
+int DebitCreditMark(const QString &cell);
+
 // The mapping of one table resolved to column positions.
 class TCSVRowLayout {
 public:
