@@ -12,6 +12,7 @@
 #include <QHash>
 #include <QStringView>
 
+#include <algorithm>
 #include <cmath>
 #include <map>
 #include <set>
@@ -247,6 +248,50 @@ bool HasOpenQuote(const QString &line, QChar separator) {
   return scan.Open;
 }
 
+namespace {
+
+// How many lines a record broken inside a quoted field may run on before its
+// closing quote; a quote still open after that was never meant to open one.
+constexpr qsizetype kMaxContinuationLines = 20;
+
+// True when the characters after position `at` of text are blanks up to the
+// separator or the end: a quote there closes its field.
+bool EndsField(QStringView text, qsizetype at, QChar separator) {
+  for (qsizetype k = at + 1; k < text.size(); ++k) {
+    if (text[k] == separator)
+      return true;
+    if (!IsBlank(text[k]))
+      return false;
+  }
+  return true;
+}
+
+// Whether the quoted field left open at the end of line from - 1 closes in
+// the lines that follow, the way a record broken across lines does: the first
+// quote met (a doubled quote is a quote inside the field) must end the field,
+// standing before the separator or at the end of its line. A quote followed
+// by other text means the open quote was stray (a new record begins, or the
+// line is malformed), and so does a quote that never comes.
+bool OpenFieldClosesBelow(const QStringList &lines, qsizetype from, QChar separator) {
+  const QChar quote = QLatin1Char('"');
+  const qsizetype last = std::min<qsizetype>(lines.size(), from + kMaxContinuationLines);
+  for (qsizetype k = from; k < last; ++k) {
+    const QStringView line(lines[k]);
+    for (qsizetype j = 0; j < line.size(); ++j) {
+      if (line[j] != quote)
+        continue;
+      if (j + 1 < line.size() && line[j + 1] == quote) {
+        ++j;
+        continue;
+      }
+      return EndsField(line, j, separator);
+    }
+  }
+  return false;
+}
+
+} // namespace
+
 void JoinContinuationLines(QStringList &lines, QChar separator) {
   // Builds the joined table in one pass instead of deleting lines from the
   // middle of the list, and carries the quote scan across each join instead
@@ -261,7 +306,7 @@ void JoinContinuationLines(QStringList &lines, QChar separator) {
     ++i;
     TQuoteScan scan;
     ScanQuotes(record, separator, scan);
-    while (scan.Open && i < count) {
+    while (scan.Open && i < count && OpenFieldClosesBelow(lines, i, separator)) {
       const QString next = CleanLineCharacters(lines[i]);
       ++i;
       record += QLatin1Char(' ');
@@ -358,13 +403,31 @@ void SplitCSVLineGeneral(const QString &line, QStringList &cells, QChar separato
     cells.append(done);
     cell.clear();
   };
+  // The walk as it stood when the last quoted field opened. A field still
+  // open at the end of the line was opened by a stray quote: the walk goes
+  // back there and reads that quote as a plain character, so that the rest of
+  // the record keeps its cells.
+  struct TOpening {
+    qsizetype Position = -1;
+    qsizetype Cells = 0;
+    QString Cell;
+    TQuoteScan Scan;
+  } opening;
+  qsizetype literalQuote = -1; // the quote read as a plain character
+  int reopenings = 0;          // walks back so far (bounded for hostile lines)
+  constexpr int kMaxReopenings = 64;
   // Positions run to the length of the line as given; positions past the end
   // of the (trimmed or unwrapped) line read as empty.
   for (qsizetype j = 0; j < n; ++j) {
     bool ends = false;
     if (j < len) {
       const QChar c = s[j];
-      if (c == quote) {
+      if (c == quote && j == literalQuote) {
+        // A stray quote: kept as text in the middle of a field, dropped where
+        // it begins one.
+        if (scan.HasPrevious && scan.Previous != separator)
+          cell += quote;
+      } else if (c == quote) {
         if (scan.Open) {
           if (j < n - 1 && j + 1 < len && s[j + 1] == quote) {
             cell += quote;
@@ -374,9 +437,17 @@ void SplitCSVLineGeneral(const QString &line, QStringList &cells, QChar separato
             scan.Open = false;
           }
         } else {
-          if (scan.HasPrevious && scan.Previous != separator)
+          const bool midField = scan.HasPrevious && scan.Previous != separator;
+          if (midField)
             cell += quote;
-          scan.Open = true;
+          // A quote ending a field it never opened ('abc",2') is text; any
+          // other quote opens a quoted stretch.
+          if ((!midField || !EndsField(s, j, separator)) && reopenings < kMaxReopenings) {
+            opening = {j, cells.size(), cell, scan};
+            if (midField)
+              opening.Cell.chop(1);
+            scan.Open = true;
+          }
         }
       } else if (c == separator) {
         // Past the last cell a line may have, separators are kept as text so
@@ -389,6 +460,16 @@ void SplitCSVLineGeneral(const QString &line, QStringList &cells, QChar separato
         cell += c;
       }
       NotePrevious(scan, c, separator);
+    }
+    if (j == n - 1 && scan.Open && opening.Position >= 0 && reopenings < kMaxReopenings) {
+      ++reopenings;
+      literalQuote = opening.Position;
+      j = opening.Position - 1;
+      cells.resize(opening.Cells);
+      cell = opening.Cell;
+      scan = opening.Scan;
+      opening = TOpening();
+      continue;
     }
     if (ends || j == n - 1)
       finish();
