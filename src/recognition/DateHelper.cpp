@@ -333,6 +333,68 @@ bool TryFieldOrder(const std::array<QStringView, 3> &fields, const TFieldOrder &
   return true;
 }
 
+// A date written with a closing dot ('2021.03.14.', '2021. 03. 14.'): the dot
+// after the last digit ends the date and is dropped. Only a text of three
+// numeric fields loses it, so an amount such as '12.' keeps its dot.
+void DropClosingDot(QString &t) {
+  if (t.size() < 6 || t.back() != u'.' || !IsAsciiDigit(t[t.size() - 2]))
+    return;
+  const QStringView body = QStringView(t).chopped(1);
+  for (QChar sep : {QLatin1Char('.'), QLatin1Char('/'), QLatin1Char('-')}) {
+    if (body.count(sep) != 2)
+      continue;
+    bool numeric = true;
+    for (QChar c : body)
+      numeric = numeric && (IsAsciiDigit(c) || c == sep || c == u' ');
+    if (numeric) {
+      t.chop(1);
+      return;
+    }
+  }
+}
+
+// A complete numeric date followed by text ('03/14/2021 AS OF 03/12/2021',
+// '14.03.2021 CARD 1234'): the leading date is the cell's date and the text
+// after it is dropped. The date must have three fields of digits joined by
+// one separator ("/", "-" or "."), and the text after it must hold a letter.
+void KeepLeadingDate(QString &t) {
+  const qsizetype space = t.indexOf(QLatin1Char(' '));
+  if (space < 5)
+    return;
+  const QStringView head = QStringView(t).left(space);
+  QChar sep;
+  int fields = 1;
+  int digits = 0;
+  for (QChar c : head) {
+    if (IsAsciiDigit(c)) {
+      if (++digits > 4)
+        return;
+      continue;
+    }
+    if (c != u'/' && c != u'-' && c != u'.')
+      return;
+    if (digits == 0 || (!sep.isNull() && c != sep))
+      return;
+    sep = c;
+    ++fields;
+    digits = 0;
+  }
+  if (fields != 3 || digits == 0)
+    return;
+  bool letter = false;
+  for (QChar c : QStringView(t).mid(space + 1))
+    letter = letter || c.isLetter();
+  if (letter)
+    t.truncate(space);
+}
+
+// Whether a date of this year (as written) may prove a day-month order. A
+// two-digit year proves it whatever its age: a statement's own dates are its
+// best evidence of their order. A four-digit year must be past 2000.
+bool ConfirmsByYear(int yearAsWritten) {
+  return yearAsWritten > 2000 || yearAsWritten < 100;
+}
+
 } // namespace
 
 // ---------------------------------------------------------------------------
@@ -412,6 +474,8 @@ bool ConvertPass(const QString &s, TDateTime &aDate, const QString &aDateFormat,
 
   // 8.
   t = Trim(t);
+  DropClosingDot(t);
+  KeepLeadingDate(t);
 
   // 9. An embedded time hh:mm:ss becomes one space.
   {
@@ -694,10 +758,8 @@ bool ConvertPass(const QString &s, TDateTime &aDate, const QString &aDateFormat,
     if (confirm && !s.contains(QLatin1Char('/')) && !s.contains(QLatin1Char('.')) &&
         !s.contains(QLatin1Char('-')))
       confirm = yearAsWritten > 2000 && yearAsWritten < calendarYear + 100;
-    if (confirm) {
-      const int yy = calendarYear % 100;
-      confirm = yearAsWritten > 2000 || (yearAsWritten > yy - 5 && yearAsWritten <= yy);
-    }
+    if (confirm)
+      confirm = ConfirmsByYear(yearAsWritten);
     if (confirm) {
       H::SetConfirmedDateFormat(formats[f]);
       pass.Confirmed = f;
