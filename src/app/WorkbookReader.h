@@ -37,10 +37,9 @@ TWorkbookResult ReadWorkbookAsText(const QString &fileName, QChar delimiter,
 
 TWorkbookResult ReadXlsxAsText(const QString &fileName, QChar delimiter,
                                const TWorkbookLimits &limits = TWorkbookLimits());
-// Reads an XLS workbook in a child process (see the source for why); a
-// reader that crashes, fails or runs longer than kXlsReaderSeconds gives an
-// error result.
-constexpr int kXlsReaderSeconds = 60;
+// Reads the active sheet of an XLS workbook (BIFF8 or BIFF5 in a compound
+// file) with the project's own cell reader, which checks every length and
+// index against the bytes that are there.
 TWorkbookResult ReadXlsAsText(const QString &fileName, QChar delimiter,
                               const TWorkbookLimits &limits = TWorkbookLimits());
 
