@@ -1,7 +1,9 @@
 #include "app/WorkbookReader.h"
 
 #include "app/CompoundFileCheck.h"
+#include "app/TextDecoding.h"
 #include "import/BiffReader.h"
+#include "import/MarkupTableReader.h"
 
 #include <QByteArray>
 #include <QDate>
@@ -13,6 +15,7 @@
 #include <zip.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <vector>
 
@@ -729,6 +732,69 @@ TWorkbookResult ReadXlsAsText(const QString &fileName, QChar delimiter,
   return result;
 }
 
+namespace {
+
+// The text of an HTML export: a byte-order mark or well-formed UTF-8 decides,
+// then the charset the page declares, else Windows-1252.
+QString DecodeHtml(const QByteArray &data) {
+  if (data.startsWith("\xEF\xBB\xBF"))
+    return DecodeCodepage(data.mid(3), "UTF-8");
+  if (data.startsWith("\xFF\xFE"))
+    return DecodeCodepage(data.mid(2), "UTF-16LE");
+  if (IsNonAsciiUtf8(data))
+    return DecodeCodepage(data, "UTF-8");
+  const QByteArray head = data.left(4096).toLower();
+  const qsizetype at = head.indexOf("charset=");
+  if (at >= 0) {
+    qsizetype b = at + 8;
+    while (b < head.size() && (head[b] == '"' || head[b] == '\'' || head[b] == ' '))
+      ++b;
+    qsizetype e = b;
+    while (e < head.size() &&
+           (std::isalnum(static_cast<uchar>(head[e])) || head[e] == '-' || head[e] == '_'))
+      ++e;
+    const QByteArray name = head.mid(b, e - b);
+    if (!name.isEmpty()) {
+      const QString text = DecodeCodepage(data, name.constData());
+      if (!text.isEmpty())
+        return text;
+    }
+  }
+  return DecodeCodepage(data, "windows-1252");
+}
+
+// Reads an export that is markup under a workbook's name: an HTML table or
+// an XML Spreadsheet 2003 document.
+TWorkbookResult ReadMarkupAsText(const QByteArray &data, TMarkupKind kind, QChar delimiter,
+                                 const TWorkbookLimits &limits) {
+  TWorkbookResult result;
+  std::vector<TMarkupRow> markup;
+  if (kind == TMarkupKind::SpreadsheetXml) {
+    if (!ReadSpreadsheetXmlRows(data, markup, result.Error, limits.MaxRows, limits.MaxColumns))
+      return result;
+  } else if (!ReadHtmlTableRows(DecodeHtml(data), markup)) {
+    result.Error = QStringLiteral("the page holds no table");
+    return result;
+  }
+  std::vector<TRow> rows;
+  rows.reserve(markup.size());
+  for (TMarkupRow &m : markup) {
+    TRow row{m.Index, {}};
+    for (qsizetype c = 0; c < m.Cells.size() && c < limits.MaxColumns; ++c)
+      if (!m.Cells[c].isEmpty())
+        row.Cells.push_back(TCell{int(c), std::move(m.Cells[c])});
+    rows.push_back(std::move(row));
+  }
+  if (!RowsToLines(rows, delimiter, limits, result.Lines)) {
+    result.Error = QStringLiteral("the sheet holds too much text");
+    return result;
+  }
+  result.Ok = true;
+  return result;
+}
+
+} // namespace
+
 TWorkbookResult ReadWorkbookAsText(const QString &fileName, QChar delimiter,
                                    const TWorkbookLimits &limits) {
   QFile f(fileName);
@@ -737,9 +803,21 @@ TWorkbookResult ReadWorkbookAsText(const QString &fileName, QChar delimiter,
     result.Error = QStringLiteral("cannot open the file");
     return result;
   }
-  const QByteArray magic = f.read(4);
-  f.close();
+  const QByteArray magic = f.read(8);
   if (magic.startsWith("PK"))
     return ReadXlsxAsText(fileName, delimiter, limits);
+  if (!magic.startsWith("\xD0\xCF\x11\xE0") && f.size() <= limits.MaxPartBytes) {
+    f.seek(0);
+    const QByteArray data = f.readAll();
+    const TMarkupKind kind = DetectMarkupTable(data);
+    if (kind != TMarkupKind::None)
+      return ReadMarkupAsText(data, kind, delimiter, limits);
+  }
+  f.close();
   return ReadXlsAsText(fileName, delimiter, limits);
+}
+
+bool IsWorkbookContent(const QByteArray &head) {
+  return head.startsWith("PK") || head.startsWith("\xD0\xCF\x11\xE0") ||
+         DetectMarkupTable(head) != TMarkupKind::None;
 }

@@ -30,8 +30,9 @@ struct TWorkbookResult {
   QStringList Lines;
 };
 
-// Picks the reader by content: a zip package is read as XLSX, anything else as
-// XLS (BIFF). The delimiter is usually the regional list separator.
+// Picks the reader by content: a zip package is read as XLSX, an HTML table
+// or an XML Spreadsheet 2003 document as what it is, anything else as XLS
+// (BIFF). The delimiter is usually the regional list separator.
 TWorkbookResult ReadWorkbookAsText(const QString &fileName, QChar delimiter,
                                    const TWorkbookLimits &limits = TWorkbookLimits());
 
@@ -55,3 +56,8 @@ QString WorkbookDateText(double serial, bool date1904);
 QString QuoteWorkbookCell(const QString &cell, QChar delimiter);
 // True when an Excel number format code shows a date or time.
 bool IsDateFormatCode(const QString &code);
+
+// Whether the first bytes of a file (a few kilobytes) are those of a workbook
+// the reader takes: a zip package, a compound file, or markup (HTML or XML
+// Spreadsheet). Delimited text is not.
+bool IsWorkbookContent(const QByteArray &head);

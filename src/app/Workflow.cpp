@@ -93,7 +93,7 @@ bool TConversionWorkflow::LoadSourceFile(const QString &fileName) {
   bool read = false;
   FDeferListRebuild = true;
   if (QFileInfo(fileName).isFile()) {
-    switch (SourceKindOf(fileName)) {
+    switch (SourceKindOfFile(fileName)) {
     case TSourceKind::Excel:
       read = LoadExcelFile(fileName);
       break;

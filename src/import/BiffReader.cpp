@@ -32,7 +32,6 @@ constexpr quint16 kString = 0x0207;
 constexpr quint16 kBoolErr = 0x0205;
 
 // BOF substream kinds and versions.
-constexpr quint16 kGlobalsKind = 0x0005;
 constexpr quint16 kWorksheetKind = 0x0010;
 constexpr quint16 kBiff8 = 0x0600;
 constexpr quint16 kBiff5 = 0x0500;
