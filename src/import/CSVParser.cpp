@@ -605,6 +605,31 @@ int FindHeaderLine(const QStringList &lines, QChar separator) {
   return bestIndex;
 }
 
+int MostHeaderWords(const QStringList &lines, qsizetype maxLines) {
+  const QString &keywords = HeaderWords();
+  int best = 0;
+  const qsizetype count = std::min(lines.size(), maxLines);
+  for (qsizetype i = 0; i < count; ++i) {
+    const QString &line = lines[i];
+    for (QChar separator :
+         {QLatin1Char(','), QLatin1Char(';'), QLatin1Char('\t'), QLatin1Char('|')}) {
+      if (!line.contains(separator))
+        continue;
+      int score = 0;
+      for (QStringView cell : QStringView(line).split(separator)) {
+        QString t = Trim(cell.toString());
+        if (t.size() >= 2 && t.front() == QLatin1Char('"') && t.back() == QLatin1Char('"'))
+          t = t.mid(1, t.size() - 2);
+        if (!t.isEmpty() && t.size() <= kMaxColumnNameLength &&
+            TMatchHelper::Match(t, keywords, false, false))
+          ++score;
+      }
+      best = std::max(best, score);
+    }
+  }
+  return best;
+}
+
 bool IsHeaderLine(const QStringList &lines, QChar separator, int startLine) {
   if (startLine < 1 || lines.size() < startLine)
     return false;
