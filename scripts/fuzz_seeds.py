@@ -171,6 +171,21 @@ def seeds(target):
         rows = sample_rows()
         return [xlsx(rows[:6]), xlsx(rows, shared=False), xlsx(rows[:3], date_style=False, sheets=2, active=1),
                 xlsx([["Date", "Amount"], [45000, -12.5], [45001.5, 3]])]
+    if target == "fuzz_markup":
+        html = (b"<html><head><style>td{}</style><script>x='<tr>'</script></head><body><!-- c -->"
+                b"<table><tr><th>Date</th><th colspan=2>Description</th><th>Amount</th></tr>"
+                b"<tr><td>05.03.2024</td><td>Caf&eacute; &amp; Co<br>x</td><td></td><td>-12,50&nbsp;&euro;</td></tr>"
+                b"<tr><td>06.03.2024<td>Salary&#44; March<td><td>2&#x2E;500</tr></table></body></html>")
+        xml = (b'<?xml version="1.0"?><Workbook xmlns="urn:schemas-microsoft-com:office:spreadsheet" '
+               b'xmlns:ss="urn:schemas-microsoft-com:office:spreadsheet"><ExcelWorkbook><ActiveSheet>1</ActiveSheet>'
+               b'</ExcelWorkbook><Worksheet ss:Name="A"><Table><Row><Cell><Data ss:Type="String">x</Data></Cell>'
+               b'</Row></Table></Worksheet><Worksheet ss:Name="B"><Table><Row ss:Index="2"><Cell ss:MergeAcross="1">'
+               b'<Data ss:Type="String">Date</Data></Cell><Cell ss:Index="4"><Data ss:Type="Number">-1.5</Data></Cell>'
+               b'</Row><Row><Cell><Data ss:Type="DateTime">2024-03-05T00:00:00.000</Data></Cell><Cell>'
+               b'<Data ss:Type="Boolean">1</Data></Cell></Row></Table></Worksheet></Workbook>')
+        return [b"\x00" + html, b"\x01" + xml]
+    if target == "fuzz_biff":
+        return biff_streams()
     if target == "fuzz_xls":
         return [read(f) for f in files("tests/data/**/*.xls")]
     if target == "fuzz_profile":
@@ -190,6 +205,64 @@ def seeds(target):
             b"[main]\ninputdateformat=MM/DD/YYYY\nDefaultCurrency=USD\nCurrentProfile=MyBank\n"
             b"[main_payees]\nCount=2\nItem0=A=B\nItem1=C\n"]
     return []
+
+
+def biff_streams():
+    """BIFF8 and BIFF5 workbook streams with every record the cell reader reads."""
+    import struct
+
+    def rec(t, body):
+        return struct.pack("<HH", t, len(body)) + body
+
+    def s16(text, wide=False, short=False):
+        raw = text.encode("utf-16-le") if wide else text.encode("latin-1")
+        n = struct.pack("<B", len(text)) if short else struct.pack("<H", len(text))
+        return n + bytes([1 if wide else 0]) + raw
+
+    def cell(r, c, xf=0):
+        return struct.pack("<HHH", r, c, xf)
+
+    def book(globals_, sheets, version=0x0600):
+        head = rec(0x0809, struct.pack("<HH", version, 5) + bytes(12)) + globals_
+        names = [n for n, _ in sheets]
+        bound = [rec(0x0085, struct.pack("<IBB", 0, 0, 0) + (s16(n, short=True) if version == 0x0600
+                                                                  else bytes([len(n)]) + n.encode()))
+                 for n in names]
+        eof = rec(0x000A, b"")
+        size = len(head) + sum(len(b) for b in bound) + len(eof)
+        parts = []
+        for (n, cells), b in zip(sheets, bound):
+            body = rec(0x0809, struct.pack("<HH", version, 0x10) + bytes(12)) + cells + eof
+            parts.append((size, body))
+            size += len(body)
+        bound = [b[:4] + struct.pack("<I", pos) + b[8:] for b, (pos, _) in zip(bound, parts)]
+        return head + b"".join(bound) + eof + b"".join(p for _, p in parts)
+
+    strings = [("Date", False), ("Description", False), ("Amount", False), ("Café Müller", True)]
+    sst_body = struct.pack("<II", 5, 5) + b"".join(s16(t, w) for t, w in strings)
+    split = struct.pack("<H", 10) + b"\x00" + b"Einz"
+    cont = b"\x01" + "ahlung".encode("utf-16-le")[:-2] + "g".encode("utf-16-le")
+    globals_ = (rec(0x0022, struct.pack("<H", 0)) + rec(0x041E, struct.pack("<H", 164) + s16("dd/mm/yyyy"))
+                + b"".join(rec(0x00E0, struct.pack("<HH", 0, f) + bytes(16)) for f in (0, 164, 14))
+                + rec(0x003D, bytes(10) + struct.pack("<H", 0) + bytes(6))
+                + rec(0x00FC, sst_body + split) + rec(0x003C, cont))
+    cells = b"".join(rec(0x00FD, cell(0, c) + struct.pack("<I", c)) for c in range(3))
+    cells += rec(0x027E, cell(1, 0, 1) + struct.pack("<I", (45000 << 2) | 2))
+    cells += rec(0x00FD, cell(1, 1) + struct.pack("<I", 3))
+    cells += rec(0x0203, cell(1, 2) + struct.pack("<d", -12.5))
+    cells += rec(0x0204, cell(2, 1) + s16("Salary, March"))
+    cells += rec(0x00BD, struct.pack("<HH", 2, 2) + struct.pack("<HI", 0, (250000 << 2) | 3) + struct.pack("<H", 2))
+    cells += rec(0x0203, cell(2, 0, 2) + struct.pack("<d", 45001))
+    cells += rec(0x0006, cell(3, 0) + bytes([0, 0, 0, 0, 0, 0, 0xFF, 0xFF]) + bytes(8)) + rec(0x0207, s16("formula"))
+    cells += rec(0x0006, cell(3, 1) + bytes([1, 0, 1, 0, 0, 0, 0xFF, 0xFF]) + bytes(8))
+    cells += rec(0x0006, cell(3, 2) + struct.pack("<d", 3.25) + bytes(8))
+    cells += rec(0x0205, cell(4, 0) + b"\x2a\x01") + rec(0x00FD, cell(4, 1) + struct.pack("<I", 4))
+    out = [book(globals_, [("Statement", cells), ("Other", rec(0x0204, cell(0, 0) + s16("x")))])]
+    b5 = (rec(0x0042, struct.pack("<H", 1251)) + rec(0x041E, struct.pack("<HB", 164, 8) + b"DD.MM.YY"))
+    b5cells = rec(0x0204, cell(0, 0) + struct.pack("<H", 6) + "Приход".encode("cp1251"))
+    b5cells += rec(0x027E, cell(0, 1) + struct.pack("<I", (7 << 2) | 2))
+    out.append(book(b5, [("S", b5cells)], 0x0500))
+    return out
 
 
 def main():

@@ -176,13 +176,13 @@ def make_cases(work, binary):
                 + "".join('<row r="%d"><c r="XFD%d"><v>%d</v></c></row>' % (r, r, r) for r in range(4, 20000))
                 + "</sheetData></worksheet>")))])
     convert("xls-garbage", "fail", [file("garbage.xls", b"\xd0\xcf\x11\xe0\xa1\xb1\x1a\xe1" + b"\xff" * 4096)])
-    # Damaged workbooks the fuzzer found: one the structural check refuses, one
-    # that makes the BIFF library over-read (contained in the reader's child).
+    # Damaged workbooks the fuzzer found against the former BIFF library: the
+    # own cell reader reads what is sound in them or refuses them.
     kept = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "tests", "data",
                         "fuzz-regressions", "fuzz_xls")
     for name in ("freexl-stated-dimensions-leak.xls", "freexl-format-string-longer-than-its-record.xls"):
         with open(os.path.join(kept, name), "rb") as f:
-            convert("xls-" + name[:-4], "fail", [file(name, f.read())])
+            convert("xls-" + name[:-4], "either", [file(name, f.read())])
     convert("xlsx-not-a-zip", "fail", [file("notzip.xlsx", b"PK\x03\x04" + b"\x00" * 100)])
 
     # Text files.

@@ -124,7 +124,7 @@ bool TConversionWorkflow::ReadSourceFile(const QString &fileName, TLoadedSource 
                                       : QStringLiteral("file not found");
     return false;
   }
-  switch (SourceKindOf(fileName)) {
+  switch (SourceKindOfFile(fileName)) {
   case TSourceKind::Excel:
     if (ReadExcelSource(fileName, source.Lines))
       return true;
@@ -167,8 +167,9 @@ bool TConversionWorkflow::LoadSourceFile(const QString &fileName) {
     Sources.append(std::move(source));
     ParseSource(Sources.last(), true);
     FDeferListRebuild = false;
-  } else if (SourceKindOf(fileName) != TSourceKind::Unsupported && QFileInfo(fileName).isFile()) {
-    Message(SourceKindOf(fileName) == TSourceKind::Excel ? TMessageKind::Information
+  } else if (SourceKindOfFile(fileName) != TSourceKind::Unsupported &&
+             QFileInfo(fileName).isFile()) {
+    Message(SourceKindOfFile(fileName) == TSourceKind::Excel ? TMessageKind::Information
                                                          : TMessageKind::Error,
             why);
   }

@@ -1,5 +1,6 @@
 #include "app/WorkflowOptions.h"
 
+#include "app/TextDecoding.h"
 #include "infra/SettingsHelper.h"
 #include "qfx/OFXParser.h"
 #include "recognition/AmountHelper.h"
@@ -95,10 +96,7 @@ QStringList ShowDatesChoices() {
 namespace {
 
 const QStringList &InputEncodingList() {
-  static const QStringList list = {QStringLiteral("[auto]"),  QStringLiteral("Western (ANSI)"),
-                                   QStringLiteral("UTF8"),    QStringLiteral("Unicode"),
-                                   QStringLiteral("Polish"),  QStringLiteral("Hebrew"),
-                                   QStringLiteral("Japanese")};
+  static const QStringList list = InputEncodingChoices();
   return list;
 }
 

@@ -318,6 +318,50 @@ bool HasOpenQuote(const QString &line, QChar separator) {
   return scan.Open;
 }
 
+namespace {
+
+// How many lines a record broken inside a quoted field may run on before its
+// closing quote; a quote still open after that was never meant to open one.
+constexpr qsizetype kMaxContinuationLines = 20;
+
+// True when the characters after position `at` of text are blanks up to the
+// separator or the end: a quote there closes its field.
+bool EndsField(QStringView text, qsizetype at, QChar separator) {
+  for (qsizetype k = at + 1; k < text.size(); ++k) {
+    if (text[k] == separator)
+      return true;
+    if (!IsBlank(text[k]))
+      return false;
+  }
+  return true;
+}
+
+// Whether the quoted field left open at the end of line from - 1 closes in
+// the lines that follow, the way a record broken across lines does: the first
+// quote met (a doubled quote is a quote inside the field) must end the field,
+// standing before the separator or at the end of its line. A quote followed
+// by other text means the open quote was stray (a new record begins, or the
+// line is malformed), and so does a quote that never comes.
+bool OpenFieldClosesBelow(const QStringList &lines, qsizetype from, QChar separator) {
+  const QChar quote = QLatin1Char('"');
+  const qsizetype last = std::min<qsizetype>(lines.size(), from + kMaxContinuationLines);
+  for (qsizetype k = from; k < last; ++k) {
+    const QStringView line(lines[k]);
+    for (qsizetype j = 0; j < line.size(); ++j) {
+      if (line[j] != quote)
+        continue;
+      if (j + 1 < line.size() && line[j + 1] == quote) {
+        ++j;
+        continue;
+      }
+      return EndsField(line, j, separator);
+    }
+  }
+  return false;
+}
+
+} // namespace
+
 void JoinContinuationLines(QStringList &lines, QChar separator) {
   // Builds the joined table in one pass instead of deleting lines from the
   // middle of the list, and carries the quote scan across each join instead
@@ -332,7 +376,7 @@ void JoinContinuationLines(QStringList &lines, QChar separator) {
     ++i;
     TQuoteScan scan;
     ScanQuotes(record, separator, scan);
-    while (scan.Open && i < count) {
+    while (scan.Open && i < count && OpenFieldClosesBelow(lines, i, separator)) {
       const QString next = CleanLineCharacters(lines[i]);
       ++i;
       record += QLatin1Char(' ');
@@ -429,13 +473,31 @@ void SplitCSVLineGeneral(const QString &line, QStringList &cells, QChar separato
     cells.append(done);
     cell.clear();
   };
+  // The walk as it stood when the last quoted field opened. A field still
+  // open at the end of the line was opened by a stray quote: the walk goes
+  // back there and reads that quote as a plain character, so that the rest of
+  // the record keeps its cells.
+  struct TOpening {
+    qsizetype Position = -1;
+    qsizetype Cells = 0;
+    QString Cell;
+    TQuoteScan Scan;
+  } opening;
+  qsizetype literalQuote = -1; // the quote read as a plain character
+  int reopenings = 0;          // walks back so far (bounded for hostile lines)
+  constexpr int kMaxReopenings = 64;
   // Positions run to the length of the line as given; positions past the end
   // of the (trimmed or unwrapped) line read as empty.
   for (qsizetype j = 0; j < n; ++j) {
     bool ends = false;
     if (j < len) {
       const QChar c = s[j];
-      if (c == quote) {
+      if (c == quote && j == literalQuote) {
+        // A stray quote: kept as text in the middle of a field, dropped where
+        // it begins one.
+        if (scan.HasPrevious && scan.Previous != separator)
+          cell += quote;
+      } else if (c == quote) {
         if (scan.Open) {
           if (j < n - 1 && j + 1 < len && s[j + 1] == quote) {
             cell += quote;
@@ -445,9 +507,17 @@ void SplitCSVLineGeneral(const QString &line, QStringList &cells, QChar separato
             scan.Open = false;
           }
         } else {
-          if (scan.HasPrevious && scan.Previous != separator)
+          const bool midField = scan.HasPrevious && scan.Previous != separator;
+          if (midField)
             cell += quote;
-          scan.Open = true;
+          // A quote ending a field it never opened ('abc",2') is text; any
+          // other quote opens a quoted stretch.
+          if ((!midField || !EndsField(s, j, separator)) && reopenings < kMaxReopenings) {
+            opening = {j, cells.size(), cell, scan};
+            if (midField)
+              opening.Cell.chop(1);
+            scan.Open = true;
+          }
         }
       } else if (c == separator) {
         // Past the last cell a line may have, separators are kept as text so
@@ -460,6 +530,16 @@ void SplitCSVLineGeneral(const QString &line, QStringList &cells, QChar separato
         cell += c;
       }
       NotePrevious(scan, c, separator);
+    }
+    if (j == n - 1 && scan.Open && opening.Position >= 0 && reopenings < kMaxReopenings) {
+      ++reopenings;
+      literalQuote = opening.Position;
+      j = opening.Position - 1;
+      cells.resize(opening.Cells);
+      cell = opening.Cell;
+      scan = opening.Scan;
+      opening = TOpening();
+      continue;
     }
     if (ends || j == n - 1)
       finish();
@@ -593,6 +673,31 @@ int FindHeaderLine(const QStringList &lines, QChar separator) {
       break;
   }
   return bestIndex;
+}
+
+int MostHeaderWords(const QStringList &lines, qsizetype maxLines) {
+  const QString &keywords = HeaderWords();
+  int best = 0;
+  const qsizetype count = std::min(lines.size(), maxLines);
+  for (qsizetype i = 0; i < count; ++i) {
+    const QString &line = lines[i];
+    for (QChar separator :
+         {QLatin1Char(','), QLatin1Char(';'), QLatin1Char('\t'), QLatin1Char('|')}) {
+      if (!line.contains(separator))
+        continue;
+      int score = 0;
+      for (QStringView cell : QStringView(line).split(separator)) {
+        QString t = Trim(cell.toString());
+        if (t.size() >= 2 && t.front() == QLatin1Char('"') && t.back() == QLatin1Char('"'))
+          t = t.mid(1, t.size() - 2);
+        if (!t.isEmpty() && t.size() <= kMaxColumnNameLength &&
+            TMatchHelper::Match(t, keywords, false, false))
+          ++score;
+      }
+      best = std::max(best, score);
+    }
+  }
+  return best;
 }
 
 bool IsHeaderLine(const QStringList &lines, QChar separator, int startLine) {

@@ -88,6 +88,11 @@ constexpr qsizetype kMaxColumnNameLength = 256;
 // header keyword score (at least 3), or the first of a run of rows that
 // begin with a date. 0 under the parse-as-is flag.
 int FindHeaderLine(const QStringList &lines, QChar separator);
+// The most header words (the keywords the header search counts) that one of
+// the first maxLines lines holds, its cells split at whichever of ",", ";",
+// tab and "|" gives the most. Changes no state: it only reads the text (used
+// to compare readings of a file in different code pages).
+int MostHeaderWords(const QStringList &lines, qsizetype maxLines = 50);
 // Whether the line at startLine (1-based) is a header rather than data.
 bool IsHeaderLine(const QStringList &lines, QChar separator, int startLine);
 

@@ -106,12 +106,11 @@ QByteArray ReadChain(const QByteArray &source, qint64 base, qint64 unit, quint32
   return out;
 }
 
-} // namespace
-
-bool CheckCompoundFileDirectory(const QByteArray &data, QString &error) {
-  static const QByteArray magic("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1", 8);
-  if (!data.startsWith(magic))
-    return true;
+// Walks the allocation tables and the directory of a compound file and reads
+// its workbook stream. False, with error set, when the structure is damaged;
+// found is false when the file holds no workbook stream that can be read.
+bool WalkCompoundFile(const QByteArray &data, QByteArray &stream, bool &found, QString &error) {
+  found = false;
   if (data.size() < kHeaderSize) {
     error = QStringLiteral("truncated compound file header");
     return false;
@@ -188,16 +187,18 @@ bool CheckCompoundFileDirectory(const QByteArray &data, QString &error) {
   // checked.
   if (workbookEntry < 0)
     return true;
+  found = true;
   const qint64 statedSize = U32(data, workbookEntry + 0x78);
   const quint32 start = U32(data, workbookEntry + 0x74);
-  QByteArray stream;
   if (statedSize >= qint64(U32(data, 0x38))) {
     stream = ReadChain(data, kHeaderSize, sectorSize, start, statedSize, next);
   } else {
     // A small stream lives in the mini stream: 64-byte units of the root
     // entry's stream, chained by the mini allocation table.
-    if (U16(data, 0x20) != 6)
+    if (U16(data, 0x20) != 6) {
+      found = false;
       return true;
+    }
     const QByteArray container =
         ReadChain(data, kHeaderSize, sectorSize, U32(data, rootEntry + 0x74),
                   U32(data, rootEntry + 0x78), next);
@@ -211,7 +212,41 @@ bool CheckCompoundFileDirectory(const QByteArray &data, QString &error) {
     };
     stream = ReadChain(container, 0, 64, start, statedSize, miniNext);
   }
-  return CheckWorkbookRecords(stream, error);
+  return true;
+}
+
+const QByteArray &CompoundFileMagic() {
+  static const QByteArray magic("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1", 8);
+  return magic;
+}
+
+} // namespace
+
+bool CheckCompoundFileDirectory(const QByteArray &data, QString &error) {
+  if (!data.startsWith(CompoundFileMagic()))
+    return true;
+  QByteArray stream;
+  bool found = false;
+  if (!WalkCompoundFile(data, stream, found, error))
+    return false;
+  return !found || CheckWorkbookRecords(stream, error);
+}
+
+bool ReadCompoundWorkbookStream(const QByteArray &data, QByteArray &stream, QString &error) {
+  stream.clear();
+  if (!data.startsWith(CompoundFileMagic())) {
+    error = QStringLiteral("not a compound file");
+    return false;
+  }
+  bool found = false;
+  if (!WalkCompoundFile(data, stream, found, error))
+    return false;
+  if (!found) {
+    error = QStringLiteral("no workbook stream");
+    stream.clear();
+    return false;
+  }
+  return true;
 }
 
 bool CheckCompoundFileDirectory(const QString &fileName, QString &error) {

@@ -23,3 +23,10 @@ bool CheckCompoundFileDirectory(const QByteArray &data, QString &error);
 
 // The same for a file on disk; a file that cannot be read fails the check.
 bool CheckCompoundFileDirectory(const QString &fileName, QString &error);
+
+// The workbook stream ("Workbook" or "Book") of a compound file, read by
+// following its allocation chain (a chain that ends early or a stated size
+// beyond the file gives the part that can be read). False with error set when
+// the bytes are not a compound file, its directory cannot be walked, or it
+// holds no workbook stream.
+bool ReadCompoundWorkbookStream(const QByteArray &data, QByteArray &stream, QString &error);

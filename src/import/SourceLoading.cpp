@@ -21,6 +21,19 @@ TSourceKind SourceKindOf(const QString &fileName) {
   return TSourceKind::Unsupported;
 }
 
+TSourceKind SourceKindOfFile(const QString &fileName) {
+  const TSourceKind kind = SourceKindOf(fileName);
+  if (kind != TSourceKind::Excel)
+    return kind;
+  QFile f(fileName);
+  if (!f.open(QIODevice::ReadOnly))
+    return kind;
+  const QByteArray head = f.read(64 * 1024);
+  if (head.isEmpty() || IsWorkbookContent(head))
+    return kind;
+  return TSourceKind::Text;
+}
+
 void PrepareTableLines(QStringList &lines) {
   const QChar separator = DetectFieldSeparator(lines, Regional().ListSeparator);
   JoinContinuationLines(lines, separator);

@@ -9,6 +9,10 @@
 // Which loader a file goes to, by its extension upper-cased.
 enum class TSourceKind { Text, Excel, Unsupported };
 TSourceKind SourceKindOf(const QString &fileName);
+// The same, then by content for a workbook name: an ".xls" or ".xlsx" file
+// that holds delimited text is read as text. A file that cannot be read
+// keeps the kind of its name.
+TSourceKind SourceKindOfFile(const QString &fileName);
 
 // Prepares a table the way every file load does: detects the field separator
 // (the regional list separator preferred), joins records broken inside quoted

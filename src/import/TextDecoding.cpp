@@ -1,8 +1,10 @@
 #include "import/TextDecoding.h"
 
+#include "import/CSVParser.h"
 #include "infra/StrUtils.h"
 
 #include <unicode/ucnv.h>
+#include <unicode/ucsdet.h>
 
 #include <limits>
 #include <memory>
@@ -61,12 +63,142 @@ QString ReplaceAlignedSpaces(const QString &line, QChar next) {
   return s;
 }
 
+struct TDetectorCloser {
+  void operator()(UCharsetDetector *d) const { ucsdet_close(d); }
+};
+
+// The code pages banks export in that the detector may name. Pages of the
+// west of Europe and the Americas are read as Windows-1252 anyway.
+bool IsWesternCodePage(const QByteArray &name) {
+  return name == "windows-1252" || name == "ISO-8859-1" || name == "ISO-8859-15";
+}
+
+bool IsBankCodePage(const QByteArray &name) {
+  static const char *const kPages[] = {
+      "windows-1250", "windows-1251", "windows-1252", "windows-1253", "windows-1257", "ISO-8859-1",
+      "ISO-8859-2",   "ISO-8859-4",   "ISO-8859-5",   "ISO-8859-7",   "ISO-8859-9",   "ISO-8859-13",
+      "ISO-8859-15",  "KOI8-R",       "GB18030",      "Shift_JIS",    "Big5"};
+  for (const char *p : kPages)
+    if (name == p)
+      return true;
+  return false;
+}
+
+// The least confidence (ICU's scale of 0 to 100) at which a national code
+// page named by the detector counts as high. Short statements in 8-bit code
+// pages score low (a few lines of Cyrillic give 31 to 47, of Polish 65), while
+// for every Western statement tried a Western page comes first; the header
+// test below guards what the figure lets through.
+constexpr int kHighConfidence = 25;
+// The least confidence for a file that Windows-1252 cannot read at all.
+constexpr int kLeastConfidence = 15;
+
+struct TNationalGuess {
+  QByteArray Name;
+  int Confidence = 0;
+};
+
+// The bank code page ICU's detector names first for the bytes, when it is not
+// a Western one. Nothing when the detector takes the bytes for UTF-8 (a UTF-8
+// file with a flaw is the business of the rules around this one).
+TNationalGuess DetectNationalCodePage(const QByteArray &data) {
+  // The start of a file tells its code page; a bounded sample keeps the
+  // detection cheap for large files.
+  const QByteArray sample = data.left(256 * 1024);
+  UErrorCode status = U_ZERO_ERROR;
+  std::unique_ptr<UCharsetDetector, TDetectorCloser> detector(ucsdet_open(&status));
+  if (U_FAILURE(status))
+    return {};
+  ucsdet_setText(detector.get(), sample.constData(), static_cast<int32_t>(sample.size()), &status);
+  int32_t found = 0;
+  const UCharsetMatch **matches = ucsdet_detectAll(detector.get(), &found, &status);
+  if (U_FAILURE(status) || found < 1)
+    return {};
+  for (int32_t i = 0; i < found; ++i) {
+    UErrorCode s = U_ZERO_ERROR;
+    const QByteArray name(ucsdet_getName(matches[i], &s));
+    const int confidence = ucsdet_getConfidence(matches[i], &s);
+    if (U_FAILURE(s))
+      continue;
+    if (i == 0 && name == "UTF-8")
+      return {};
+    // UTF-16 and the like (named for any text at a low figure) are passed
+    // over; the first bank code page decides.
+    if (!IsBankCodePage(name))
+      continue;
+    if (IsWesternCodePage(name))
+      return {};
+    return {name, confidence};
+  }
+  return {};
+}
+
+// Whether text read as Windows-1252 holds characters that code page does
+// not have (its five unassigned bytes) or control characters: the bytes are
+// then not Windows-1252 at all.
+bool MisreadAsWestern(const QString &text) {
+  for (QChar c : text) {
+    const char16_t u = c.unicode();
+    if ((u >= 0x80 && u <= 0x9F) || u == 0xFFFD)
+      return true;
+  }
+  return false;
+}
+
+bool HasHighBytes(const QByteArray &data) {
+  for (char c : data)
+    if (static_cast<uchar>(c) >= 0x80)
+      return true;
+  return false;
+}
+
 } // namespace
 
+QString ReadNationalCodePage(const QByteArray &data, const QString &westernText) {
+  if (!HasHighBytes(data) || data.contains('\0'))
+    return QString();
+  const TNationalGuess guess = DetectNationalCodePage(data);
+  if (guess.Name.isEmpty() || guess.Confidence < kLeastConfidence)
+    return QString();
+  const QString national = DecodeCodepage(data, guess.Name.constData());
+  if (national.isEmpty())
+    return QString();
+  // Bytes Windows-1252 does not have: the file is not in it.
+  if (MisreadAsWestern(westernText))
+    return national;
+  // ICU's detectors of the multi-byte pages (Chinese, Japanese) check every
+  // byte sequence and score over 90 only for text that is well formed there
+  // and full of common characters, which Western text never is (the Western
+  // statements tried score 10).
+  constexpr int kCertainMultiByte = 90;
+  const bool multiByte =
+      guess.Name == "GB18030" || guess.Name == "Shift_JIS" || guess.Name == "Big5";
+  if (multiByte && guess.Confidence >= kCertainMultiByte)
+    return national;
+  // A file that reads as Windows-1252 keeps it unless the detector is sure
+  // of the national page and that reading finds a header line (as many
+  // header words as the header search needs).
+  constexpr int kHeaderWords = 3;
+  if (guess.Confidence >= kHighConfidence &&
+      MostHeaderWords(SplitTextLines(national)) >= kHeaderWords)
+    return national;
+  return QString();
+}
+
 QStringList InputEncodingChoices() {
-  return {QStringLiteral("[auto]"),  QStringLiteral("Western (ANSI)"), QStringLiteral("UTF8"),
-          QStringLiteral("Unicode"), QStringLiteral("Polish"),         QStringLiteral("Hebrew"),
-          QStringLiteral("Japanese")};
+  return {QStringLiteral("[auto]"),
+          QStringLiteral("Western (ANSI)"),
+          QStringLiteral("UTF8"),
+          QStringLiteral("Unicode"),
+          QStringLiteral("Polish"),
+          QStringLiteral("Hebrew"),
+          QStringLiteral("Japanese"),
+          QStringLiteral("Cyrillic (Windows-1251)"),
+          QStringLiteral("Cyrillic (KOI8-R)"),
+          QStringLiteral("Greek"),
+          QStringLiteral("Baltic"),
+          QStringLiteral("Chinese Simplified (GB18030)"),
+          QStringLiteral("Chinese Traditional (Big5)")};
 }
 
 QString DecodeCodepage(const QByteArray &data, const char *converterName) {
@@ -163,13 +295,20 @@ QStringList DecodeTextFileLines(const QByteArray &data, const QString &encodingC
     const bool bom = HasBom(data);
     const bool utf8 = !bom && IsNonAsciiUtf8(data);
     QString text = utf8 ? DecodeCodepage(data, "UTF-8") : DecodeWithBom(data);
-    if (!bom && !utf8 && HasLateCopyright(text))
-      text = DecodeCodepage(data, "UTF-8");
+    bool national = false;
+    if (!bom && !utf8) {
+      QString other = ReadNationalCodePage(data, text);
+      national = !other.isEmpty();
+      if (national)
+        text = std::move(other);
+      else if (HasLateCopyright(text))
+        text = DecodeCodepage(data, "UTF-8");
+    }
     QStringList lines = SplitTextLines(text);
     // A file read as 1252 that holds NUL characters is UTF-16 without a mark
     // when the text before the first NUL is a single line.
     bool singleLine = lines.size() == 1;
-    if (!bom && !utf8 && !singleLine) {
+    if (!bom && !utf8 && !national && !singleLine) {
       const qsizetype nul = text.indexOf(QChar(0));
       singleLine = nul >= 0 && SplitTextLines(text.left(nul)).size() <= 1;
     }
@@ -177,7 +316,7 @@ QStringList DecodeTextFileLines(const QByteArray &data, const QString &encodingC
       // One long line: the breaks are LF alone, or the file is UTF-16
       // without a mark. A byte-order mark or well-formed UTF-8 still decides
       // the encoding.
-      if (!bom && !utf8)
+      if (!bom && !utf8 && !national)
         text = HasLateCopyright(DecodeWithBom(data)) ? DecodeCodepage(data, "UTF-8")
                                                      : DecodeCodepage(data, "UTF-16LE");
       lines = SplitTextLines(text, true);
@@ -196,6 +335,16 @@ QStringList DecodeTextFileLines(const QByteArray &data, const QString &encodingC
     return SplitTextLines(DecodeCodepage(data, "windows-932"));
   if (choice.contains(QLatin1String("POL")))
     return SplitTextLines(DecodeCodepage(data, "windows-1250"));
+  // The national code pages added to the list, by a word of their entry.
+  static const struct {
+    const char *Word;
+    const char *Converter;
+  } kNational[] = {{"KOI8", "KOI8-R"},        {"CYRILLIC", "windows-1251"},
+                   {"GREEK", "windows-1253"}, {"BALTIC", "windows-1257"},
+                   {"GB18030", "GB18030"},    {"BIG5", "Big5"}};
+  for (const auto &n : kNational)
+    if (choice.contains(QLatin1String(n.Word)))
+      return SplitTextLines(DecodeCodepage(data, n.Converter));
   // An unknown choice reads as the automatic one would without a mark.
   return SplitTextLines(DecodeWithBom(data));
 }

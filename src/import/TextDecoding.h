@@ -26,12 +26,24 @@ bool IsNonAsciiUtf8(const QByteArray &data);
 
 // Reads a file's bytes as lines under an encoding choice (the text of the
 // encoding box; compared upper-cased as "[AUTO]", "UTF8", "WEST", "UNICODE",
-// "HEBREW", "JAPAN", "POL", the first that occurs deciding). Automatic
+// "HEBREW", "JAPAN", "POL", then "KOI8", "CYRILLIC", "GREEK", "BALTIC",
+// "GB18030", "BIG5", the first that occurs deciding). Automatic
 // reading honours a byte-order mark; without one, well-formed UTF-8 with
 // non-ASCII sequences is read as UTF-8, otherwise Windows-1252, re-read as
 // UTF-8 when a "©" appears after the first character; a single line of more
 // than 400 characters is re-read with LF line breaks, as UTF-8 or UTF-16.
+// Without a mark and outside UTF-8, ICU's charset detector, restricted to the
+// code pages banks use, may name a national code page (Cyrillic, Central
+// European, Greek, Chinese, Japanese, ...): see ReadNationalCodePage.
 QStringList DecodeTextFileLines(const QByteArray &data, const QString &encodingChoice);
+
+// The bytes read in the national code page the detector names, or an empty
+// text to keep the Windows-1252 reading westernText. A reading that
+// Windows-1252 cannot give (bytes that code page lacks) goes to the detected
+// page, and so does one the detector is certain is Chinese or Japanese; any
+// other keeps Windows-1252 unless the detector names a non-Western page with
+// high confidence and that reading finds a header line.
+QString ReadNationalCodePage(const QByteArray &data, const QString &westernText);
 
 // Turns one space-aligned line of a TXT export into tab-separated fields: the
 // first of two spaces after text becomes a tab, and so does a space before

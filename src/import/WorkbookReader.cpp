@@ -1,29 +1,23 @@
 #include "import/WorkbookReader.h"
 
+#include "import/BiffReader.h"
 #include "import/CompoundFileCheck.h"
+#include "import/MarkupTableReader.h"
+#include "import/TextDecoding.h"
 
 #include <QByteArray>
-#include <QDataStream>
 #include <QDate>
-#include <QDeadlineTimer>
 #include <QFile>
 #include <QHash>
 #include <QList>
 #include <QXmlStreamReader>
 
-#include <freexl.h>
 #include <zip.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
-#include <memory>
 #include <vector>
-
-#include <cerrno>
-#include <csignal>
-#include <poll.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 namespace {
 
@@ -470,14 +464,6 @@ bool ParseSheet(const QByteArray &data, const QStringList &shared,
 
 // ---------------------------------------------------------------- XLS
 
-struct TFreeXlHandle {
-  const void *Handle = nullptr;
-  ~TFreeXlHandle() {
-    if (Handle)
-      freexl_close(Handle);
-  }
-};
-
 } // namespace
 
 QString WorkbookNumberText(double v) {
@@ -670,75 +656,133 @@ TWorkbookResult ReadXlsxAsText(const QString &fileName, QChar delimiter,
   return result;
 }
 
+TWorkbookResult ReadXlsAsText(const QString &fileName, QChar delimiter,
+                              const TWorkbookLimits &limits) {
+  TWorkbookResult result;
+  QFile f(fileName);
+  if (!f.open(QIODevice::ReadOnly)) {
+    result.Error = QStringLiteral("cannot open the file");
+    return result;
+  }
+  if (f.size() > limits.MaxPartBytes) {
+    result.Error = QStringLiteral("the workbook is too large");
+    return result;
+  }
+  const QByteArray data = f.readAll();
+  f.close();
+  QByteArray stream;
+  if (!ReadCompoundWorkbookStream(data, stream, result.Error))
+    return result;
+  constexpr int kXlsMaxRows = 65536;
+  constexpr int kXlsMaxColumns = 256;
+  TBiffSheet sheet = ReadBiffSheet(stream, std::min(limits.MaxRows, kXlsMaxRows),
+                                   std::min(limits.MaxColumns, kXlsMaxColumns));
+  if (!sheet.Ok) {
+    result.Error = sheet.Error;
+    return result;
+  }
+  auto isDate = [&sheet](int xf) {
+    if (xf < 0 || size_t(xf) >= sheet.XfFormats.size())
+      return false;
+    const int id = sheet.XfFormats[size_t(xf)];
+    const auto code = sheet.FormatCodes.constFind(id);
+    return code != sheet.FormatCodes.constEnd() ? IsDateFormatCode(*code) : IsBuiltInDateFormat(id);
+  };
+  std::vector<TRow> rows;
+  QHash<int, size_t> rowAt;
+  for (TBiffCell &c : sheet.Cells) {
+    QString text;
+    switch (c.Kind) {
+    case TBiffValue::Text:
+    case TBiffValue::Error:
+      text = std::move(c.Text);
+      break;
+    case TBiffValue::Boolean:
+      text = c.Number != 0 ? QStringLiteral("TRUE") : QStringLiteral("FALSE");
+      break;
+    case TBiffValue::Number:
+      if (isDate(c.Xf))
+        text = WorkbookDateText(c.Number, sheet.Date1904);
+      if (text.isEmpty())
+        text = WorkbookNumberText(c.Number);
+      break;
+    }
+    if (text.isEmpty())
+      continue;
+    auto it = rowAt.constFind(c.Row);
+    if (it == rowAt.constEnd()) {
+      it = rowAt.insert(c.Row, rows.size());
+      rows.push_back(TRow{c.Row, {}});
+    }
+    rows[*it].Cells.push_back(TCell{c.Column, std::move(text)});
+  }
+  // Every sheet row up to the last one with a value gives a line, empty
+  // rows included, as the sheet shows them.
+  int lastRow = -1;
+  for (const TRow &r : rows)
+    lastRow = std::max(lastRow, r.Index);
+  for (int r = 0; r < lastRow; ++r)
+    if (!rowAt.contains(r))
+      rows.push_back(TRow{r, {}});
+  if (!RowsToLines(rows, delimiter, limits, result.Lines)) {
+    result.Error = QStringLiteral("the sheet holds too much text");
+    return result;
+  }
+  result.Ok = true;
+  return result;
+}
+
 namespace {
 
-// Reads the workbook with FreeXL in this process.
-TWorkbookResult ReadXlsInProcess(const QString &fileName, QChar delimiter,
+// The text of an HTML export: a byte-order mark or well-formed UTF-8 decides,
+// then the charset the page declares, else Windows-1252.
+QString DecodeHtml(const QByteArray &data) {
+  if (data.startsWith("\xEF\xBB\xBF"))
+    return DecodeCodepage(data.mid(3), "UTF-8");
+  if (data.startsWith("\xFF\xFE"))
+    return DecodeCodepage(data.mid(2), "UTF-16LE");
+  if (IsNonAsciiUtf8(data))
+    return DecodeCodepage(data, "UTF-8");
+  const QByteArray head = data.left(4096).toLower();
+  const qsizetype at = head.indexOf("charset=");
+  if (at >= 0) {
+    qsizetype b = at + 8;
+    while (b < head.size() && (head[b] == '"' || head[b] == '\'' || head[b] == ' '))
+      ++b;
+    qsizetype e = b;
+    while (e < head.size() &&
+           (std::isalnum(static_cast<uchar>(head[e])) || head[e] == '-' || head[e] == '_'))
+      ++e;
+    const QByteArray name = head.mid(b, e - b);
+    if (!name.isEmpty()) {
+      const QString text = DecodeCodepage(data, name.constData());
+      if (!text.isEmpty())
+        return text;
+    }
+  }
+  return DecodeCodepage(data, "windows-1252");
+}
+
+// Reads an export that is markup under a workbook's name: an HTML table or
+// an XML Spreadsheet 2003 document.
+TWorkbookResult ReadMarkupAsText(const QByteArray &data, TMarkupKind kind, QChar delimiter,
                                  const TWorkbookLimits &limits) {
   TWorkbookResult result;
-  TFreeXlHandle xls;
-  if (freexl_open(QFile::encodeName(fileName).constData(), &xls.Handle) != FREEXL_OK) {
-    result.Error = QStringLiteral("not a readable XLS workbook");
+  std::vector<TMarkupRow> markup;
+  if (kind == TMarkupKind::SpreadsheetXml) {
+    if (!ReadSpreadsheetXmlRows(data, markup, result.Error, limits.MaxRows, limits.MaxColumns))
+      return result;
+  } else if (!ReadHtmlTableRows(DecodeHtml(data), markup)) {
+    result.Error = QStringLiteral("the page holds no table");
     return result;
   }
-  unsigned int sheetCount = 0;
-  if (freexl_get_info(xls.Handle, FREEXL_BIFF_SHEET_COUNT, &sheetCount) != FREEXL_OK ||
-      sheetCount == 0) {
-    result.Error = QStringLiteral("the workbook has no sheet");
-    return result;
-  }
-  if (freexl_select_active_worksheet(xls.Handle, 0) != FREEXL_OK) {
-    result.Error = QStringLiteral("cannot select the first sheet");
-    return result;
-  }
-  unsigned int rowCount = 0;
-  unsigned short columnCount = 0;
-  if (freexl_worksheet_dimensions(xls.Handle, &rowCount, &columnCount) != FREEXL_OK) {
-    result.Error = QStringLiteral("cannot read the sheet's size");
-    return result;
-  }
-  // An XLS sheet holds at most 65536 rows of 256 columns; a damaged
-  // dimension record claiming more is not believed.
-  constexpr unsigned int kXlsMaxRows = 65536;
-  constexpr int kXlsMaxColumns = 256;
-  const unsigned int rowsToRead =
-      std::min<unsigned int>({rowCount, static_cast<unsigned int>(limits.MaxRows), kXlsMaxRows});
-  const unsigned short colsToRead = static_cast<unsigned short>(
-      std::min<int>({static_cast<int>(columnCount), limits.MaxColumns, kXlsMaxColumns}));
   std::vector<TRow> rows;
-  rows.reserve(rowsToRead);
-  for (unsigned int r = 0; r < rowsToRead; ++r) {
-    TRow row{static_cast<int>(r), {}};
-    for (unsigned short c = 0; c < colsToRead; ++c) {
-      FreeXL_CellValue cell;
-      if (freexl_get_cell_value(xls.Handle, r, c, &cell) != FREEXL_OK)
-        continue;
-      QString text;
-      switch (cell.type) {
-      case FREEXL_CELL_INT:
-        text = QString::number(cell.value.int_value);
-        break;
-      case FREEXL_CELL_DOUBLE:
-        text = WorkbookNumberText(cell.value.double_value);
-        break;
-      case FREEXL_CELL_TEXT:
-      case FREEXL_CELL_SST_TEXT:
-        text = cell.value.text_value ? QString::fromUtf8(cell.value.text_value) : QString();
-        break;
-      case FREEXL_CELL_DATE:
-      case FREEXL_CELL_DATETIME:
-        text = cell.value.text_value ? IsoDateToText(QString::fromUtf8(cell.value.text_value))
-                                     : QString();
-        break;
-      case FREEXL_CELL_TIME:
-        text = cell.value.text_value ? QString::fromUtf8(cell.value.text_value) : QString();
-        break;
-      default:
-        break;
-      }
-      if (!text.isEmpty())
-        row.Cells.push_back(TCell{c, text});
-    }
+  rows.reserve(markup.size());
+  for (TMarkupRow &m : markup) {
+    TRow row{m.Index, {}};
+    for (qsizetype c = 0; c < m.Cells.size() && c < limits.MaxColumns; ++c)
+      if (!m.Cells[c].isEmpty())
+        row.Cells.push_back(TCell{int(c), std::move(m.Cells[c])});
     rows.push_back(std::move(row));
   }
   if (!RowsToLines(rows, delimiter, limits, result.Lines)) {
@@ -749,105 +793,7 @@ TWorkbookResult ReadXlsInProcess(const QString &fileName, QChar delimiter,
   return result;
 }
 
-// Writes all of data to fd; false when the pipe breaks.
-bool WriteAll(int fd, const QByteArray &data) {
-  qsizetype done = 0;
-  while (done < data.size()) {
-    const ssize_t n = ::write(fd, data.constData() + done, static_cast<size_t>(data.size() - done));
-    if (n < 0 && errno == EINTR)
-      continue;
-    if (n <= 0)
-      return false;
-    done += n;
-  }
-  return true;
-}
-
-// Reads fd until its end, giving up at the deadline; false on a read error or
-// when time runs out.
-bool ReadAllUntil(int fd, QByteArray &data, const QDeadlineTimer &deadline) {
-  char buffer[65536];
-  for (;;) {
-    pollfd p{fd, POLLIN, 0};
-    const qint64 left = deadline.remainingTime();
-    const int ready = ::poll(&p, 1, left < 0 ? -1 : static_cast<int>(std::min<qint64>(left, 1000)));
-    if (ready < 0 && errno == EINTR)
-      continue;
-    if (ready < 0)
-      return false;
-    if (ready == 0) {
-      if (deadline.hasExpired())
-        return false;
-      continue;
-    }
-    const ssize_t n = ::read(fd, buffer, sizeof buffer);
-    if (n < 0 && errno == EINTR)
-      continue;
-    if (n < 0)
-      return false;
-    if (n == 0)
-      return true;
-    data.append(buffer, n);
-  }
-}
-
 } // namespace
-
-TWorkbookResult ReadXlsAsText(const QString &fileName, QChar delimiter,
-                              const TWorkbookLimits &limits) {
-  // FreeXL trusts lengths and sizes inside the file (string lengths, record
-  // sizes, sheet dimensions), so a damaged or hostile workbook can make it
-  // read or write out of bounds. It therefore runs in a child process: a
-  // crash, runaway allocation or hang there costs only the child, and this
-  // process gets the lines (or the failure) through a pipe.
-  TWorkbookResult result;
-  // The damage the structural check knows is refused here, before any child.
-  if (!CheckCompoundFileDirectory(fileName, result.Error))
-    return result;
-  int fds[2];
-  if (::pipe(fds) != 0) {
-    result.Error = QStringLiteral("cannot start the XLS reader");
-    return result;
-  }
-  const pid_t child = ::fork();
-  if (child < 0) {
-    ::close(fds[0]);
-    ::close(fds[1]);
-    result.Error = QStringLiteral("cannot start the XLS reader");
-    return result;
-  }
-  if (child == 0) {
-    ::close(fds[0]);
-    const TWorkbookResult read = ReadXlsInProcess(fileName, delimiter, limits);
-    QByteArray data;
-    QDataStream out(&data, QIODevice::WriteOnly);
-    out << read.Ok << read.Error << read.Lines;
-    // _exit: the child must not run the parent's exit handlers or flush its
-    // buffered output a second time.
-    ::_exit(WriteAll(fds[1], data) ? 0 : 1);
-  }
-  ::close(fds[1]);
-  QByteArray data;
-  const bool complete = ReadAllUntil(fds[0], data, QDeadlineTimer(kXlsReaderSeconds * 1000));
-  ::close(fds[0]);
-  if (!complete)
-    ::kill(child, SIGKILL);
-  int status = 0;
-  while (::waitpid(child, &status, 0) < 0 && errno == EINTR) {
-  }
-  if (!complete || !WIFEXITED(status) || WEXITSTATUS(status) != 0) {
-    result.Error = complete ? QStringLiteral("the XLS reader failed on this file")
-                            : QStringLiteral("the XLS reader took too long");
-    return result;
-  }
-  QDataStream in(data);
-  in >> result.Ok >> result.Error >> result.Lines;
-  if (in.status() != QDataStream::Ok) {
-    result = TWorkbookResult();
-    result.Error = QStringLiteral("the XLS reader failed on this file");
-  }
-  return result;
-}
 
 TWorkbookResult ReadWorkbookAsText(const QString &fileName, QChar delimiter,
                                    const TWorkbookLimits &limits) {
@@ -857,9 +803,21 @@ TWorkbookResult ReadWorkbookAsText(const QString &fileName, QChar delimiter,
     result.Error = QStringLiteral("cannot open the file");
     return result;
   }
-  const QByteArray magic = f.read(4);
-  f.close();
+  const QByteArray magic = f.read(8);
   if (magic.startsWith("PK"))
     return ReadXlsxAsText(fileName, delimiter, limits);
+  if (!magic.startsWith("\xD0\xCF\x11\xE0") && f.size() <= limits.MaxPartBytes) {
+    f.seek(0);
+    const QByteArray data = f.readAll();
+    const TMarkupKind kind = DetectMarkupTable(data);
+    if (kind != TMarkupKind::None)
+      return ReadMarkupAsText(data, kind, delimiter, limits);
+  }
+  f.close();
   return ReadXlsAsText(fileName, delimiter, limits);
+}
+
+bool IsWorkbookContent(const QByteArray &head) {
+  return head.startsWith("PK") || head.startsWith("\xD0\xCF\x11\xE0") ||
+         DetectMarkupTable(head) != TMarkupKind::None;
 }

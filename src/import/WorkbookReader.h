@@ -30,17 +30,17 @@ struct TWorkbookResult {
   QStringList Lines;
 };
 
-// Picks the reader by content: a zip package is read as XLSX, anything else as
-// XLS (BIFF). The delimiter is usually the regional list separator.
+// Picks the reader by content: a zip package is read as XLSX, an HTML table
+// or an XML Spreadsheet 2003 document as what it is, anything else as XLS
+// (BIFF). The delimiter is usually the regional list separator.
 TWorkbookResult ReadWorkbookAsText(const QString &fileName, QChar delimiter,
                                    const TWorkbookLimits &limits = TWorkbookLimits());
 
 TWorkbookResult ReadXlsxAsText(const QString &fileName, QChar delimiter,
                                const TWorkbookLimits &limits = TWorkbookLimits());
-// Reads an XLS workbook in a child process (see the source for why); a
-// reader that crashes, fails or runs longer than kXlsReaderSeconds gives an
-// error result.
-constexpr int kXlsReaderSeconds = 60;
+// Reads the active sheet of an XLS workbook (BIFF8 or BIFF5 in a compound
+// file) with the project's own cell reader, which checks every length and
+// index against the bytes that are there.
 TWorkbookResult ReadXlsAsText(const QString &fileName, QChar delimiter,
                               const TWorkbookLimits &limits = TWorkbookLimits());
 
@@ -56,3 +56,8 @@ QString WorkbookDateText(double serial, bool date1904);
 QString QuoteWorkbookCell(const QString &cell, QChar delimiter);
 // True when an Excel number format code shows a date or time.
 bool IsDateFormatCode(const QString &code);
+
+// Whether the first bytes of a file (a few kilobytes) are those of a workbook
+// the reader takes: a zip package, a compound file, or markup (HTML or XML
+// Spreadsheet). Delimited text is not.
+bool IsWorkbookContent(const QByteArray &head);

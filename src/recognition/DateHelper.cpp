@@ -333,6 +333,68 @@ bool TryFieldOrder(const std::array<QStringView, 3> &fields, const TFieldOrder &
   return true;
 }
 
+// A date written with a closing dot ('2021.03.14.', '2021. 03. 14.'): the dot
+// after the last digit ends the date and is dropped. Only a text of three
+// numeric fields loses it, so an amount such as '12.' keeps its dot.
+void DropClosingDot(QString &t) {
+  if (t.size() < 6 || t.back() != u'.' || !IsAsciiDigit(t[t.size() - 2]))
+    return;
+  const QStringView body = QStringView(t).chopped(1);
+  for (QChar sep : {QLatin1Char('.'), QLatin1Char('/'), QLatin1Char('-')}) {
+    if (body.count(sep) != 2)
+      continue;
+    bool numeric = true;
+    for (QChar c : body)
+      numeric = numeric && (IsAsciiDigit(c) || c == sep || c == u' ');
+    if (numeric) {
+      t.chop(1);
+      return;
+    }
+  }
+}
+
+// A complete numeric date followed by text ('03/14/2021 AS OF 03/12/2021',
+// '14.03.2021 CARD 1234'): the leading date is the cell's date and the text
+// after it is dropped. The date must have three fields of digits joined by
+// one separator ("/", "-" or "."), and the text after it must hold a letter.
+void KeepLeadingDate(QString &t) {
+  const qsizetype space = t.indexOf(QLatin1Char(' '));
+  if (space < 5)
+    return;
+  const QStringView head = QStringView(t).left(space);
+  QChar sep;
+  int fields = 1;
+  int digits = 0;
+  for (QChar c : head) {
+    if (IsAsciiDigit(c)) {
+      if (++digits > 4)
+        return;
+      continue;
+    }
+    if (c != u'/' && c != u'-' && c != u'.')
+      return;
+    if (digits == 0 || (!sep.isNull() && c != sep))
+      return;
+    sep = c;
+    ++fields;
+    digits = 0;
+  }
+  if (fields != 3 || digits == 0)
+    return;
+  bool letter = false;
+  for (QChar c : QStringView(t).mid(space + 1))
+    letter = letter || c.isLetter();
+  if (letter)
+    t.truncate(space);
+}
+
+// Whether a date of this year (as written) may prove a day-month order. A
+// two-digit year proves it whatever its age: a statement's own dates are its
+// best evidence of their order. A four-digit year must be past 2000.
+bool ConfirmsByYear(int yearAsWritten) {
+  return yearAsWritten > 2000 || yearAsWritten < 100;
+}
+
 } // namespace
 
 // ---------------------------------------------------------------------------
@@ -680,8 +742,8 @@ bool SplitFields(const QString &t, int yearToUse, const QString &fmt,
 }
 
 // A date read confirms its order when it is unambiguous (day 13 to 31), not
-// bare digits, and of a plausible recent year (a text without "/", "." or
-// "-" needs a four-digit year).
+// bare digits, and of a year that may prove an order (a text without "/",
+// "." or "-" needs a four-digit year).
 bool ConfirmsOrder(int day, int yearAsWritten, const QString &original, const QString &cleaned,
                    int calendarYear) {
   int plain = 0;
@@ -689,10 +751,8 @@ bool ConfirmsOrder(int day, int yearAsWritten, const QString &original, const QS
   if (confirm && !original.contains(QLatin1Char('/')) && !original.contains(QLatin1Char('.')) &&
       !original.contains(QLatin1Char('-')))
     confirm = yearAsWritten > 2000 && yearAsWritten < calendarYear + 100;
-  if (confirm) {
-    const int yy = calendarYear % 100;
-    confirm = yearAsWritten > 2000 || (yearAsWritten > yy - 5 && yearAsWritten <= yy);
-  }
+  if (confirm)
+    confirm = ConfirmsByYear(yearAsWritten);
   return confirm;
 }
 
@@ -751,6 +811,8 @@ bool ConvertPass(const QString &s, TDateTime &aDate, const QString &aDateFormat,
   CutZoneNote(t, letters);
   RemoveWeekdays(t, letters);
   t = Trim(t);
+  DropClosingDot(t);
+  KeepLeadingDate(t);
   RemoveEmbeddedTime(t);
   RemoveTimeZones(t, letters);
   DashesToSlashes(t);

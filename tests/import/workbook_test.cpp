@@ -241,3 +241,17 @@ TEST(WorkbookTextTest, NumbersAndSerialDates) {
 }
 
 } // namespace
+
+// An ".xls" that is an XLSX package is read as what it is.
+TEST(WorkbookByContentTest, XlsxNamedXls) {
+  QTemporaryDir dir;
+  const QString path = WritePackage(
+      dir, QStringLiteral("really-xlsx.xls"),
+      {{"xl/workbook.xml", Workbook("", R"(<sheet name="Only" sheetId="1" r:id="rId8"/>)")},
+       {"xl/_rels/workbook.xml.rels", kWorkbookRels},
+       {"xl/worksheets/summary.xml",
+        Sheet(R"(<row><c t="inlineStr"><is><t>Date</t></is></c></row>)")}});
+  const TWorkbookResult r = ReadWorkbookAsText(path, QLatin1Char(','));
+  ASSERT_TRUE(r.Ok) << r.Error.toStdString();
+  EXPECT_EQ(r.Lines, QStringList{QStringLiteral("Date")});
+}

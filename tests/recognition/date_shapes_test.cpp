@@ -1,0 +1,91 @@
+// Date shapes of real exports: a closing dot, a leading date followed by
+// text, and two-digit-year statements that prove their own day-month order.
+#include "recognition/DateHelper.h"
+
+#include "TestUtil.h"
+
+namespace {
+
+void UseTestState() {
+  TDateHelper::SetPreferredDateFormat(QStringLiteral("m/d/y"));
+  TDateHelper::SetCurrentYear(2026);
+  TDateHelper::SetDefaultYear(2026);
+  TDateHelper::SetCalendarYear(2026);
+}
+
+QString Convert(const QString &s) {
+  TDateTime d = 0;
+  if (!TDateHelper::ConvertDate(s, d, QString(), 0))
+    return QStringLiteral("-");
+  return DecodeDate(d).toString(QStringLiteral("yyyy-MM-dd"));
+}
+
+} // namespace
+
+struct ShapeCase {
+  const char *name;
+  QString input;
+  QString expected; // "yyyy-MM-dd" or "-"
+};
+
+class DateShapeTest : public ::testing::TestWithParam<ShapeCase> {
+protected:
+  DateShapeTest() { UseTestState(); }
+};
+
+TEST_P(DateShapeTest, Converts) {
+  EXPECT_EQ(Convert(GetParam().input), GetParam().expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, DateShapeTest,
+    ::testing::Values(
+        ShapeCase{"YearFirstClosingDot", QStringLiteral("2021.03.14."),
+                  QStringLiteral("2021-03-14")},
+        ShapeCase{"YearFirstSpacedClosingDot", QStringLiteral("2021. 03. 14."),
+                  QStringLiteral("2021-03-14")},
+        ShapeCase{"DayFirstClosingDot", QStringLiteral("14.03.2021."),
+                  QStringLiteral("2021-03-14")},
+        ShapeCase{"AmountWithDotStaysNoDate", QStringLiteral("12."), QStringLiteral("-")},
+        ShapeCase{"LeadingDateThenAsOf", QStringLiteral("03/14/2021 as of 03/12/2021"),
+                  QStringLiteral("2021-03-14")},
+        ShapeCase{"LeadingDotDateThenText", QStringLiteral("14.03.2021 Kartenzahlung"),
+                  QStringLiteral("2021-03-14")},
+        ShapeCase{"LeadingIsoDateThenText", QStringLiteral("2021-03-14 value 2021-03-12"),
+                  QStringLiteral("2021-03-14")},
+        ShapeCase{"TextBeforeTheDateStaysNoDate", QStringLiteral("Invoice 03/14/2021"),
+                  QStringLiteral("-")},
+        ShapeCase{"GroupedNumberThenCurrencyStaysNoDate", QStringLiteral("1.234.567 EUR"),
+                  QStringLiteral("-")},
+        ShapeCase{"MixedSeparatorsStayNoDate", QStringLiteral("03/14-2021 as of"),
+                  QStringLiteral("-")}),
+    CaseName());
+
+// A statement of D.M.YY dates whose years are long past: one day above 12
+// anywhere in it proves the day-first order, and the re-read gives every row
+// its day-first date.
+TEST(TwoDigitYearStatementTest, DayAbove12AnywhereProvesDayFirst) {
+  UseTestState();
+  const QStringList dates{QStringLiteral("03.05.17"), QStringLiteral("04.05.17"),
+                          QStringLiteral("31.05.17")};
+  for (const QString &d : dates) {
+    TDateTime v = 0;
+    ASSERT_TRUE(TDateHelper::ConvertDate(d, v, 0)) << d.toStdString();
+  }
+  ASSERT_TRUE(TDateHelper::RescanNeeded());
+  TDateHelper::SetConfirmedAsPreferredDateFormat();
+  EXPECT_EQ(Convert(dates.first()), QStringLiteral("2017-05-03"));
+  EXPECT_EQ(Convert(dates.at(1)), QStringLiteral("2017-05-04"));
+}
+
+// The same with the day above 12 only in the last row of an old month-first
+// file: its order stays month-first.
+TEST(TwoDigitYearStatementTest, MonthFirstFileStaysMonthFirst) {
+  UseTestState();
+  for (const QString &d : {QStringLiteral("03/05/09"), QStringLiteral("03/25/09")}) {
+    TDateTime v = 0;
+    ASSERT_TRUE(TDateHelper::ConvertDate(d, v, 0));
+  }
+  EXPECT_FALSE(TDateHelper::RescanNeeded());
+  EXPECT_EQ(Convert(QStringLiteral("03/05/09")), QStringLiteral("2009-03-05"));
+}
