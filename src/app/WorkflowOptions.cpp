@@ -1,6 +1,6 @@
 #include "app/WorkflowOptions.h"
 
-#include "app/TextDecoding.h"
+#include "import/TextDecoding.h"
 #include "infra/SettingsHelper.h"
 #include "qfx/OFXParser.h"
 #include "recognition/AmountHelper.h"

@@ -1,7 +1,7 @@
 // Text exports in national code pages without a byte-order mark: automatic
 // reading finds Cyrillic, Central European, Japanese and Chinese files by
 // ICU's charset detector, and keeps Western files in Windows-1252.
-#include "app/TextDecoding.h"
+#include "import/TextDecoding.h"
 
 #include "TestUtil.h"
 
@@ -69,13 +69,13 @@ INSTANTIATE_TEST_SUITE_P(
     CaseName());
 
 // A file that reads as Windows-1252 keeps it when its national reading finds
-// no header line: a Czech file with one known header word, and a Greek one
-// whose header words the lists do not know yet. The explicit choice reads
-// them.
+// no header line: a Greek one whose header words the lists do not know yet.
+// The Czech file's heading ("Datum;Popis;Částka") is known, so its national
+// reading wins. The explicit choice reads both.
 TEST(NationalCodePageTest, WithoutAHeaderLineWindows1252Stays) {
   const QByteArray czech = Fixture("cz1250.csv");
   EXPECT_EQ(DecodeTextFileLines(czech, QStringLiteral("[auto]")),
-            SplitTextLines(DecodeCodepage(czech, "windows-1252")));
+            SplitTextLines(DecodeCodepage(czech, "windows-1250")));
   EXPECT_EQ(DecodeTextFileLines(czech, QStringLiteral("Polish")).first(),
             QStringLiteral("Datum;Popis;Částka"));
   const QByteArray greek = Fixture("gr1253.csv");

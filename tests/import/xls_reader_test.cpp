@@ -1,7 +1,7 @@
 // XLS workbooks through the file reader: cells rendered as text (dates by
 // their number format), and workbooks read by what they are, whatever their
 // name says.
-#include "app/WorkbookReader.h"
+#include "import/WorkbookReader.h"
 
 #include "BiffStreamFixture.h"
 #include "CompoundFileFixture.h"

@@ -1,7 +1,7 @@
 // Exports saved under a workbook's name that are something else: delimited
 // text, an HTML table or an XML Spreadsheet 2003 document. Each loads as what
 // it is.
-#include "app/SourceLoading.h"
+#include "import/SourceLoading.h"
 #include "app/Workflow.h"
 #include "app/WorkflowOptions.h"
 #include "model/ParsedTransaction.h"
