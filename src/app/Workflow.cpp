@@ -170,7 +170,7 @@ bool TConversionWorkflow::LoadSourceFile(const QString &fileName) {
   } else if (SourceKindOfFile(fileName) != TSourceKind::Unsupported &&
              QFileInfo(fileName).isFile()) {
     Message(SourceKindOfFile(fileName) == TSourceKind::Excel ? TMessageKind::Information
-                                                         : TMessageKind::Error,
+                                                             : TMessageKind::Error,
             why);
   }
   HelpText.clear();

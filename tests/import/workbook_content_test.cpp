@@ -1,9 +1,9 @@
 // Exports saved under a workbook's name that are something else: delimited
 // text, an HTML table or an XML Spreadsheet 2003 document. Each loads as what
 // it is.
-#include "import/SourceLoading.h"
 #include "app/Workflow.h"
 #include "app/WorkflowOptions.h"
+#include "import/SourceLoading.h"
 #include "model/ParsedTransaction.h"
 
 #include "TestUtil.h"
