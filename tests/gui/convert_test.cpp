@@ -21,6 +21,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QProcess>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -86,6 +87,33 @@ const QByteArray kStatement = "Date,Description,Amount\n"
                               "01/05/2025,Corner Cafe,-4.50\n"
                               "01/06/2025,Salary ACME,1200.00\n"
                               "01/07/2025,Hardware & Co,-35.10\n";
+
+// Transactions two real OFX readers find in a file (libofx's ofxdump and
+// python3-ofxparse, as the writer's own reader test runs them); -1 for a
+// reader that fails or reports an error.
+QList<int> TransactionsReadBack(const QString &file) {
+  QList<int> counts;
+  QProcess dump;
+  dump.start(QStringLiteral("/usr/bin/ofxdump"), {file});
+  dump.waitForFinished(60000);
+  const QByteArray out = dump.readAllStandardOutput();
+  const bool dumpOk = dump.exitStatus() == QProcess::NormalExit && dump.exitCode() == 0 &&
+                      !dump.readAllStandardError().contains("LibOFX ERROR");
+  counts.append(dumpOk ? static_cast<int>(out.count("ofx_proc_transaction():")) : -1);
+  QProcess parse;
+  parse.start(QStringLiteral("/usr/bin/python3"),
+              {QStringLiteral("-c"),
+               QStringLiteral("import sys, ofxparse\n"
+                              "with open(sys.argv[1], 'rb') as f:\n"
+                              "    o = ofxparse.OfxParser.parse(f)\n"
+                              "print(sum(len(a.statement.transactions) for a in o.accounts))"),
+               file});
+  parse.waitForFinished(60000);
+  bool ok = false;
+  const int n = parse.readAllStandardOutput().trimmed().toInt(&ok);
+  counts.append(parse.exitCode() == 0 && ok ? n : -1);
+  return counts;
+}
 
 QString FiDirSample() {
   return QStringLiteral(LEDGRIX_TEST_DATA_DIR) + QStringLiteral("/fidir/fidir-sample.txt");
@@ -169,6 +197,7 @@ TEST_F(ConvertTest, WindowWritesWhatTheCommandLineWrites) {
   FServices.SaveAnswers = {window};
   ASSERT_TRUE(w.Convert()) << FServices.Messages.join(QLatin1Char('|')).toStdString();
   EXPECT_EQ(ReadBytes(window), ReadBytes(cli));
+  EXPECT_EQ(TransactionsReadBack(window), (QList<int>{3, 3}));
   EXPECT_EQ(FServices.SaveTitle, QStringLiteral("Save QFX file"));
   EXPECT_EQ(FServices.SaveFilter, QStringLiteral("(*.qfx)"));
   EXPECT_TRUE(FServices.Messages.isEmpty());
