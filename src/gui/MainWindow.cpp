@@ -57,6 +57,7 @@
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <cstdio>
 
 namespace {
@@ -1379,6 +1380,8 @@ void TfmMain::BuildConvertCommand() {
   if (auto *help = qobject_cast<QBoxLayout *>(laHelp->parentWidget()->layout()))
     help->insertWidget(help->indexOf(laHelp) + 1, btShowFolder, 0, Qt::AlignRight);
   FConvert->SetShowFolderButton(btShowFolder);
+  FTabChain.insert(std::find(FTabChain.begin(), FTabChain.end(), btHelp), btShowFolder);
+  BuildTabOrder();
   connect(btConvert, &QPushButton::clicked, this, &TfmMain::Convert);
 }
 

@@ -5,6 +5,7 @@
 #include "gui/FiDirDialog.h"
 #include "gui/MainWindow.h"
 
+#include "app/AccountMapping.h"
 #include "app/CommandLine.h"
 #include "infra/SettingsHelper.h"
 #include "infra/Translator.h"
@@ -242,14 +243,16 @@ TEST_P(SaveNameTest, ForcesQfxAndAsksBeforeReplacing) {
   FServices.Answers = {c.answer};
   EXPECT_EQ(w.Convert(), c.written);
   EXPECT_EQ(FServices.Messages.size(), c.asked ? 1 : 0);
-  if (c.asked)
+  if (c.asked) {
     EXPECT_EQ(FServices.Messages.first(),
               QDir::toNativeSeparators(out) + QStringLiteral(" already exists. Do you want to "
                                                              "replace it?"));
-  if (c.written)
+  }
+  if (c.written) {
     EXPECT_TRUE(ReadBytes(out).startsWith("OFXHEADER"));
-  else
+  } else {
     EXPECT_EQ(ReadBytes(out), QByteArray("earlier"));
+  }
   EXPECT_FALSE(QFileInfo::exists(Path(QStringLiteral("out"))));
   EXPECT_FALSE(QFileInfo::exists(Path(QStringLiteral("out.txt"))));
 }
@@ -318,17 +321,19 @@ TEST_F(ConvertTest, FailedWriteSaysSoOpensNothingAndRemembersAccounts) {
   Child<QCheckBox>("ckOpenAfterSave")->setChecked(true);
   TParsedAccount *a = TParsedAccount::Create();
   a->SetAccountName(QStringLiteral("Card"));
-  a->SetTargetAccountID(QStringLiteral("5555"));
   for (TParsedTransaction *t : w.Workflow().transactions)
     t->SwitchAccount(a);
-  w.Workflow().accountMapping.AddAccountMapping(a, w.Workflow().conf);
+  // The user typed an account number in the account's group.
+  TAccountMapping &mapping = w.Workflow().accountMapping;
+  mapping.MappingAccountChange(mapping.AddAccountMapping(a, w.Workflow().conf),
+                               QStringLiteral("5555"));
   WriteBytes(Path(QStringLiteral("plain")), "a regular file");
   FServices.SaveAnswers = {Path(QStringLiteral("plain/out.qfx"))};
   EXPECT_FALSE(w.Convert());
   EXPECT_EQ(FServices.Messages, QStringList{QStringLiteral("Cannot save to this file")});
   EXPECT_TRUE(FServices.Opened.isEmpty());
   EXPECT_TRUE(Child<QPushButton>("btShowFolder")->isHidden());
-  EXPECT_TRUE(w.Workflow().accountMapping.MemorizedAccounts.contains(QStringLiteral("5555")));
+  EXPECT_TRUE(mapping.MemorizedAccounts.contains(QStringLiteral("5555")));
 }
 
 TEST_F(ConvertTest, ImmediateRefusalToOpenIsReported) {
@@ -399,7 +404,8 @@ TEST_F(ConvertTest, LookupDialogSearchesSelectsAndKeepsItsText) {
 
   // A second lookup shows the list filtered by the last search text; arrow
   // keys and Enter return the highlighted row.
-  WhileShown(lookUp, [](TfmFiDir &d) {
+  QString highlighted;
+  WhileShown(lookUp, [&highlighted](TfmFiDir &d) {
     EXPECT_EQ(d.findChild<QLineEdit *>(QStringLiteral("edSearch"))->text(),
               QStringLiteral("trust"));
     EXPECT_EQ(d.RowCount(), 1);
@@ -411,15 +417,18 @@ TEST_F(ConvertTest, LookupDialogSearchesSelectsAndKeepsItsText) {
     ASSERT_GT(d.RowCount(), 3);
     auto *list = d.findChild<QTreeView *>(QStringLiteral("lvFiDir"));
     list->setFocus();
+    // Focus puts the first row current; two rows down from there.
     SendKey(list, Qt::Key_Down);
     SendKey(list, Qt::Key_Down);
-    EXPECT_EQ(d.findChild<QLineEdit *>(QStringLiteral("edINTUBID"))->text(), d.RowID(1));
+    EXPECT_EQ(list->currentIndex().row(), 2);
+    highlighted = d.RowID(2);
+    EXPECT_EQ(d.findChild<QLineEdit *>(QStringLiteral("edINTUBID"))->text(), highlighted);
     SendKey(list, Qt::Key_Return);
     EXPECT_FALSE(d.isVisible());
   });
-  const TFiDirEntry &second = TfmFiDir::Instance().Directory().Entries().at(1);
-  EXPECT_EQ(box->currentText(), second.ID);
-  EXPECT_EQ(box->property("ownHint").toString(), second.Supports);
+  EXPECT_EQ(highlighted, QStringLiteral("20002"));
+  EXPECT_EQ(box->currentText(), highlighted);
+  EXPECT_EQ(box->property("ownHint").toString(), QStringLiteral("CHECKING,SAVINGS,CREDITLINE"));
 
   // "US" gives 3000 although a row is highlighted.
   WhileShown(lookUp, [](TfmFiDir &d) {
