@@ -236,6 +236,10 @@ TfmFiDir::TfmFiDir(QWidget *parent) : QDialog(parent) {
   Translator().Translate(this);
 }
 
+TfmFiDir::~TfmFiDir() {
+  Translator().RemoveForm(this);
+}
+
 void TfmFiDir::Translate(quint16 iKey, const QString &value) {
   if (value.isEmpty() || BuiltInText(iKey).isEmpty())
     return;

@@ -28,6 +28,7 @@ public:
   static TfmFiDir &Instance();
   // Whether the dialog has been made.
   static bool Exists();
+  ~TfmFiDir() override;
 
   // Finds the directory file (the remembered "fidirpath" first) and runs the
   // dialog on it. When no file is found, the message offers to open one; a
