@@ -8,7 +8,10 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QPointer>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QTimer>
 
 #include <utility>
 
@@ -179,5 +182,17 @@ void TConvertCommand::ReportSaved(const QString &path) {
     FShowFolderButton->setText(MainText(kTextShowFolder, QStringLiteral("Show folder")));
     FShowFolderButton->setToolTip(NativePath(QFileInfo(FLastSavedPath).absolutePath()));
     FShowFolderButton->setVisible(true);
+    // The help line sits in a scrolling panel: bring the button into view
+    // once the panel has laid it out.
+    for (QWidget *p = FShowFolderButton->parentWidget(); p; p = p->parentWidget()) {
+      if (auto *area = qobject_cast<QScrollArea *>(p)) {
+        QPointer<QPushButton> button = FShowFolderButton;
+        QTimer::singleShot(0, area, [area, button] {
+          if (button)
+            area->ensureWidgetVisible(button);
+        });
+        break;
+      }
+    }
   }
 }

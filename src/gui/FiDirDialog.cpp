@@ -152,7 +152,7 @@ void TfmFiDir::SetEnvironmentSource(std::function<TFiDirEnvironment(const QStrin
 TfmFiDir::TfmFiDir(QWidget *parent) : QDialog(parent) {
   setObjectName(QStringLiteral("fmFiDir"));
   setSizeGripEnabled(true);
-  resize(720, 480);
+  resize(860, 480);
 
   FModel = new TFiDirModel(this);
   FTimer = new QTimer(this);
