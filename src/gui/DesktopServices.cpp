@@ -6,6 +6,7 @@
 #include <QDesktopServices>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QPushButton>
 #include <QUrl>
 
 QMessageBox::StandardButton TDesktopServices::ShowMessage(QWidget *parent, QMessageBox::Icon icon,
@@ -13,6 +14,15 @@ QMessageBox::StandardButton TDesktopServices::ShowMessage(QWidget *parent, QMess
                                                           QMessageBox::StandardButtons buttons) {
   QMessageBox box(icon, QLatin1String(kProductName), text, buttons, parent);
   return static_cast<QMessageBox::StandardButton>(box.exec());
+}
+
+bool TDesktopServices::ShowMessageWithChoice(QWidget *parent, QMessageBox::Icon icon,
+                                             const QString &text, const QString &choice) {
+  QMessageBox box(icon, QLatin1String(kProductName), text, QMessageBox::Close, parent);
+  QPushButton *extra = box.addButton(choice, QMessageBox::AcceptRole);
+  box.setDefaultButton(QMessageBox::Close);
+  box.exec();
+  return box.clickedButton() == extra;
 }
 
 void TDesktopServices::ShowAbout(QWidget *parent, const QString &title, const QString &text) {

@@ -19,6 +19,14 @@ public:
   virtual QMessageBox::StandardButton
   ShowMessage(QWidget *parent, QMessageBox::Icon icon, const QString &text,
               QMessageBox::StandardButtons buttons = QMessageBox::Ok) = 0;
+  // A message box with Close and one more button captioned choice; true when
+  // that button was pressed. Unless overridden it offers Open for the choice.
+  virtual bool ShowMessageWithChoice(QWidget *parent, QMessageBox::Icon icon, const QString &text,
+                                     const QString &choice) {
+    (void)choice;
+    return ShowMessage(parent, icon, text, QMessageBox::Open | QMessageBox::Close) ==
+           QMessageBox::Open;
+  }
   // The about box.
   virtual void ShowAbout(QWidget *parent, const QString &title, const QString &text) = 0;
   // The open dialog; the chosen files, none when cancelled.
@@ -40,6 +48,8 @@ public:
   QMessageBox::StandardButton ShowMessage(QWidget *parent, QMessageBox::Icon icon,
                                           const QString &text,
                                           QMessageBox::StandardButtons buttons) override;
+  bool ShowMessageWithChoice(QWidget *parent, QMessageBox::Icon icon, const QString &text,
+                             const QString &choice) override;
   void ShowAbout(QWidget *parent, const QString &title, const QString &text) override;
   QStringList GetOpenFileNames(QWidget *parent, const QString &title, const QString &startPath,
                                const QString &filter) override;

@@ -2,7 +2,9 @@
 
 #include "app/AppTexts.h"
 #include "app/WorkflowOptions.h"
+#include "gui/ConvertCommand.h"
 #include "gui/DesktopServices.h"
+#include "gui/FiDirDialog.h"
 #include "gui/FirstNotice.h"
 #include "gui/MainTexts.h"
 #include "gui/Mnemonics.h"
@@ -55,6 +57,7 @@
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <cstdio>
 
 namespace {
@@ -208,6 +211,7 @@ TfmMain::TfmMain(IDesktopServices &services, QWidget *parent)
 
   OpenSettings();
   ConnectOptionSignals();
+  BuildConvertCommand();
 
   // Tooltips and the help line of every control of this window.
   qApp->installEventFilter(this);
@@ -309,6 +313,7 @@ void TfmMain::BuildMenus() {
   connect(mnOnlineHelp, &QAction::triggered, this,
           [this] { FServices.OpenDocument(QString::fromUtf8(kOnlineGuideAddress)); });
   connect(mnAbout, &QAction::triggered, this, &TfmMain::ShowAbout);
+  connect(mnSave, &QAction::triggered, this, &TfmMain::Convert);
 }
 
 void TfmMain::BuildLanguageMenu() {
@@ -715,8 +720,6 @@ QWidget *TfmMain::BuildRightPanel() {
   cbINTUBID->lineEdit()->setValidator(DigitsValidator(cbINTUBID));
   btLookUpINTUBID = new QPushButton(gbINTUBID);
   btLookUpINTUBID->setObjectName(QStringLiteral("btLookUpINTUBID"));
-  // The Bank ID lookup comes with its own dialog.
-  btLookUpINTUBID->setEnabled(false);
   btUSINTUBID = new QPushButton(gbINTUBID);
   btUSINTUBID->setObjectName(QStringLiteral("btUSINTUBID"));
   btCanadaINTUBID = new QPushButton(gbINTUBID);
@@ -903,6 +906,7 @@ QWidget *TfmMain::BuildRightPanel() {
     OptionsChanged();
   });
   cbINTUBID->installEventFilter(this);
+  connect(btLookUpINTUBID, &QPushButton::clicked, this, &TfmMain::LookUpINTUBID);
   return paRight;
 }
 
@@ -1353,4 +1357,44 @@ int RunInteractive(int &argc, char **argv) {
   const int status = app.exec();
   CloseStorage();
   return status;
+}
+
+// ---------------------------------------------------------------------------
+// Convert and the Bank ID lookup
+
+void TfmMain::BuildConvertCommand() {
+  TConvertCommand::TWindowHooks hooks;
+  hooks.EnsureINTUBID = [this] {
+    if (cbINTUBID->currentText().trimmed().isEmpty())
+      LookUpINTUBID();
+    OptionsChanged();
+    return cbINTUBID->currentText();
+  };
+  hooks.FileNameBox = [this] { return edFileName->text().trimmed(); };
+  hooks.ShowHelp = [this](const QString &text) { SetHint(text, true); };
+  FConvert = std::make_unique<TConvertCommand>(FWorkflow, FServices, this, std::move(hooks));
+
+  // The folder of the file last written, beside the help line.
+  btShowFolder = new QPushButton(laHelp->parentWidget());
+  btShowFolder->setObjectName(QStringLiteral("btShowFolder"));
+  if (auto *help = qobject_cast<QBoxLayout *>(laHelp->parentWidget()->layout()))
+    help->insertWidget(help->indexOf(laHelp) + 1, btShowFolder, 0, Qt::AlignRight);
+  FConvert->SetShowFolderButton(btShowFolder);
+  FTabChain.insert(std::find(FTabChain.begin(), FTabChain.end(), btHelp), btShowFolder);
+  BuildTabOrder();
+  connect(btConvert, &QPushButton::clicked, this, &TfmMain::Convert);
+}
+
+bool TfmMain::Convert() {
+  OptionsChanged();
+  return FConvert->Run();
+}
+
+void TfmMain::LookUpINTUBID() {
+  const TINTUBID result = TfmFiDir::LookupINTUBID(this, FServices);
+  if (result.id.isEmpty())
+    return;
+  cbINTUBID->setEditText(result.id);
+  SetINTUBIDSupports(result.supports);
+  OptionsChanged();
 }

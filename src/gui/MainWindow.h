@@ -11,9 +11,11 @@
 #include <QPointer>
 
 #include <functional>
+#include <memory>
 #include <vector>
 
 class IDesktopServices;
+class TConvertCommand;
 class QAction;
 class QCheckBox;
 class QComboBox;
@@ -78,6 +80,11 @@ public:
   // The language menu as it is built when opened.
   void BuildLanguageMenu();
 
+  // Convert (button and File → Save...): true when a file was written.
+  bool Convert();
+  // The "Look up" button: the Bank ID lookup into the INTU.BID box.
+  void LookUpINTUBID();
+
 protected:
   void closeEvent(QCloseEvent *event) override;
   bool eventFilter(QObject *watched, QEvent *event) override;
@@ -107,6 +114,8 @@ private:
   std::vector<TCaption> FCaptions;
   std::vector<QWidget *> FTabChain;
   QHash<QString, QString> FTexts; // current texts by key, for messages
+  std::unique_ptr<TConvertCommand> FConvert;
+  QPushButton *btShowFolder = nullptr;
 
   // --- Menus ---
   QMenu *mnFile = nullptr;
@@ -230,6 +239,7 @@ private:
   void AddINTUBIDHistory();
   void Browse();
   void ShowAbout();
+  void BuildConvertCommand();
 };
 
 // The window's interactive start: creates the application object and the

@@ -106,6 +106,8 @@ TEST(BuiltInEnglishTest, HoldsTheWindowsOwnTexts) {
       QStringLiteral("The file is loaded and %d bank or credit card transactions are found."));
   EXPECT_EQ(main.at(10421), QStringLiteral("auto"));
   const auto fidir = Entries(english, QStringLiteral("TfmFiDir"));
-  EXPECT_EQ(fidir.size(), 7u);
+  // The dialog's seven long-standing entries and 17011 to 17020.
+  EXPECT_EQ(fidir.size(), 17u);
+  EXPECT_EQ(fidir.at(17018), QStringLiteral("Open directory file..."));
   EXPECT_EQ(fidir.at(17010), QStringLiteral("Type here to search..."));
 }

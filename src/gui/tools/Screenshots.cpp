@@ -2,11 +2,14 @@
 //   ledgrix_screenshots <folder> <language> <tag> [width height]
 // The empty window goes to main-<language>-<tag>.png; with the tag "1x" the
 // first-run notice, a tooltip with the help line, the about box and the open
-// currency list follow. Run it on a real display server (Xvfb): tooltips
+// currency list follow, then the Bank ID lookup filtered to rows that include
+// a not-allowed one (directory file from $LEDGRIX_FIDIR_SAMPLE), the help line
+// after a save, and the message of a failed save. Run it on a real display server (Xvfb): tooltips
 // and drop-down lists are windows of their own and are taken from the
 // screen.
 #include "app/AppTexts.h"
 #include "gui/DesktopServices.h"
+#include "gui/FiDirDialog.h"
 #include "gui/FirstNotice.h"
 #include "gui/MainWindow.h"
 #include "infra/Translator.h"
@@ -17,9 +20,11 @@
 #include <QComboBox>
 #include <QDialog>
 #include <QDir>
+#include <QLineEdit>
 #include <QMessageBox>
 #include <QPixmap>
 #include <QScreen>
+#include <QTemporaryDir>
 #include <QThread>
 #include <QTimer>
 #include <QToolTip>
@@ -43,8 +48,9 @@ public:
     return {};
   }
   QString GetSaveFileName(QWidget *, const QString &, const QString &, const QString &) override {
-    return {};
+    return SaveAnswer;
   }
+  QString SaveAnswer;
   bool OpenDocument(const QString &) override { return true; }
   void ShowFirstRunNotice(QWidget *) override {}
 };
@@ -123,6 +129,30 @@ int main(int argc, char **argv) {
     currency->showPopup();
     ok = SaveScreenArea(&window, out(QStringLiteral("currency-list")), currency->width() * 2) && ok;
     currency->hidePopup();
+
+    const QString sample = qEnvironmentVariable("LEDGRIX_FIDIR_SAMPLE");
+    if (!sample.isEmpty()) {
+      TfmFiDir &lookup = TfmFiDir::Instance();
+      lookup.findChild<QLineEdit *>(QStringLiteral("edSearch"))->setText(QStringLiteral("2000"));
+      lookup.PopulateList(sample, QStringLiteral("2000"), true);
+      lookup.show();
+      ok = SaveWidget(&lookup, out(QStringLiteral("bank-id-lookup"))) && ok;
+      lookup.hide();
+    }
+
+    QTemporaryDir saved;
+    window.Workflow().LoadClipboardText(QStringLiteral("Date\tDescription\tAmount\n"
+                                                       "01/05/2025\tCorner Cafe\t-4.50\n"));
+    services.SaveAnswer = saved.filePath(QStringLiteral("statement.qfx"));
+    window.Convert();
+    ok = SaveWidget(&window, out(QStringLiteral("saved-help-line"))) && ok;
+
+    QMessageBox failed(QMessageBox::Critical, QLatin1String(kProductName),
+                       MainText(10063, QStringLiteral("Cannot save to this file")), QMessageBox::Ok,
+                       &window);
+    failed.show();
+    ok = SaveWidget(&failed, out(QStringLiteral("save-failed"))) && ok;
+    failed.hide();
   }
   window.hide();
   return ok ? 0 : 1;

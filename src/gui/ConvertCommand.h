@@ -1,0 +1,54 @@
+// The window's Convert command (button "Convert", File → Save...): checks,
+// the save dialog, the write through the workflow, Open After Save and the
+// report in the help line. The decisions that need no window live in
+// app/ConvertFlow; the writing itself in the workflow, which the command
+// line uses too.
+#pragma once
+
+#include <QString>
+
+#include <functional>
+
+class IDesktopServices;
+class QPushButton;
+class QWidget;
+class TConversionWorkflow;
+
+class TConvertCommand {
+public:
+  // What the command needs from the window.
+  struct TWindowHooks {
+    // Runs the Bank ID lookup when the INTU.BID box is empty; the box's text
+    // afterwards, read into the workflow's options.
+    std::function<QString()> EnsureINTUBID;
+    // The file-name box (empty when it is empty or shows its placeholder).
+    std::function<QString()> FileNameBox;
+    // Puts a text in the help line as it is.
+    std::function<void(const QString &)> ShowHelp;
+  };
+
+  TConvertCommand(TConversionWorkflow &workflow, IDesktopServices &services, QWidget *window,
+                  TWindowHooks hooks);
+
+  // Runs the command; true when a file was written.
+  bool Run();
+
+  // The "Show folder" button beside the help line (made by the window,
+  // shown after a save).
+  void SetShowFolderButton(QPushButton *button);
+  // The file last written, empty before the first save.
+  const QString &LastSavedPath() const { return FLastSavedPath; }
+  // Opens the folder of the file last written.
+  void ShowFolder();
+
+private:
+  bool Write(const QString &path);
+  void ReportSaved(const QString &path);
+
+  TConversionWorkflow &FWorkflow;
+  IDesktopServices &FServices;
+  QWidget *FWindow;
+  TWindowHooks FHooks;
+  QPushButton *FShowFolderButton = nullptr;
+  QString FLastSavedPath;
+};
