@@ -28,9 +28,14 @@ class QScrollArea;
 class QSpinBox;
 class QSplitter;
 class QTabWidget;
+class QListView;
+class QTableView;
 class QTableWidget;
-class QTreeWidget;
 class QWidget;
+class TParsedTransaction;
+class TRawLinesModel;
+class TSourceTableModel;
+class TTransactionModel;
 
 class TfmMain : public QMainWindow, public ITranslatable {
   Q_OBJECT
@@ -78,10 +83,41 @@ public:
   // The language menu as it is built when opened.
   void BuildLanguageMenu();
 
+  // --- Loading and the transaction list ----------------------------------------
+  // Browse, Enter and dropped files: reads every file, and when one was read
+  // they replace what was loaded.
+  void LoadFiles(const QStringList &files);
+  // Paste: the clipboard's text replaces what was loaded.
+  void PasteFromClipboard();
+  // Parses every loaded source again (an option of the parse changed); with
+  // reread, file sources are read from disk first (input encoding).
+  void ReloadLoaded(bool reread = false);
+  // The start with files and no output: selects the profile (empty for
+  // none) and, once the window is shown, loads the files as Browse does.
+  void StartWithFiles(const QString &profile, const QStringList &files);
+  // True while a load or reload runs.
+  bool IsBusy() const { return FBusy; }
+  TTransactionModel *TransactionModel() const { return FListModel; }
+  TSourceTableModel *SourceTableModel() const { return FTableModel; }
+  TRawLinesModel *RawLinesModel() const { return FRawModel; }
+  QTableView *TransactionView() const { return lvImport; }
+  // The transactions of the selected rows, in the order shown.
+  QList<TParsedTransaction *> SelectedTransactions() const;
+  // Check, Uncheck and Change + / - on the selected rows.
+  void CheckSelected(bool checked);
+  void ChangeSignOfSelected();
+  // Space: each selected row's check mark turns over.
+  void ToggleSelectedChecks();
+  // Copy: the selected rows as tab-separated lines.
+  QString SelectedRowsText() const;
+  void CopySelected();
+
 protected:
   void closeEvent(QCloseEvent *event) override;
   bool eventFilter(QObject *watched, QEvent *event) override;
   void paintEvent(QPaintEvent *event) override;
+  void dragEnterEvent(QDragEnterEvent *event) override;
+  void dropEvent(QDropEvent *event) override;
 
 private:
   // One translatable caption: its number, built-in text, current text and
@@ -150,7 +186,20 @@ private:
   // --- Centre ---
   QTabWidget *pcMain = nullptr;
   QWidget *tsTransactions = nullptr;
-  QTreeWidget *lvImport = nullptr;
+  QTableView *lvImport = nullptr;
+  TTransactionModel *FListModel = nullptr;
+  TSourceTableModel *FTableModel = nullptr;
+  TRawLinesModel *FRawModel = nullptr;
+  QStringList FColumnCaptions;
+  bool FBusy = false;
+  QStringList FStartFiles;
+  QStringList FJobWarnings;
+  QMenu *mnEdit = nullptr;
+  QAction *mnSelectAll = nullptr;
+  QAction *mnCheck = nullptr;
+  QAction *mnUncheck = nullptr;
+  QAction *mnChangeSign = nullptr;
+  QAction *mnCopy = nullptr;
   QWidget *paSelection = nullptr;
   QLabel *laSelected = nullptr;
   QPushButton *btCheckAmountSign = nullptr;
@@ -161,8 +210,8 @@ private:
   QPushButton *btConvert = nullptr;
   QWidget *tsSource = nullptr;
   QTabWidget *pcSource = nullptr;
-  QTableWidget *tbTableView = nullptr;
-  QPlainTextEdit *meRawView = nullptr;
+  QTableView *tbTableView = nullptr;
+  QListView *meRawView = nullptr;
   QWidget *tsMapping = nullptr;
   QSplitter *spMapping = nullptr;
   QTableWidget *tbPayeeMapping = nullptr;
@@ -230,6 +279,15 @@ private:
   void AddINTUBIDHistory();
   void Browse();
   void ShowAbout();
+  // Built with the centre: the models, the Edit menu, the reload triggers.
+  void SetUpLoading();
+  void ConnectLoadSignals();
+  // Runs a load or reload under the busy guard, then shows its result.
+  void RunJob(const std::function<void()> &job);
+  void ShowLoadResult();
+  void UpdateSelectionBar();
+  void LoadStartFiles();
+  void ShowWorkflowMessage(TMessageKind kind, const QString &text);
 };
 
 // The window's interactive start: creates the application object and the
