@@ -1159,7 +1159,13 @@ bool TfmMain::SaveSettings() {
 }
 
 void TfmMain::closeEvent(QCloseEvent *event) {
-  // Closing is never refused.
+  // A running load is cancelled first; the window closes when it has
+  // stopped. Closing is never refused.
+  if (FBusy) {
+    FCloseRequested = true;
+    event->ignore();
+    return;
+  }
   SaveSettings();
   event->accept();
 }
@@ -1309,6 +1315,8 @@ void TfmMain::FirstIdle() {
 }
 
 void TfmMain::Browse() {
+  if (FBusy)
+    return;
   QString start = FWorkflow.options.LoadPath;
   if (start.isEmpty() || !QFileInfo::exists(start))
     start = GetDownloadsFolder();

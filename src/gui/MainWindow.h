@@ -97,6 +97,8 @@ public:
   void StartWithFiles(const QString &profile, const QStringList &files);
   // True while a load or reload runs.
   bool IsBusy() const { return FBusy; }
+  // The longest time between two progress calls of the last job (ms).
+  qint64 LongestProgressGap() const { return FLongestProgressGap; }
   TTransactionModel *TransactionModel() const { return FListModel; }
   TSourceTableModel *SourceTableModel() const { return FTableModel; }
   TRawLinesModel *RawLinesModel() const { return FRawModel; }
@@ -192,6 +194,8 @@ private:
   TRawLinesModel *FRawModel = nullptr;
   QStringList FColumnCaptions;
   bool FBusy = false;
+  bool FCloseRequested = false;
+  qint64 FLongestProgressGap = 0;
   QStringList FStartFiles;
   QStringList FJobWarnings;
   QMenu *mnEdit = nullptr;

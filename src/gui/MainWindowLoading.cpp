@@ -9,6 +9,7 @@
 #include "gui/MainTexts.h"
 #include "gui/SourceViews.h"
 #include "gui/TransactionModel.h"
+#include "infra/Progress.h"
 #include "model/ParsedTransaction.h"
 
 #include <QAction>
@@ -28,6 +29,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QMimeData>
+#include <QProgressDialog>
 #include <QPushButton>
 #include <QShortcut>
 #include <QSpinBox>
@@ -56,6 +58,9 @@ const TColumnCaption kColumnCaptions[TTransactionModel::kColumnCount] = {
     {10550, "Account", false},  {10070, "Account Type", false}, {10067, "Account #", false},
     {10068, "Balance", false},
 };
+
+// A job shorter than this shows no progress dialog.
+constexpr int kProgressDelayMs = 400;
 
 // Mnemonic scopes of the captions added here (the window's own numbering).
 constexpr int kMenuBarScope = 1;
@@ -226,13 +231,45 @@ void TfmMain::RunJob(const std::function<void()> &job) {
   FWorkflow.HelpText.clear();
   QGuiApplication::setOverrideCursor(Qt::WaitCursor);
   lvImport->selectionModel()->clear();
+  UpdateSelectionBar();
   // The list lets go of the transactions before the workflow replaces them.
   FListModel->BeginReplace();
-  job();
+  bool canceled = false;
+  {
+    // The window keeps painting through the progress hook; the dialog is
+    // window-modal, so nothing in the window can be used meanwhile.
+    QProgressDialog dialog(this);
+    dialog.setObjectName(QStringLiteral("dlProgress"));
+    dialog.setWindowModality(Qt::WindowModal);
+    dialog.setLabelText(Text(10553, QStringLiteral("Reading the statement...")));
+    dialog.setRange(0, 100);
+    dialog.setMinimumDuration(kProgressDelayMs);
+    dialog.setAutoClose(false);
+    dialog.setAutoReset(false);
+    dialog.setValue(0);
+    TProgress progress([this, &dialog](int percent) {
+      dialog.setValue(percent);
+      QCoreApplication::processEvents();
+      return !dialog.wasCanceled() && !FCloseRequested;
+    });
+    job();
+    canceled = TProgress::Canceled();
+    FLongestProgressGap = progress.LongestGap();
+  }
+  if (canceled) {
+    // A cancelled load leaves nothing half read.
+    FWorkflow.ClearListView();
+    FWorkflow.Sources.clear();
+    FWorkflow.RawLines.clear();
+    FWorkflow.HelpText = Text(10554, QStringLiteral("Loading was cancelled; nothing is loaded."));
+  }
   FListModel->EndReplace();
   QGuiApplication::restoreOverrideCursor();
   FBusy = false;
   ShowLoadResult();
+  UpdateSelectionBar();
+  if (FCloseRequested)
+    QTimer::singleShot(0, this, &QWidget::close);
 }
 
 void TfmMain::ShowLoadResult() {
@@ -313,6 +350,10 @@ void TfmMain::LoadStartFiles() {
   const QStringList files = FStartFiles;
   if (files.isEmpty())
     return;
+  if (FBusy) {
+    QTimer::singleShot(kProgressDelayMs, this, &TfmMain::LoadStartFiles);
+    return;
+  }
   LoadFiles(files);
   FStartFiles.clear();
 }

@@ -27,6 +27,7 @@
 #include <QTabWidget>
 #include <QTableView>
 #include <QTemporaryDir>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -435,6 +436,30 @@ TEST_F(ListWindowTest, CopyGivesTabSeparatedRows) {
   FWindow->ToggleSelectedChecks();
   EXPECT_EQ(FWindow->SelectedTransactions().size(), 2);
   EXPECT_FALSE(FWindow->SelectedTransactions().first()->Selected());
+}
+
+TEST_F(ListWindowTest, CloseDuringALongLoadCancelsIt) {
+  QByteArray big = "Date,Description,Amount\n";
+  for (int i = 0; i < 150000; ++i)
+    big += "01/05/2025,SHOP " + QByteArray::number(i % 97) + ",-" + QByteArray::number(i % 500) +
+           ".25\n";
+  const QString file = Write(QStringLiteral("big.csv"), big);
+  FWindow->LoadFiles({Write(QStringLiteral("a.csv"), kChecking)});
+  ASSERT_EQ(FWindow->TransactionModel()->rowCount(), 3);
+  int browsed = 0;
+  // Both arrive while the long load keeps the event loop turning.
+  QTimer::singleShot(0, FWindow.get(), [&] {
+    ++browsed;
+    EXPECT_TRUE(FWindow->IsBusy());
+    Child<QPushButton>("btBrowse")->click();
+    FWindow->close();
+  });
+  FWindow->LoadFiles({file});
+  EXPECT_EQ(browsed, 1);
+  EXPECT_FALSE(FWindow->IsBusy());
+  EXPECT_EQ(FWindow->TransactionModel()->rowCount(), 0);
+  EXPECT_TRUE(FWindow->Workflow().Sources.isEmpty());
+  EXPECT_TRUE(FWindow->HelpLine().contains(QLatin1String("cancelled")));
 }
 
 } // namespace
