@@ -291,6 +291,9 @@ private:
   void ShowLoadResult();
   void UpdateSelectionBar();
   void LoadStartFiles();
+  // LEDGRIX_WINDOW_BENCH=1: loads the start files, prints the timings of
+  // loading, showing, sorting and the raw view, and quits.
+  void RunWindowBench(const QStringList &files);
   void ShowWorkflowMessage(TMessageKind kind, const QString &text);
 };
 

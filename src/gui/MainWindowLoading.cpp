@@ -232,7 +232,9 @@ void TfmMain::RunJob(const std::function<void()> &job) {
   QGuiApplication::setOverrideCursor(Qt::WaitCursor);
   lvImport->selectionModel()->clear();
   UpdateSelectionBar();
-  // The list lets go of the transactions before the workflow replaces them.
+  // The views let go of the transactions and lines before the workflow
+  // replaces them; the table view collects the rows of the new parse.
+  FTableModel->Clear();
   FListModel->BeginReplace();
   bool canceled = false;
   {
@@ -354,8 +356,11 @@ void TfmMain::LoadStartFiles() {
     QTimer::singleShot(kProgressDelayMs, this, &TfmMain::LoadStartFiles);
     return;
   }
-  LoadFiles(files);
   FStartFiles.clear();
+  if (qEnvironmentVariable("LEDGRIX_WINDOW_BENCH") == QLatin1String("1"))
+    RunWindowBench(files);
+  else
+    LoadFiles(files);
 }
 
 void TfmMain::dragEnterEvent(QDragEnterEvent *event) {
