@@ -14,20 +14,24 @@
 
 #include <QAbstractItemModelTester>
 #include <QApplication>
+#include <QCheckBox>
 #include <QClipboard>
 #include <QComboBox>
 #include <QCoreApplication>
+#include <QDropEvent>
 #include <QFile>
 #include <QHeaderView>
 #include <QItemSelectionModel>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMimeData>
 #include <QPushButton>
 #include <QSpinBox>
 #include <QTabWidget>
 #include <QTableView>
 #include <QTemporaryDir>
 #include <QTimer>
+#include <QUrl>
 
 #include <gtest/gtest.h>
 
@@ -460,6 +464,35 @@ TEST_F(ListWindowTest, CloseDuringALongLoadCancelsIt) {
   EXPECT_EQ(FWindow->TransactionModel()->rowCount(), 0);
   EXPECT_TRUE(FWindow->Workflow().Sources.isEmpty());
   EXPECT_TRUE(FWindow->HelpLine().contains(QLatin1String("cancelled")));
+}
+
+TEST_F(ListWindowTest, InputEncodingReadsTheFileAgain) {
+  const QString file = Write(QStringLiteral("a.csv"), kChecking);
+  FWindow->LoadFiles({file});
+  ASSERT_EQ(FWindow->TransactionModel()->rowCount(), 3);
+  Write(QStringLiteral("a.csv"), "Date,Description,Amount\n01/05/2025,ONLY ONE,-1.00\n");
+  // Another option reloads from the lines already read.
+  Child<QCheckBox>("ckNoBodyDetection")->setChecked(true);
+  Child<QCheckBox>("ckNoBodyDetection")->setChecked(false);
+  EXPECT_EQ(FWindow->TransactionModel()->rowCount(), 3);
+  auto *encoding = Child<QComboBox>("cbInputEncoding");
+  encoding->setCurrentIndex(encoding->findText(QStringLiteral("UTF8")));
+  EXPECT_EQ(FWindow->TransactionModel()->rowCount(), 1);
+}
+
+TEST_F(ListWindowTest, DroppedFilesLoadAsBrowse) {
+  auto *mime = new QMimeData;
+  mime->setUrls({QUrl::fromLocalFile(Write(QStringLiteral("a.csv"), kChecking))});
+  FWindow->show();
+  QDragEnterEvent enter(QPoint(10, 10), Qt::CopyAction, mime, Qt::LeftButton, Qt::NoModifier);
+  QCoreApplication::sendEvent(FWindow.get(), &enter);
+  EXPECT_TRUE(enter.isAccepted());
+  QDropEvent drop(QPointF(10, 10), Qt::CopyAction, mime, Qt::LeftButton, Qt::NoModifier);
+  QCoreApplication::sendEvent(FWindow.get(), &drop);
+  EXPECT_TRUE(drop.isAccepted());
+  QCoreApplication::processEvents();
+  EXPECT_EQ(FWindow->TransactionModel()->rowCount(), 3);
+  delete mime;
 }
 
 } // namespace
