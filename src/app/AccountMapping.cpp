@@ -1,4 +1,5 @@
 #include "app/AccountMapping.h"
+#include "infra/Progress.h"
 
 #include "import/CSVConfig.h"
 #include "infra/StrUtils.h"
@@ -176,7 +177,9 @@ void FillPayeeCategoryMapping(const QList<TParsedTransaction *> &transactions,
   MappingCleanup(tables.Payee);
   QHash<QString, QString> payees;
   QHash<QString, QString> categories;
+  qsizetype done = 0;
   for (TParsedTransaction *t : transactions) {
+    TProgress::Tick(done++, transactions.size());
     if (!t)
       continue;
     ApplyPayeeMemoOptions(*t, options);
@@ -236,7 +239,9 @@ void TAccountMapping::UpdateAccountMapping(const QList<TParsedTransaction *> &tr
   QHash<QString, TParsedAccount *> firstByLabel;
   QHash<TParsedAccount *, TParsedAccount *> target;
   QList<TParsedAccount *> order;
+  qsizetype done = 0;
   for (TParsedTransaction *t : transactions) {
+    TProgress::Tick(done++, transactions.size());
     if (!t || !t->Account())
       continue;
     TParsedAccount *a = t->Account();

@@ -1,4 +1,5 @@
 #include "app/Workflow.h"
+#include "infra/Progress.h"
 
 #include "app/AppTexts.h"
 #include "app/ParsedTransactionView.h"
@@ -439,7 +440,10 @@ void TConversionWorkflow::RebuildList(bool payeesSettled, bool checkAll) {
   active.PayeeCategory = ActiveMappingRules(renameTables.PayeeCategory);
   active.Category = ActiveMappingRules(renameTables.Category);
   const TPayeeMemoOptions o = PayeeMemoOptions();
+  qsizetype done = 0;
   for (TParsedTransaction *t : std::as_const(transactions)) {
+    // Settling goes on when cancelled: the list stays consistent.
+    TProgress::Tick(done++, transactions.size());
     if (!payeesSettled)
       ::ApplyPayeeMemoOptions(*t, o);
     ApplyRenameRules(*t, active);

@@ -1,6 +1,7 @@
 #include "gui/MainWindow.h"
 
 #include "app/AppTexts.h"
+#include "app/CommandLine.h"
 #include "app/WorkflowOptions.h"
 #include "gui/ConvertCommand.h"
 #include "gui/DesktopServices.h"
@@ -38,10 +39,10 @@
 #include <QKeySequence>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListView>
 #include <QMenu>
 #include <QMenuBar>
 #include <QMouseEvent>
-#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QRegularExpressionValidator>
@@ -51,10 +52,10 @@
 #include <QSpinBox>
 #include <QSplitter>
 #include <QTabWidget>
+#include <QTableView>
 #include <QTableWidget>
 #include <QTimer>
 #include <QToolTip>
-#include <QTreeWidget>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -209,9 +210,11 @@ TfmMain::TfmMain(IDesktopServices &services, QWidget *parent)
   GuardWheel(paLeft);
   GuardWheel(paRight);
 
+  SetUpLoading();
   OpenSettings();
   ConnectOptionSignals();
   BuildConvertCommand();
+  ConnectLoadSignals();
 
   // Tooltips and the help line of every control of this window.
   qApp->installEventFilter(this);
@@ -513,12 +516,15 @@ QWidget *TfmMain::BuildCentre() {
   tsTransactions = new QWidget;
   tsTransactions->setObjectName(QStringLiteral("tsTransactions"));
   auto *tr = new QVBoxLayout(tsTransactions);
-  lvImport = new QTreeWidget(tsTransactions);
+  lvImport = new QTableView(tsTransactions);
   lvImport->setObjectName(QStringLiteral("lvImport"));
-  lvImport->setRootIsDecorated(false);
   lvImport->setSelectionMode(QAbstractItemView::ExtendedSelection);
-  // The columns come with the first loaded statement.
-  lvImport->setHeaderHidden(true);
+  lvImport->setSelectionBehavior(QAbstractItemView::SelectRows);
+  lvImport->setSortingEnabled(false);
+  lvImport->verticalHeader()->setVisible(false);
+  lvImport->horizontalHeader()->setSortIndicatorShown(true);
+  lvImport->horizontalHeader()->setSectionsClickable(true);
+  lvImport->setWordWrap(false);
   tr->addWidget(lvImport, 1);
   paSelection = new QWidget(tsTransactions);
   paSelection->setObjectName(QStringLiteral("paSelection"));
@@ -537,10 +543,9 @@ QWidget *TfmMain::BuildCentre() {
   sel->addWidget(btUncheckAmountSign);
   sel->addWidget(btChangeAmountSign);
   sel->addStretch(1);
-  // Shown only while list items are selected.
-  paSelection->setVisible(false);
-  connect(lvImport, &QTreeWidget::itemSelectionChanged, this,
-          [this] { paSelection->setVisible(!lvImport->selectedItems().isEmpty()); });
+  // The bar stays in place; its buttons work on the selected rows.
+  for (QPushButton *b : {btCheckAmountSign, btUncheckAmountSign, btChangeAmountSign})
+    b->setEnabled(false);
   tr->addWidget(paSelection);
   auto *bottom = new QHBoxLayout;
   laShowDates = new QLabel(tsTransactions);
@@ -566,12 +571,13 @@ QWidget *TfmMain::BuildCentre() {
   auto *src = new QVBoxLayout(tsSource);
   pcSource = new QTabWidget(tsSource);
   pcSource->setObjectName(QStringLiteral("pcSource"));
-  tbTableView = new QTableWidget(pcSource);
+  tbTableView = new QTableView(pcSource);
   tbTableView->setObjectName(QStringLiteral("tbTableView"));
-  meRawView = new QPlainTextEdit(pcSource);
+  tbTableView->setWordWrap(false);
+  meRawView = new QListView(pcSource);
   meRawView->setObjectName(QStringLiteral("meRawView"));
-  meRawView->setReadOnly(true);
-  meRawView->setLineWrapMode(QPlainTextEdit::NoWrap);
+  meRawView->setUniformItemSizes(true);
+  meRawView->setSelectionMode(QAbstractItemView::ExtendedSelection);
   pcSource->addTab(tbTableView, QString());
   pcSource->addTab(meRawView, QString());
   src->addWidget(pcSource);
@@ -1157,7 +1163,13 @@ bool TfmMain::SaveSettings() {
 }
 
 void TfmMain::closeEvent(QCloseEvent *event) {
-  // Closing is never refused.
+  // A running load is cancelled first; the window closes when it has
+  // stopped. Closing is never refused.
+  if (FBusy) {
+    FCloseRequested = true;
+    event->ignore();
+    return;
+  }
   SaveSettings();
   event->accept();
 }
@@ -1301,11 +1313,14 @@ void TfmMain::FirstIdle() {
   FFirstIdlePending = false;
   if (FFirstRun)
     FServices.ShowFirstRunNotice(this);
-  if (edFileName->text().trimmed().isEmpty())
+  if (FStartFiles.isEmpty() && FWorkflow.Sources.isEmpty() && !FBusy &&
+      edFileName->text().trimmed().isEmpty())
     Browse();
 }
 
 void TfmMain::Browse() {
+  if (FBusy)
+    return;
   QString start = FWorkflow.options.LoadPath;
   if (start.isEmpty() || !QFileInfo::exists(start))
     start = GetDownloadsFolder();
@@ -1317,8 +1332,7 @@ void TfmMain::Browse() {
       this, Text(10043, QStringLiteral("Select a transaction file(s)")), start, filter);
   if (files.isEmpty())
     return;
-  // Reading the chosen files comes with the source loading.
-  edFileName->setText(QDir::toNativeSeparators(files.first()));
+  LoadFiles(files);
 }
 
 void TfmMain::ShowAbout() {
@@ -1353,6 +1367,11 @@ int RunInteractive(int &argc, char **argv) {
   QCoreApplication::setApplicationVersion(QStringLiteral(LEDGRIX_VERSION));
   TDesktopServices services;
   TfmMain window(services);
+  // Files without an output open the window and are loaded once it shows.
+  const TCommandLine commandLine =
+      ParseCommandLine(QCoreApplication::arguments().mid(1), window.Workflow().ProfilesFolder);
+  if (!commandLine.Inputs.isEmpty())
+    window.StartWithFiles(commandLine.Profile, commandLine.Inputs);
   window.show();
   const int status = app.exec();
   CloseStorage();

@@ -30,9 +30,14 @@ class QScrollArea;
 class QSpinBox;
 class QSplitter;
 class QTabWidget;
+class QListView;
+class QTableView;
 class QTableWidget;
-class QTreeWidget;
 class QWidget;
+class TParsedTransaction;
+class TRawLinesModel;
+class TSourceTableModel;
+class TTransactionModel;
 
 class TfmMain : public QMainWindow, public ITranslatable {
   Q_OBJECT
@@ -84,11 +89,43 @@ public:
   bool Convert();
   // The "Look up" button: the Bank ID lookup into the INTU.BID box.
   void LookUpINTUBID();
+  // --- Loading and the transaction list ----------------------------------------
+  // Browse, Enter and dropped files: reads every file, and when one was read
+  // they replace what was loaded.
+  void LoadFiles(const QStringList &files);
+  // Paste: the clipboard's text replaces what was loaded.
+  void PasteFromClipboard();
+  // Parses every loaded source again (an option of the parse changed); with
+  // reread, file sources are read from disk first (input encoding).
+  void ReloadLoaded(bool reread = false);
+  // The start with files and no output: selects the profile (empty for
+  // none) and, once the window is shown, loads the files as Browse does.
+  void StartWithFiles(const QString &profile, const QStringList &files);
+  // True while a load or reload runs.
+  bool IsBusy() const { return FBusy; }
+  // The longest time between two progress calls of the last job (ms).
+  qint64 LongestProgressGap() const { return FLongestProgressGap; }
+  TTransactionModel *TransactionModel() const { return FListModel; }
+  TSourceTableModel *SourceTableModel() const { return FTableModel; }
+  TRawLinesModel *RawLinesModel() const { return FRawModel; }
+  QTableView *TransactionView() const { return lvImport; }
+  // The transactions of the selected rows, in the order shown.
+  QList<TParsedTransaction *> SelectedTransactions() const;
+  // Check, Uncheck and Change + / - on the selected rows.
+  void CheckSelected(bool checked);
+  void ChangeSignOfSelected();
+  // Space: each selected row's check mark turns over.
+  void ToggleSelectedChecks();
+  // Copy: the selected rows as tab-separated lines.
+  QString SelectedRowsText() const;
+  void CopySelected();
 
 protected:
   void closeEvent(QCloseEvent *event) override;
   bool eventFilter(QObject *watched, QEvent *event) override;
   void paintEvent(QPaintEvent *event) override;
+  void dragEnterEvent(QDragEnterEvent *event) override;
+  void dropEvent(QDropEvent *event) override;
 
 private:
   // One translatable caption: its number, built-in text, current text and
@@ -159,7 +196,22 @@ private:
   // --- Centre ---
   QTabWidget *pcMain = nullptr;
   QWidget *tsTransactions = nullptr;
-  QTreeWidget *lvImport = nullptr;
+  QTableView *lvImport = nullptr;
+  TTransactionModel *FListModel = nullptr;
+  TSourceTableModel *FTableModel = nullptr;
+  TRawLinesModel *FRawModel = nullptr;
+  QStringList FColumnCaptions;
+  bool FBusy = false;
+  bool FCloseRequested = false;
+  qint64 FLongestProgressGap = 0;
+  QStringList FStartFiles;
+  QStringList FJobWarnings;
+  QMenu *mnEdit = nullptr;
+  QAction *mnSelectAll = nullptr;
+  QAction *mnCheck = nullptr;
+  QAction *mnUncheck = nullptr;
+  QAction *mnChangeSign = nullptr;
+  QAction *mnCopy = nullptr;
   QWidget *paSelection = nullptr;
   QLabel *laSelected = nullptr;
   QPushButton *btCheckAmountSign = nullptr;
@@ -170,8 +222,8 @@ private:
   QPushButton *btConvert = nullptr;
   QWidget *tsSource = nullptr;
   QTabWidget *pcSource = nullptr;
-  QTableWidget *tbTableView = nullptr;
-  QPlainTextEdit *meRawView = nullptr;
+  QTableView *tbTableView = nullptr;
+  QListView *meRawView = nullptr;
   QWidget *tsMapping = nullptr;
   QSplitter *spMapping = nullptr;
   QTableWidget *tbPayeeMapping = nullptr;
@@ -240,6 +292,18 @@ private:
   void Browse();
   void ShowAbout();
   void BuildConvertCommand();
+  // Built with the centre: the models, the Edit menu, the reload triggers.
+  void SetUpLoading();
+  void ConnectLoadSignals();
+  // Runs a load or reload under the busy guard, then shows its result.
+  void RunJob(const std::function<void()> &job);
+  void ShowLoadResult();
+  void UpdateSelectionBar();
+  void LoadStartFiles();
+  // LEDGRIX_WINDOW_BENCH=1: loads the start files, prints the timings of
+  // loading, showing, sorting and the raw view, and quits.
+  void RunWindowBench(const QStringList &files);
+  void ShowWorkflowMessage(TMessageKind kind, const QString &text);
 };
 
 // The window's interactive start: creates the application object and the

@@ -1,4 +1,5 @@
 #include "import/CSVParser.h"
+#include "infra/Progress.h"
 
 #include "import/CSVConfig.h"
 #include "import/ColumnRoles.h"
@@ -612,6 +613,8 @@ int FindHeaderLine(const QStringList &lines, QChar separator) {
   bool signatureDone = false;
   QStringList cells, previous;
   for (qsizetype i = 0; i < lines.size(); ++i) {
+    if (!TProgress::Tick(i, lines.size()))
+      break;
     const QString &line = lines[i];
     if (TMatchHelper::Match(line, kOpening, false, true))
       continue;
@@ -777,6 +780,8 @@ int ParseCSVLines(QStringList &lines, const TCSVConfig &config, QStringList *nam
   QString debitWord, creditWord;
   QStringList cells;
   for (qsizetype i = first; i < count; ++i) {
+    if (!TProgress::Tick(i - first, count - first))
+      break;
     const QString &line = lines[i];
     if (!line.contains(separator))
       continue;

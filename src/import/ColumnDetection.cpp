@@ -1,4 +1,5 @@
 #include "import/ColumnDetection.h"
+#include "infra/Progress.h"
 
 #include "import/CSVConfig.h"
 #include "import/CSVParser.h"
@@ -566,6 +567,8 @@ bool DetectColumnsByContent(const QStringList &lines, TCSVConfig &config) {
   TContentScan scan(names, config);
   QStringList cells;
   for (qsizetype i = first; i < lines.size(); ++i) {
+    // The scan goes on when cancelled: the row loop after it stops.
+    TProgress::Tick(i, lines.size());
     const QString &line = lines[i];
     if (TMatchHelper::Match(line, kOpening, false, false))
       continue;

@@ -12,6 +12,8 @@
 #include "gui/FiDirDialog.h"
 #include "gui/FirstNotice.h"
 #include "gui/MainWindow.h"
+#include "gui/TransactionModel.h"
+#include "infra/Regional.h"
 #include "infra/Translator.h"
 #include "infra/Utils.h"
 
@@ -20,10 +22,15 @@
 #include <QComboBox>
 #include <QDialog>
 #include <QDir>
+#include <QFile>
+#include <QHeaderView>
+#include <QItemSelectionModel>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPixmap>
 #include <QScreen>
+#include <QTabWidget>
+#include <QTableView>
 #include <QTemporaryDir>
 #include <QThread>
 #include <QTimer>
@@ -75,6 +82,37 @@ bool SaveScreenArea(QWidget *window, const QString &file, int extraWidth = 0) {
   QScreen *screen = window->screen();
   const QRect frame = window->frameGeometry().adjusted(0, 0, extraWidth, 0);
   return screen->grabWindow(0, frame.x(), frame.y(), frame.width(), frame.height()).save(file);
+}
+
+// A statement of n rows; a decimal comma and semicolons when comma is set.
+QString WriteStatement(const QTemporaryDir &dir, const QString &name, int n, bool comma) {
+  static const char *const kPayees[] = {"STARBUCKS STORE 1234", "ACME PAYROLL",
+                                        "WHOLE FOODS MARKET",   "SHELL OIL 5743",
+                                        "CITY UTILITIES",       "NETFLIX.COM"};
+  QByteArray text =
+      comma ? "Datum;Beschreibung;Betrag;Saldo\n" : "Date,Description,Amount,Balance\n";
+  double balance = 2500;
+  for (int i = 0; i < n; ++i) {
+    const double amount = (i % 7 == 1) ? 2150.0 : -((i * 37 % 400) + 3.25);
+    balance += amount;
+    const QDate day = QDate(2025, 1, 2).addDays(i % 28);
+    QByteArray a = QByteArray::number(amount, 'f', 2);
+    QByteArray b = QByteArray::number(balance, 'f', 2);
+    if (comma) {
+      a.replace('.', ',');
+      b.replace('.', ',');
+      text += day.toString(QStringLiteral("dd.MM.yyyy")).toLatin1() + ';' + kPayees[i % 6] + ';' +
+              a + ';' + b + '\n';
+    } else {
+      text += day.toString(QStringLiteral("MM/dd/yyyy")).toLatin1() + ',' + kPayees[i % 6] + ',' +
+              a + ',' + b + '\n';
+    }
+  }
+  const QString path = dir.filePath(name);
+  QFile f(path);
+  if (f.open(QIODevice::WriteOnly))
+    f.write(text);
+  return path;
 }
 
 } // namespace
@@ -153,6 +191,49 @@ int main(int argc, char **argv) {
     failed.show();
     ok = SaveWidget(&failed, out(QStringLiteral("save-failed"))) && ok;
     failed.hide();
+  }
+  if (tag == QLatin1String("1x") && language != QLatin1String("ru")) {
+    QTemporaryDir dir;
+    const bool german = language == QLatin1String("de");
+    if (german) {
+      Regional().DecimalSeparator = QLatin1Char(',');
+      Regional().ThousandSeparator = QLatin1Char('.');
+    }
+    window.LoadFiles({WriteStatement(dir, QStringLiteral("statement.csv"), 20, german)});
+    ok = SaveWidget(&window, out(QStringLiteral("list-%1").arg(language))) && ok;
+    if (!german) {
+      QTableView *list = window.TransactionView();
+      emit list->horizontalHeader()->sectionClicked(TTransactionModel::colAmount);
+      emit list->horizontalHeader()->sectionClicked(TTransactionModel::colAmount);
+      ok = SaveWidget(&window, out(QStringLiteral("list-sorted-amount-descending"))) && ok;
+      for (int r : {1, 2, 4})
+        list->selectionModel()->select(list->model()->index(r, 0),
+                                       QItemSelectionModel::Select | QItemSelectionModel::Rows);
+      ok = SaveWidget(&window, out(QStringLiteral("list-three-selected"))) && ok;
+      auto *pages = window.findChild<QTabWidget *>(QStringLiteral("pcMain"));
+      auto *source = window.findChild<QTabWidget *>(QStringLiteral("pcSource"));
+      pages->setCurrentIndex(1);
+      source->setCurrentIndex(0);
+      ok = SaveWidget(&window, out(QStringLiteral("table-view"))) && ok;
+      source->setCurrentIndex(1);
+      ok = SaveWidget(&window, out(QStringLiteral("raw-view"))) && ok;
+
+      const QString none = dir.filePath(QStringLiteral("none.csv"));
+      QFile f(none);
+      if (f.open(QIODevice::WriteOnly))
+        f.write("Account summary\nOpening balance,100.00\nClosing balance,100.00\n");
+      f.close();
+      window.LoadFiles({none});
+      ok = SaveWidget(&window, out(QStringLiteral("no-transactions"))) && ok;
+
+      // The progress dialog, grabbed while a large statement loads.
+      const QString big = WriteStatement(dir, QStringLiteral("big.csv"), 400000, false);
+      QTimer::singleShot(1500, &window, [&] {
+        ok = SaveScreenArea(&window, out(QStringLiteral("progress"))) && ok;
+      });
+      window.LoadFiles({big});
+    }
+    ResetRegional();
   }
   window.hide();
   return ok ? 0 : 1;

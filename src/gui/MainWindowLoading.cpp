@@ -1,0 +1,454 @@
+// The main window's loading side: Browse, Enter, Paste and dropped files,
+// the reloads that option changes ask for, the transaction list with its
+// selection bar and Edit menu, and the two source views.
+#include "gui/MainWindow.h"
+
+#include "app/AppTexts.h"
+#include "app/ParsedTransactionView.h"
+#include "gui/DesktopServices.h"
+#include "gui/MainTexts.h"
+#include "gui/SourceViews.h"
+#include "gui/TransactionModel.h"
+#include "infra/Progress.h"
+#include "model/ParsedTransaction.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCheckBox>
+#include <QClipboard>
+#include <QComboBox>
+#include <QDir>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QGuiApplication>
+#include <QHeaderView>
+#include <QItemSelectionModel>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListView>
+#include <QMenu>
+#include <QMenuBar>
+#include <QMimeData>
+#include <QProgressDialog>
+#include <QPushButton>
+#include <QShortcut>
+#include <QSpinBox>
+#include <QTabWidget>
+#include <QTableView>
+#include <QTimer>
+#include <QUrl>
+
+#include <algorithm>
+#include <set>
+
+namespace {
+
+// Caption numbers of the list's columns, in column order.
+struct TColumnCaption {
+  int Key;
+  const char *English;
+  bool DropColon;
+};
+
+const TColumnCaption kColumnCaptions[TTransactionModel::kColumnCount] = {
+    {10017, "Row #", false},    {10019, "Date", false},         {10022, "Amount", false},
+    {10500, "Deposit", false},  {10501, "Withdrawal", false},   {10426, "Name (Payee/r)", false},
+    {10073, "Memo", false},     {10062, "Doc/Check #", false},  {10053, "Unique Trans. ID", false},
+    {10433, "Currency:", true}, {10071, "Bank ID", false},      {10064, "DEBIT/CREDIT", false},
+    {10550, "Account", false},  {10070, "Account Type", false}, {10067, "Account #", false},
+    {10068, "Balance", false},
+};
+
+// A job shorter than this shows no progress dialog.
+constexpr int kProgressDelayMs = 400;
+
+// Mnemonic scopes of the captions added here (the window's own numbering).
+constexpr int kMenuBarScope = 1;
+constexpr int kEditMenuScope = 6;
+
+QString WithoutColon(QString s) {
+  s = s.trimmed();
+  while (s.endsWith(QLatin1Char(':')))
+    s.chop(1);
+  return s.trimmed();
+}
+
+} // namespace
+
+void TfmMain::SetUpLoading() {
+  setAcceptDrops(true);
+
+  FListModel = new TTransactionModel(FWorkflow.transactions, this);
+  lvImport->setModel(FListModel);
+  FTableModel = new TSourceTableModel(this);
+  tbTableView->setModel(FTableModel);
+  FRawModel = new TRawLinesModel(this);
+  meRawView->setModel(FRawModel);
+
+  for (int i = 0; i < TTransactionModel::kColumnCount; ++i)
+    FColumnCaptions.append(QString());
+  for (int i = 0; i < TTransactionModel::kColumnCount; ++i) {
+    const TColumnCaption &c = kColumnCaptions[i];
+    AddCaption(c.Key, QString::fromUtf8(c.English), 0, [this, i, c](const QString &t) {
+      FColumnCaptions[i] = c.DropColon ? WithoutColon(t) : t;
+      FListModel->SetCaptions(FColumnCaptions);
+    });
+  }
+
+  // The header sorts; the workflow's own order stays what Convert writes.
+  QHeaderView *header = lvImport->horizontalHeader();
+  header->setSortIndicator(-1, Qt::AscendingOrder);
+  connect(header, &QHeaderView::sectionClicked, this, [this, header](int section) {
+    Qt::SortOrder order = Qt::AscendingOrder;
+    if (FListModel->SortColumn() == section && FListModel->SortOrder() == Qt::AscendingOrder)
+      order = Qt::DescendingOrder;
+    header->setSortIndicator(section, order);
+    QGuiApplication::setOverrideCursor(Qt::WaitCursor);
+    FListModel->sort(section, order);
+    QGuiApplication::restoreOverrideCursor();
+  });
+
+  connect(lvImport->selectionModel(), &QItemSelectionModel::selectionChanged, this,
+          [this] { UpdateSelectionBar(); });
+  connect(FListModel, &QAbstractItemModel::modelReset, this, [this] { UpdateSelectionBar(); });
+
+  // The Edit menu, between File and Language.
+  mnEdit = new QMenu(this);
+  mnEdit->setObjectName(QStringLiteral("mnEdit"));
+  menuBar()->insertMenu(mnLanguage->menuAction(), mnEdit);
+  mnSelectAll = mnEdit->addAction(QString());
+  mnSelectAll->setObjectName(QStringLiteral("mnSelectAll"));
+  mnSelectAll->setShortcut(QKeySequence::SelectAll);
+  mnSelectAll->setShortcutContext(Qt::WidgetWithChildrenShortcut);
+  lvImport->addAction(mnSelectAll);
+  mnEdit->addSeparator();
+  mnCheck = mnEdit->addAction(QString());
+  mnCheck->setObjectName(QStringLiteral("mnCheck"));
+  mnUncheck = mnEdit->addAction(QString());
+  mnUncheck->setObjectName(QStringLiteral("mnUncheck"));
+  mnChangeSign = mnEdit->addAction(QString());
+  mnChangeSign->setObjectName(QStringLiteral("mnChangeSign"));
+  mnEdit->addSeparator();
+  mnCopy = mnEdit->addAction(QString());
+  mnCopy->setObjectName(QStringLiteral("mnCopy"));
+  mnCopy->setShortcut(QKeySequence::Copy);
+  mnCopy->setShortcutContext(Qt::WidgetWithChildrenShortcut);
+  lvImport->addAction(mnCopy);
+  AddCaption(10033, QStringLiteral("Edit"), kMenuBarScope,
+             [this](const QString &t) { mnEdit->setTitle(t); });
+  AddCaption(10551, QStringLiteral("Select All"), kEditMenuScope,
+             [this](const QString &t) { mnSelectAll->setText(t); });
+  AddCaption(kTextCheck, QStringLiteral("Check"), kEditMenuScope,
+             [this](const QString &t) { mnCheck->setText(t); });
+  AddCaption(kTextUncheck, QStringLiteral("Uncheck"), kEditMenuScope,
+             [this](const QString &t) { mnUncheck->setText(t); });
+  AddCaption(10205, QStringLiteral("Change + / -"), kEditMenuScope,
+             [this](const QString &t) { mnChangeSign->setText(t); });
+  AddCaption(10552, QStringLiteral("Copy"), kEditMenuScope,
+             [this](const QString &t) { mnCopy->setText(t); });
+  connect(mnSelectAll, &QAction::triggered, this, [this] { lvImport->selectAll(); });
+  connect(mnCheck, &QAction::triggered, this, [this] { CheckSelected(true); });
+  connect(mnUncheck, &QAction::triggered, this, [this] { CheckSelected(false); });
+  connect(mnChangeSign, &QAction::triggered, this, &TfmMain::ChangeSignOfSelected);
+  connect(mnCopy, &QAction::triggered, this, &TfmMain::CopySelected);
+  connect(btCheckAmountSign, &QPushButton::clicked, this, [this] { CheckSelected(true); });
+  connect(btUncheckAmountSign, &QPushButton::clicked, this, [this] { CheckSelected(false); });
+  connect(btChangeAmountSign, &QPushButton::clicked, this, &TfmMain::ChangeSignOfSelected);
+  auto *space = new QShortcut(QKeySequence(Qt::Key_Space), lvImport);
+  space->setContext(Qt::WidgetShortcut);
+  connect(space, &QShortcut::activated, this, &TfmMain::ToggleSelectedChecks);
+
+  FWorkflow.OnMessage = [this](TMessageKind kind, const QString &text) {
+    ShowWorkflowMessage(kind, text);
+  };
+  FWorkflow.OnTableHeader = [this](const QStringList &names) { FTableModel->BeginParse(names); };
+  FWorkflow.OnTableRow = [this](int rowIndex, const QStringList &) {
+    FTableModel->AddRow(rowIndex);
+  };
+  UpdateSelectionBar();
+}
+
+void TfmMain::ConnectLoadSignals() {
+  connect(edFileName, &QLineEdit::returnPressed, this, [this] {
+    const QString name = edFileName->text().trimmed();
+    if (!name.isEmpty())
+      LoadFiles({QDir::fromNativeSeparators(name)});
+  });
+  connect(btBrowse, &QPushButton::clicked, this, &TfmMain::Browse);
+  connect(btPaste, &QPushButton::clicked, this, &TfmMain::PasteFromClipboard);
+
+  // The year box reloads when its value is committed (Enter, arrows,
+  // leaving it), not on every keystroke.
+  seYear->setKeyboardTracking(false);
+  connect(seYear, &QSpinBox::valueChanged, this, [this] { ReloadLoaded(); });
+  connect(ckNoBodyDetection, &QCheckBox::toggled, this, [this] { ReloadLoaded(); });
+  connect(cbInputEncoding, &QComboBox::currentIndexChanged, this, [this] { ReloadLoaded(true); });
+  for (QComboBox *c : {cbFieldSeparator, cbDetectCreditCard, cbInputDateFormat})
+    connect(c, &QComboBox::currentIndexChanged, this, [this] { ReloadLoaded(); });
+  connect(cbProfile, &QComboBox::currentIndexChanged, this, [this] {
+    if (FShowingOptions || FWorkflow.Sources.isEmpty())
+      return;
+    RunJob([this] { FWorkflow.SelectProfile(FWorkflow.options.CurrentProfile); });
+  });
+
+  // Display settings change cells only: marks and signs stay.
+  connect(cbShowDateFormat, &QComboBox::currentIndexChanged, this, [this] {
+    TParsedTransactionView::SetViewDateFormat(cbShowDateFormat->currentText());
+    FListModel->CellsChanged();
+  });
+  connect(seAmountDecimals, &QSpinBox::valueChanged, this,
+          [this](int decimals) { FListModel->SetAmountDecimals(decimals); });
+  FListModel->SetAmountDecimals(seAmountDecimals->value());
+  TParsedTransactionView::SetViewDateFormat(cbShowDateFormat->currentText());
+}
+
+// ---------------------------------------------------------------------------
+// Loading
+
+void TfmMain::ShowWorkflowMessage(TMessageKind kind, const QString &text) {
+  switch (kind) {
+  case TMessageKind::Warning:
+    if (FBusy)
+      FJobWarnings.append(text);
+    else
+      SetHint(text, true);
+    break;
+  case TMessageKind::Information:
+    FServices.ShowMessage(this, QMessageBox::Information, text);
+    break;
+  case TMessageKind::Error:
+    FServices.ShowMessage(this, QMessageBox::Critical, text);
+    break;
+  }
+}
+
+void TfmMain::RunJob(const std::function<void()> &job) {
+  // One job at a time: nothing that clears or reloads starts while one runs.
+  if (FBusy)
+    return;
+  FBusy = true;
+  FJobWarnings.clear();
+  FWorkflow.HelpText.clear();
+  QGuiApplication::setOverrideCursor(Qt::WaitCursor);
+  lvImport->selectionModel()->clear();
+  UpdateSelectionBar();
+  // The views let go of the transactions and lines before the workflow
+  // replaces them; the table view collects the rows of the new parse.
+  FTableModel->Clear();
+  FListModel->BeginReplace();
+  bool canceled = false;
+  {
+    // The window keeps painting through the progress hook; the dialog is
+    // window-modal, so nothing in the window can be used meanwhile.
+    QProgressDialog dialog(this);
+    dialog.setObjectName(QStringLiteral("dlProgress"));
+    dialog.setWindowModality(Qt::WindowModal);
+    dialog.setLabelText(Text(10553, QStringLiteral("Reading the statement...")));
+    dialog.setRange(0, 100);
+    dialog.setMinimumDuration(kProgressDelayMs);
+    dialog.setAutoClose(false);
+    dialog.setAutoReset(false);
+    dialog.setValue(0);
+    TProgress progress([this, &dialog](int percent) {
+      dialog.setValue(percent);
+      QCoreApplication::processEvents();
+      return !dialog.wasCanceled() && !FCloseRequested;
+    });
+    job();
+    canceled = TProgress::Canceled();
+    FLongestProgressGap = progress.LongestGap();
+  }
+  if (canceled) {
+    // A cancelled load leaves nothing half read.
+    FWorkflow.ClearListView();
+    FWorkflow.Sources.clear();
+    FWorkflow.RawLines.clear();
+    FWorkflow.HelpText = Text(10554, QStringLiteral("Loading was cancelled; nothing is loaded."));
+  }
+  FListModel->EndReplace();
+  QGuiApplication::restoreOverrideCursor();
+  FBusy = false;
+  ShowLoadResult();
+  UpdateSelectionBar();
+  if (FCloseRequested)
+    QTimer::singleShot(0, this, &QWidget::close);
+}
+
+void TfmMain::ShowLoadResult() {
+  if (FWorkflow.Sources.isEmpty())
+    FTableModel->Clear();
+  else
+    FTableModel->EndParse(FWorkflow.Sources.last().Lines, FWorkflow.conf.CFieldSeparator);
+  FRawModel->SetLines(FWorkflow.RawLines);
+  for (QTableView *view : {lvImport, tbTableView})
+    view->resizeColumnsToContents();
+
+  QStringList help;
+  if (!FWorkflow.HelpText.isEmpty())
+    help.append(FWorkflow.HelpText);
+  help.append(FJobWarnings);
+  FJobWarnings.clear();
+  if (!help.isEmpty())
+    SetHint(help.join(QLatin1Char('\n')), true);
+
+  const bool loaded = !FWorkflow.Sources.isEmpty();
+  btConvert->setEnabled(!FWorkflow.transactions.isEmpty());
+  mnSave->setEnabled(!FWorkflow.transactions.isEmpty());
+  if (!loaded)
+    return;
+  if (FWorkflow.transactions.isEmpty()) {
+    pcMain->setCurrentWidget(tsSource);
+    pcSource->setCurrentIndex(1);
+  } else {
+    pcMain->setCurrentWidget(tsTransactions);
+    pcSource->setCurrentIndex(0);
+  }
+}
+
+void TfmMain::LoadFiles(const QStringList &files) {
+  if (files.isEmpty() || FBusy)
+    return;
+  OptionsChanged();
+  edFileName->blockSignals(true);
+  edFileName->setText(QDir::toNativeSeparators(files.first()));
+  edFileName->blockSignals(false);
+  OptionsChanged();
+  RunJob([this, files] { FWorkflow.LoadSourceFiles(files); });
+}
+
+void TfmMain::PasteFromClipboard() {
+  if (FBusy)
+    return;
+  OptionsChanged();
+  const QString text = QGuiApplication::clipboard()->text();
+  bool read = false;
+  RunJob([this, &text, &read] { read = FWorkflow.LoadClipboardText(text); });
+  // An empty clipboard has been told by the workflow.
+  if (!read && !text.isEmpty())
+    FServices.ShowMessage(this, QMessageBox::Critical,
+                          Text(10203, QStringLiteral("Could not parse what is in clipboard")));
+}
+
+void TfmMain::ReloadLoaded(bool reread) {
+  if (FShowingOptions || FBusy || FWorkflow.Sources.isEmpty())
+    return;
+  OptionsChanged();
+  RunJob([this, reread] { FWorkflow.ReloadFile(reread); });
+}
+
+void TfmMain::StartWithFiles(const QString &profile, const QStringList &files) {
+  if (!profile.isEmpty()) {
+    const int i = cbProfile->findText(profile);
+    if (i > 0) {
+      cbProfile->setCurrentIndex(i);
+      OptionsChanged();
+    }
+  }
+  FStartFiles = files;
+  QTimer::singleShot(0, this, &TfmMain::LoadStartFiles);
+}
+
+void TfmMain::LoadStartFiles() {
+  const QStringList files = FStartFiles;
+  if (files.isEmpty())
+    return;
+  if (FBusy) {
+    QTimer::singleShot(kProgressDelayMs, this, &TfmMain::LoadStartFiles);
+    return;
+  }
+  FStartFiles.clear();
+  if (qEnvironmentVariable("LEDGRIX_WINDOW_BENCH") == QLatin1String("1"))
+    RunWindowBench(files);
+  else
+    LoadFiles(files);
+}
+
+void TfmMain::dragEnterEvent(QDragEnterEvent *event) {
+  if (event->mimeData()->hasUrls() && !FBusy)
+    event->acceptProposedAction();
+}
+
+void TfmMain::dropEvent(QDropEvent *event) {
+  QStringList files;
+  for (const QUrl &url : event->mimeData()->urls())
+    if (url.isLocalFile())
+      files.append(url.toLocalFile());
+  if (files.isEmpty())
+    return;
+  event->acceptProposedAction();
+  // Loading after the drop has finished keeps the source application free.
+  QTimer::singleShot(0, this, [this, files] { LoadFiles(files); });
+}
+
+// ---------------------------------------------------------------------------
+// The list and its selection
+
+QList<TParsedTransaction *> TfmMain::SelectedTransactions() const {
+  QList<TParsedTransaction *> list;
+  const QModelIndexList rows = lvImport->selectionModel()->selectedRows();
+  std::vector<int> order;
+  order.reserve(static_cast<std::size_t>(rows.size()));
+  for (const QModelIndex &i : rows)
+    order.push_back(i.row());
+  std::sort(order.begin(), order.end());
+  list.reserve(static_cast<qsizetype>(order.size()));
+  for (int row : order)
+    if (TParsedTransaction *t = FListModel->At(row))
+      list.append(t);
+  return list;
+}
+
+void TfmMain::UpdateSelectionBar() {
+  const bool any = lvImport->selectionModel() && lvImport->selectionModel()->hasSelection();
+  for (QPushButton *b : {btCheckAmountSign, btUncheckAmountSign, btChangeAmountSign})
+    b->setEnabled(any && !FBusy);
+  for (QAction *a : {mnCheck, mnUncheck, mnChangeSign, mnCopy})
+    if (a)
+      a->setEnabled(any && !FBusy);
+}
+
+void TfmMain::CheckSelected(bool checked) {
+  for (TParsedTransaction *t : SelectedTransactions())
+    t->SetSelected(checked);
+  FListModel->CellsChanged();
+}
+
+void TfmMain::ToggleSelectedChecks() {
+  for (TParsedTransaction *t : SelectedTransactions())
+    t->SetSelected(!t->Selected());
+  FListModel->CellsChanged();
+}
+
+void TfmMain::ChangeSignOfSelected() {
+  const QList<TParsedTransaction *> list = SelectedTransactions();
+  if (list.isEmpty())
+    return;
+  FWorkflow.ChangeSign(list);
+  FListModel->CellsChanged();
+}
+
+QString TfmMain::SelectedRowsText() const {
+  QString text;
+  const QModelIndexList rows = lvImport->selectionModel()->selectedRows();
+  std::vector<int> order;
+  for (const QModelIndex &i : rows)
+    order.push_back(i.row());
+  std::sort(order.begin(), order.end());
+  for (int row : order) {
+    const TParsedTransaction *t = FListModel->At(row);
+    if (!t)
+      continue;
+    QStringList cells;
+    for (int c = 0; c < TTransactionModel::kColumnCount; ++c)
+      cells.append(FListModel->CellText(*t, c));
+    text += cells.join(QLatin1Char('\t'));
+    text += QLatin1Char('\n');
+  }
+  return text;
+}
+
+void TfmMain::CopySelected() {
+  const QString text = SelectedRowsText();
+  if (!text.isEmpty())
+    QGuiApplication::clipboard()->setText(text);
+}

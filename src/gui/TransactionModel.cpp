@@ -1,0 +1,311 @@
+#include "gui/TransactionModel.h"
+
+#include "app/ParsedTransactionView.h"
+#include "infra/Regional.h"
+#include "infra/Types.h"
+#include "model/ParsedTransaction.h"
+
+#include <algorithm>
+#include <cmath>
+
+QString FormatGroupedAmount(double value, int decimals) {
+  const QString plain = QString::number(std::fabs(value), 'f', decimals);
+  const qsizetype dot = plain.indexOf(QLatin1Char('.'));
+  const qsizetype intLen = dot < 0 ? plain.size() : dot;
+  const TRegionalSettings &r = Regional();
+  QString out;
+  out.reserve(plain.size() + plain.size() / 3 + 2);
+  // "-0.00" never shows: the sign only goes with a digit other than zero.
+  bool negative = false;
+  if (value < 0)
+    for (QChar c : plain)
+      if (c >= u'1' && c <= u'9') {
+        negative = true;
+        break;
+      }
+  if (negative)
+    out.append(QLatin1Char('-'));
+  for (qsizetype i = 0; i < intLen; ++i) {
+    if (i > 0 && (intLen - i) % 3 == 0)
+      out.append(r.ThousandSeparator);
+    out.append(plain.at(i));
+  }
+  if (dot >= 0) {
+    out.append(r.DecimalSeparator);
+    out.append(QStringView(plain).mid(dot + 1));
+  }
+  return out;
+}
+
+QString FormatViewDate(double date, const QString &format) {
+  if (date == 0)
+    return QString();
+  const QDate d = DecodeDate(date);
+  QString out;
+  out.reserve(12);
+  for (qsizetype i = 0; i < format.size();) {
+    const QChar c = format.at(i);
+    if (c == u'"') {
+      const qsizetype end = format.indexOf(QLatin1Char('"'), i + 1);
+      if (end < 0)
+        break;
+      out.append(QStringView(format).mid(i + 1, end - i - 1));
+      i = end + 1;
+      continue;
+    }
+    const QChar lower = c.toLower();
+    qsizetype run = 1;
+    while (i + run < format.size() && format.at(i + run).toLower() == lower)
+      ++run;
+    int v = 0;
+    if (lower == u'd')
+      v = d.day();
+    else if (lower == u'm')
+      v = d.month();
+    else if (lower == u'y')
+      v = run <= 2 ? d.year() % 100 : d.year();
+    else {
+      out.append(QStringView(format).mid(i, run));
+      i += run;
+      continue;
+    }
+    out.append(QString::number(v).rightJustified(run > 2 && lower != u'y' ? 2 : run, u'0'));
+    i += run;
+  }
+  return out;
+}
+
+TTransactionModel::TTransactionModel(const QList<TParsedTransaction *> &transactions,
+                                     QObject *parent)
+    : QAbstractTableModel(parent), FTransactions(transactions) {
+  for (int i = 0; i < kColumnCount; ++i)
+    FCaptions.append(QString());
+  BuildOrder();
+}
+
+int TTransactionModel::rowCount(const QModelIndex &parent) const {
+  return parent.isValid() ? 0 : static_cast<int>(FOrder.size());
+}
+
+int TTransactionModel::columnCount(const QModelIndex &parent) const {
+  return parent.isValid() ? 0 : kColumnCount;
+}
+
+bool TTransactionModel::IsNumericColumn(int column) {
+  switch (column) {
+  case colRow:
+  case colAmount:
+  case colDeposit:
+  case colWithdrawal:
+  case colBalance:
+    return true;
+  default:
+    return false;
+  }
+}
+
+TParsedTransaction *TTransactionModel::At(int row) const {
+  if (row < 0 || row >= static_cast<int>(FOrder.size()))
+    return nullptr;
+  const int i = FOrder[static_cast<std::size_t>(row)];
+  return i < FTransactions.size() ? FTransactions.at(i) : nullptr;
+}
+
+QString TTransactionModel::CellText(const TParsedTransaction &t, int column) const {
+  const TParsedAccount *a = t.Account();
+  switch (column) {
+  case colRow:
+    return QString::number(t.Row());
+  case colDate:
+    return FormatViewDate(t.Date(), TParsedTransactionView::ViewDateFormat());
+  case colAmount:
+    return FormatGroupedAmount(t.Amount(), FDecimals);
+  case colDeposit:
+    return t.AmountIn() == 0 ? QString() : FormatGroupedAmount(t.AmountIn(), FDecimals);
+  case colWithdrawal:
+    return t.AmountOut() == 0 ? QString() : FormatGroupedAmount(t.AmountOut(), FDecimals);
+  case colName:
+    return t.MappedPayee();
+  case colMemo:
+    return t.Memo();
+  case colCheckNum:
+    return t.CheckNum();
+  case colReference:
+    return t.Reference();
+  case colCurrency:
+    return t.Currency();
+  case colBankID:
+    return a ? a->BankID() : QString();
+  case colTransType:
+    return t.TransType();
+  case colAccount:
+    return a ? a->AccountLabel() : QString();
+  case colAccountType:
+    return a ? a->AccountRawType() : QString();
+  case colAccountID:
+    return a ? a->AccountID() : QString();
+  case colBalance:
+    return FormatGroupedAmount(t.Balance(), FDecimals);
+  default:
+    return QString();
+  }
+}
+
+QVariant TTransactionModel::data(const QModelIndex &index, int role) const {
+  const TParsedTransaction *t = index.isValid() ? At(index.row()) : nullptr;
+  if (!t || index.column() < 0 || index.column() >= kColumnCount)
+    return QVariant();
+  switch (role) {
+  case Qt::DisplayRole:
+    return CellText(*t, index.column());
+  case Qt::CheckStateRole:
+    if (index.column() == colRow)
+      return t->Selected() ? Qt::Checked : Qt::Unchecked;
+    return QVariant();
+  case Qt::TextAlignmentRole:
+    return IsNumericColumn(index.column()) ? QVariant(Qt::AlignRight | Qt::AlignVCenter)
+                                           : QVariant(Qt::AlignLeft | Qt::AlignVCenter);
+  default:
+    return QVariant();
+  }
+}
+
+bool TTransactionModel::setData(const QModelIndex &index, const QVariant &value, int role) {
+  TParsedTransaction *t = index.isValid() ? At(index.row()) : nullptr;
+  if (!t || role != Qt::CheckStateRole || index.column() != colRow)
+    return false;
+  t->SetSelected(value.toInt() == Qt::Checked);
+  emit dataChanged(index, index, {Qt::CheckStateRole});
+  return true;
+}
+
+Qt::ItemFlags TTransactionModel::flags(const QModelIndex &index) const {
+  if (!index.isValid())
+    return Qt::NoItemFlags;
+  Qt::ItemFlags f = Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemNeverHasChildren;
+  if (index.column() == colRow)
+    f |= Qt::ItemIsUserCheckable;
+  return f;
+}
+
+QVariant TTransactionModel::headerData(int section, Qt::Orientation orientation, int role) const {
+  if (orientation != Qt::Horizontal || section < 0 || section >= kColumnCount)
+    return QVariant();
+  if (role == Qt::DisplayRole)
+    return FCaptions.value(section);
+  if (role == Qt::TextAlignmentRole)
+    return IsNumericColumn(section) ? QVariant(Qt::AlignRight | Qt::AlignVCenter)
+                                    : QVariant(Qt::AlignLeft | Qt::AlignVCenter);
+  return QVariant();
+}
+
+void TTransactionModel::SetCaptions(const QStringList &captions) {
+  for (int i = 0; i < kColumnCount && i < captions.size(); ++i)
+    FCaptions[i] = captions.at(i);
+  emit headerDataChanged(Qt::Horizontal, 0, kColumnCount - 1);
+}
+
+void TTransactionModel::SetAmountDecimals(int decimals) {
+  if (decimals == FDecimals)
+    return;
+  FDecimals = decimals;
+  CellsChanged();
+}
+
+void TTransactionModel::CellsChanged() {
+  if (!FOrder.empty())
+    emit dataChanged(index(0, 0), index(rowCount() - 1, kColumnCount - 1));
+}
+
+void TTransactionModel::Refresh() {
+  beginResetModel();
+  BuildOrder();
+  endResetModel();
+}
+
+void TTransactionModel::BeginReplace() {
+  beginResetModel();
+  FOrder.clear();
+}
+
+void TTransactionModel::EndReplace() {
+  BuildOrder();
+  endResetModel();
+}
+
+void TTransactionModel::sort(int column, Qt::SortOrder order) {
+  FSortColumn = column;
+  FSortOrder = order;
+  emit layoutAboutToBeChanged({}, QAbstractItemModel::VerticalSortHint);
+  const QModelIndexList before = persistentIndexList();
+  std::vector<int> held;
+  held.reserve(static_cast<std::size_t>(before.size()));
+  for (const QModelIndex &i : before)
+    held.push_back(FOrder[static_cast<std::size_t>(i.row())]);
+  BuildOrder();
+  if (!before.isEmpty()) {
+    // Persistent indexes (the selection) follow their transactions.
+    std::vector<int> rowOf(static_cast<std::size_t>(FTransactions.size()), -1);
+    for (std::size_t r = 0; r < FOrder.size(); ++r)
+      rowOf[static_cast<std::size_t>(FOrder[r])] = static_cast<int>(r);
+    QModelIndexList after;
+    after.reserve(before.size());
+    for (qsizetype k = 0; k < before.size(); ++k) {
+      const int row = rowOf[static_cast<std::size_t>(held[static_cast<std::size_t>(k)])];
+      after.append(row >= 0 ? index(row, before.at(k).column()) : QModelIndex());
+    }
+    changePersistentIndexList(before, after);
+  }
+  emit layoutChanged({}, QAbstractItemModel::VerticalSortHint);
+}
+
+void TTransactionModel::BuildOrder() {
+  const std::size_t n = static_cast<std::size_t>(FTransactions.size());
+  FOrder.resize(n);
+  for (std::size_t i = 0; i < n; ++i)
+    FOrder[i] = static_cast<int>(i);
+  if (FSortColumn < 0 || FSortColumn >= kColumnCount || n < 2)
+    return;
+  const bool descending = FSortOrder == Qt::DescendingOrder;
+  // Ties keep the list order (the row number within the workflow's list).
+  if (IsNumericColumn(FSortColumn) || FSortColumn == colDate) {
+    std::vector<double> keys(n);
+    for (std::size_t i = 0; i < n; ++i) {
+      const TParsedTransaction &t = *FTransactions.at(static_cast<qsizetype>(i));
+      switch (FSortColumn) {
+      case colRow:
+        keys[i] = t.Row();
+        break;
+      case colDate:
+        keys[i] = t.Date();
+        break;
+      case colAmount:
+        keys[i] = t.Amount();
+        break;
+      case colDeposit:
+        keys[i] = t.AmountIn();
+        break;
+      case colWithdrawal:
+        keys[i] = t.AmountOut();
+        break;
+      default:
+        keys[i] = t.Balance();
+        break;
+      }
+    }
+    std::stable_sort(FOrder.begin(), FOrder.end(), [&](int a, int b) {
+      const double ka = keys[static_cast<std::size_t>(a)];
+      const double kb = keys[static_cast<std::size_t>(b)];
+      return descending ? kb < ka : ka < kb;
+    });
+    return;
+  }
+  std::vector<QString> keys(n);
+  for (std::size_t i = 0; i < n; ++i)
+    keys[i] = CellText(*FTransactions.at(static_cast<qsizetype>(i)), FSortColumn).toCaseFolded();
+  std::stable_sort(FOrder.begin(), FOrder.end(), [&](int a, int b) {
+    const QString &ka = keys[static_cast<std::size_t>(a)];
+    const QString &kb = keys[static_cast<std::size_t>(b)];
+    return descending ? kb < ka : ka < kb;
+  });
+}

@@ -1,0 +1,89 @@
+// The transaction list of the main window: a table model over the
+// workflow's transactions. Cells are formatted when asked for; sorting keeps
+// an index permutation built from typed keys, so the order shown never
+// changes the workflow's own order (what Convert writes).
+#pragma once
+
+#include <QAbstractTableModel>
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+#include <vector>
+
+class TParsedTransaction;
+
+class TTransactionModel : public QAbstractTableModel {
+  Q_OBJECT
+
+public:
+  // The columns in their display order.
+  enum TColumn {
+    colRow,
+    colDate,
+    colAmount,
+    colDeposit,
+    colWithdrawal,
+    colName,
+    colMemo,
+    colCheckNum,
+    colReference,
+    colCurrency,
+    colBankID,
+    colTransType,
+    colAccount,
+    colAccountType,
+    colAccountID,
+    colBalance,
+    kColumnCount
+  };
+
+  explicit TTransactionModel(const QList<TParsedTransaction *> &transactions,
+                             QObject *parent = nullptr);
+
+  int rowCount(const QModelIndex &parent = QModelIndex()) const override;
+  int columnCount(const QModelIndex &parent = QModelIndex()) const override;
+  QVariant data(const QModelIndex &index, int role = Qt::DisplayRole) const override;
+  bool setData(const QModelIndex &index, const QVariant &value, int role = Qt::EditRole) override;
+  Qt::ItemFlags flags(const QModelIndex &index) const override;
+  QVariant headerData(int section, Qt::Orientation orientation,
+                      int role = Qt::DisplayRole) const override;
+  void sort(int column, Qt::SortOrder order = Qt::AscendingOrder) override;
+
+  // The captions, one per column (translated by the window).
+  void SetCaptions(const QStringList &captions);
+  // Decimals of the amount columns (the "Amounts" setting).
+  void SetAmountDecimals(int decimals);
+  // The workflow's list was rebuilt or replaced: shows it again, in the
+  // sort order chosen last.
+  void Refresh();
+  // The workflow is about to replace its list: the model shows no rows
+  // until EndReplace shows the new list in the sort order chosen last.
+  void BeginReplace();
+  void EndReplace();
+  // Cells changed without the list changing (check marks, signs, formats).
+  void CellsChanged();
+
+  // The transaction shown in a row (nullptr outside the list).
+  TParsedTransaction *At(int row) const;
+  // The cell text of a transaction.
+  QString CellText(const TParsedTransaction &t, int column) const;
+  static bool IsNumericColumn(int column);
+  int SortColumn() const { return FSortColumn; }
+  Qt::SortOrder SortOrder() const { return FSortOrder; }
+
+private:
+  const QList<TParsedTransaction *> &FTransactions;
+  std::vector<int> FOrder; // shown row -> index into FTransactions
+  QStringList FCaptions;
+  int FDecimals = 2;
+  int FSortColumn = -1;
+  Qt::SortOrder FSortOrder = Qt::AscendingOrder;
+  void BuildOrder();
+};
+
+// A number with the regional separators, grouped thousands and the given
+// decimals ("-1,234.50").
+QString FormatGroupedAmount(double value, int decimals);
+// A date in a normalised display format (letters D, M, Y; others quoted).
+QString FormatViewDate(double date, const QString &format);

@@ -1,0 +1,75 @@
+// The window's timing run for bench/window-bench: drives the real window
+// through a load, the first showing of the list, two sorts and the raw
+// view, and prints one "name value" line per figure.
+#include "gui/MainWindow.h"
+
+#include "gui/TransactionModel.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QTabWidget>
+#include <QTableView>
+#include <QTimer>
+
+#include <algorithm>
+#include <cstdio>
+
+namespace {
+
+// Paints what is due now.
+void Settle() {
+  QCoreApplication::processEvents();
+  QCoreApplication::processEvents();
+}
+
+} // namespace
+
+void TfmMain::RunWindowBench(const QStringList &files) {
+  // The heartbeat: the longest time between two turns of the event loop.
+  QElapsedTimer sinceBeat;
+  qint64 longestGap = 0;
+  QTimer heartbeat;
+  heartbeat.setInterval(10);
+  QObject::connect(&heartbeat, &QTimer::timeout,
+                   [&] { longestGap = std::max(longestGap, sinceBeat.restart()); });
+  Settle();
+  sinceBeat.start();
+  heartbeat.start();
+  QElapsedTimer clock;
+  clock.start();
+  LoadFiles(files);
+  const qint64 load = clock.elapsed();
+  heartbeat.stop();
+  longestGap = std::max(longestGap, sinceBeat.elapsed());
+
+  clock.restart();
+  pcMain->setCurrentWidget(tsTransactions);
+  lvImport->viewport()->repaint();
+  Settle();
+  const qint64 show = clock.elapsed();
+
+  clock.restart();
+  FListModel->sort(TTransactionModel::colAmount, Qt::DescendingOrder);
+  lvImport->viewport()->repaint();
+  const qint64 numericSort = clock.elapsed();
+
+  clock.restart();
+  FListModel->sort(TTransactionModel::colMemo, Qt::AscendingOrder);
+  lvImport->viewport()->repaint();
+  const qint64 textSort = clock.elapsed();
+
+  clock.restart();
+  pcMain->setCurrentWidget(tsSource);
+  pcSource->setCurrentIndex(1);
+  Settle();
+  const qint64 raw = clock.elapsed();
+
+  std::printf("rows %d\nload-ms %lld\nlongest-gap-ms %lld\nshow-list-ms %lld\n"
+              "numeric-sort-ms %lld\ntext-sort-ms %lld\nraw-view-ms %lld\n",
+              FListModel->rowCount(), static_cast<long long>(load),
+              static_cast<long long>(longestGap), static_cast<long long>(show),
+              static_cast<long long>(numericSort), static_cast<long long>(textSort),
+              static_cast<long long>(raw));
+  std::fflush(stdout);
+  QTimer::singleShot(0, qApp, &QCoreApplication::quit);
+}

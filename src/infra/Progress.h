@@ -1,0 +1,45 @@
+// Progress and cancel for long work. The work calls Tick in its loops; the
+// installed hook (the window's progress dialog) is called at most every
+// 50 ms and may cancel. Without a hook, Tick costs a counter increment.
+#pragma once
+
+#include <QtGlobal>
+
+#include <functional>
+
+class TProgress {
+public:
+  // The hook gets the done part of the current step in percent and returns
+  // false to cancel.
+  using THook = std::function<bool(int percent)>;
+
+  // Installs the hook for the lifetime of this object (one at a time).
+  explicit TProgress(THook hook);
+  ~TProgress();
+  TProgress(const TProgress &) = delete;
+  TProgress &operator=(const TProgress &) = delete;
+
+  // Called by the work with how far it is; false once cancelled.
+  static bool Tick(qint64 done, qint64 total) {
+    if (!FCurrent)
+      return true;
+    if (++FCurrent->FCalls < kCallsBetweenChecks)
+      return !FCurrent->FCanceled;
+    return FCurrent->Check(done, total);
+  }
+  // True when the running work was cancelled.
+  static bool Canceled() { return FCurrent && FCurrent->FCanceled; }
+  // The longest time between two hook calls so far, in milliseconds.
+  qint64 LongestGap() const { return FLongestGap; }
+
+private:
+  static constexpr int kCallsBetweenChecks = 256;
+  static TProgress *FCurrent;
+  THook FHook;
+  int FCalls = 0;
+  bool FCanceled = false;
+  qint64 FLastCall = 0;
+  qint64 FLongestGap = 0;
+  TProgress *FPrevious = nullptr;
+  bool Check(qint64 done, qint64 total);
+};

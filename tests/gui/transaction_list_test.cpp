@@ -1,0 +1,498 @@
+// The window's transaction list and source views: cell texts, sorting,
+// the selection bar, and loading through Browse, Paste and the start files.
+#include "gui/DesktopServices.h"
+#include "gui/MainWindow.h"
+#include "gui/SourceViews.h"
+#include "gui/TransactionModel.h"
+
+#include "app/ParsedTransactionView.h"
+#include "infra/Regional.h"
+#include "infra/SettingsHelper.h"
+#include "infra/Translator.h"
+#include "infra/Types.h"
+#include "model/ParsedTransaction.h"
+
+#include <QAbstractItemModelTester>
+#include <QApplication>
+#include <QCheckBox>
+#include <QClipboard>
+#include <QComboBox>
+#include <QCoreApplication>
+#include <QDropEvent>
+#include <QFile>
+#include <QHeaderView>
+#include <QItemSelectionModel>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMimeData>
+#include <QPushButton>
+#include <QSpinBox>
+#include <QTabWidget>
+#include <QTableView>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <QUrl>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+
+namespace {
+
+// --- Cell texts and sorting on a list made in the test ---------------------------
+
+struct TRowSpec {
+  int Row;
+  double Date; // days; 0 for none
+  double Amount;
+  double Balance;
+  const char *Memo;
+};
+
+class ListModelTest : public ::testing::Test {
+protected:
+  void SetUp() override {
+    Regional() = TRegionalSettings::EnglishUS();
+    TParsedTransactionView::ResetDateFormats();
+  }
+  void TearDown() override {
+    qDeleteAll(FList);
+    ResetRegional();
+    TParsedTransactionView::ResetDateFormats();
+  }
+  void Add(const TRowSpec &r) {
+    auto *t = new TParsedTransaction();
+    t->SetRow(r.Row);
+    if (r.Date != 0)
+      t->SetDate(r.Date);
+    t->SetAmount(r.Amount);
+    t->SetBalance(r.Balance);
+    t->SetMemo(QString::fromUtf8(r.Memo));
+    FList.append(t);
+  }
+  QStringList Column(const TTransactionModel &m, int column) const {
+    QStringList out;
+    for (int r = 0; r < m.rowCount(); ++r)
+      out.append(m.data(m.index(r, column)).toString());
+    return out;
+  }
+  QList<TParsedTransaction *> FList;
+};
+
+struct TCellCase {
+  const char *Name;
+  double Amount;
+  int Decimals;
+  int Column;
+  const char *Text;
+};
+
+class CellTextTest : public ListModelTest, public ::testing::WithParamInterface<TCellCase> {};
+
+TEST_P(CellTextTest, FormattedOnDemand) {
+  const TCellCase &c = GetParam();
+  Add({7, EncodeDate(QDate(2025, 1, 5)), c.Amount, 0, ""});
+  TTransactionModel m(FList);
+  QAbstractItemModelTester tester(&m, QAbstractItemModelTester::FailureReportingMode::Warning);
+  m.SetAmountDecimals(c.Decimals);
+  EXPECT_EQ(m.data(m.index(0, c.Column)).toString(), QString::fromUtf8(c.Text));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, CellTextTest,
+    ::testing::Values(
+        TCellCase{"WithdrawalAmount", -1234.5, 2, TTransactionModel::colAmount, "-1,234.50"},
+        TCellCase{"WithdrawalDeposit", -1234.5, 2, TTransactionModel::colDeposit, ""},
+        TCellCase{"WithdrawalColumn", -1234.5, 2, TTransactionModel::colWithdrawal, "1,234.50"},
+        TCellCase{"DepositColumn", 1234.5, 2, TTransactionModel::colDeposit, "1,234.50"},
+        TCellCase{"ThreeDecimalsGrouped", 1234.5, 3, TTransactionModel::colAmount, "1,234.500"},
+        TCellCase{"Millions", -1234567.891, 2, TTransactionModel::colAmount, "-1,234,567.89"},
+        TCellCase{"NoMinusZero", -0.001, 2, TTransactionModel::colAmount, "0.00"},
+        TCellCase{"RowNumber", 1, 2, TTransactionModel::colRow, "7"},
+        TCellCase{"NoCheckNumber", 1, 2, TTransactionModel::colCheckNum, ""},
+        TCellCase{"NoReference", 1, 2, TTransactionModel::colReference, ""},
+        TCellCase{"NoCurrency", 1, 2, TTransactionModel::colCurrency, ""},
+        TCellCase{"NoAccount", 1, 2, TTransactionModel::colAccount, ""},
+        TCellCase{"DateStart", 1, 2, TTransactionModel::colDate, "01/05/2025"}),
+    [](const auto &p) { return std::string(p.param.Name); });
+
+struct TDateCase {
+  const char *Format;
+  const char *Text;
+};
+
+class DateDisplayTest : public ListModelTest, public ::testing::WithParamInterface<TDateCase> {};
+
+TEST_P(DateDisplayTest, EachShowDatesChoice) {
+  Add({1, EncodeDate(QDate(2025, 3, 4)), 1, 0, ""});
+  Add({2, 0, 1, 0, ""});
+  TTransactionModel m(FList);
+  TParsedTransactionView::SetViewDateFormat(QString::fromUtf8(GetParam().Format));
+  EXPECT_EQ(m.data(m.index(0, TTransactionModel::colDate)).toString(),
+            QString::fromUtf8(GetParam().Text));
+  EXPECT_EQ(m.data(m.index(1, TTransactionModel::colDate)).toString(), QString());
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, DateDisplayTest,
+                         ::testing::Values(TDateCase{"MM/DD/YYYY", "03/04/2025"},
+                                           TDateCase{"DD/MM/YYYY", "04/03/2025"},
+                                           TDateCase{"YYYY-MM-DD", "2025-03-04"},
+                                           TDateCase{"DD.MM.YYYY", "04.03.2025"}));
+
+TEST_F(ListModelTest, CheckBoxIsSelectedAndNumbersAlignRight) {
+  Add({1, 0, 1, 0, ""});
+  TTransactionModel m(FList);
+  QAbstractItemModelTester tester(&m, QAbstractItemModelTester::FailureReportingMode::Warning);
+  const QModelIndex check = m.index(0, TTransactionModel::colRow);
+  EXPECT_EQ(m.data(check, Qt::CheckStateRole).toInt(), Qt::Checked);
+  EXPECT_TRUE(m.setData(check, Qt::Unchecked, Qt::CheckStateRole));
+  EXPECT_FALSE(FList[0]->Selected());
+  EXPECT_FALSE(m.data(m.index(0, TTransactionModel::colMemo), Qt::CheckStateRole).isValid());
+  for (int c :
+       {TTransactionModel::colRow, TTransactionModel::colAmount, TTransactionModel::colBalance})
+    EXPECT_TRUE(m.data(m.index(0, c), Qt::TextAlignmentRole).toInt() & Qt::AlignRight) << c;
+  EXPECT_TRUE(m.data(m.index(0, TTransactionModel::colMemo), Qt::TextAlignmentRole).toInt() &
+              Qt::AlignLeft);
+}
+
+struct TSortCase {
+  const char *Name;
+  int Column;
+  Qt::SortOrder Order;
+  QList<int> Rows; // the row numbers in the order shown
+};
+
+class SortTest : public ListModelTest, public ::testing::WithParamInterface<TSortCase> {};
+
+TEST_P(SortTest, TypedKeysStableByListOrder) {
+  Add({1, EncodeDate(QDate(2025, 2, 1)), 2, 900, "beta"});
+  Add({2, EncodeDate(QDate(2024, 12, 31)), -10, 1000, "Alpha"});
+  Add({3, EncodeDate(QDate(2025, 1, 15)), 100, 95, "alpha"});
+  Add({4, EncodeDate(QDate(2025, 1, 15)), 2, -5, "Beta"});
+  TTransactionModel m(FList);
+  QAbstractItemModelTester tester(&m, QAbstractItemModelTester::FailureReportingMode::Warning);
+  m.sort(GetParam().Column, GetParam().Order);
+  QList<int> rows;
+  for (int r = 0; r < m.rowCount(); ++r)
+    rows.append(m.At(r)->Row());
+  EXPECT_EQ(rows, GetParam().Rows);
+  // The workflow's own order (what Convert writes) stays.
+  EXPECT_EQ(FList[0]->Row(), 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, SortTest,
+    ::testing::Values(
+        TSortCase{"AmountNumeric", TTransactionModel::colAmount, Qt::AscendingOrder, {2, 1, 4, 3}},
+        TSortCase{
+            "AmountDescending", TTransactionModel::colAmount, Qt::DescendingOrder, {3, 1, 4, 2}},
+        TSortCase{
+            "BalanceNumeric", TTransactionModel::colBalance, Qt::AscendingOrder, {4, 3, 1, 2}},
+        TSortCase{"DatesAsDates", TTransactionModel::colDate, Qt::AscendingOrder, {2, 3, 4, 1}},
+        TSortCase{"MemoIgnoringCase", TTransactionModel::colMemo, Qt::AscendingOrder, {2, 3, 1, 4}},
+        TSortCase{"MemoDescendingTiesInRowOrder",
+                  TTransactionModel::colMemo,
+                  Qt::DescendingOrder,
+                  {1, 4, 2, 3}}),
+    [](const auto &p) { return std::string(p.param.Name); });
+
+TEST_F(ListModelTest, SourceViewsSplitWhenPainted) {
+  TSourceTableModel table;
+  QAbstractItemModelTester t1(&table, QAbstractItemModelTester::FailureReportingMode::Warning);
+  table.BeginParse({QStringLiteral("Date"), QStringLiteral("Memo")});
+  table.AddRow(1);
+  table.AddRow(2);
+  table.EndParse({QStringLiteral("Date,Memo"), QStringLiteral("01/02/2025,\"a, b\""),
+                  QStringLiteral("01/03/2025,\"say \"\"hi\"\"\",extra")},
+                 QLatin1Char(','));
+  ASSERT_EQ(table.rowCount(), 2);
+  EXPECT_EQ(table.columnCount(), 3);
+  EXPECT_EQ(table.data(table.index(0, 1)).toString(), QStringLiteral("a, b"));
+  EXPECT_EQ(table.data(table.index(1, 1)).toString(), QStringLiteral("say \"hi\""));
+  EXPECT_EQ(table.headerData(1, Qt::Horizontal).toString(), QStringLiteral("Memo"));
+
+  TRawLinesModel raw;
+  QAbstractItemModelTester t2(&raw, QAbstractItemModelTester::FailureReportingMode::Warning);
+  const QString huge(100 * 1024 * 1024 / 2, QLatin1Char('x'));
+  raw.SetLines({QStringLiteral("a"), huge});
+  EXPECT_EQ(raw.data(raw.index(0)).toString(), QStringLiteral("a"));
+  EXPECT_EQ(raw.data(raw.index(1)).toString().size(), TRawLinesModel::kShownChars + 1);
+  EXPECT_EQ(raw.Lines().at(1).size(), huge.size());
+}
+
+// --- The window ----------------------------------------------------------------------
+
+const QByteArray kChecking = "Date,Description,Amount\r\n"
+                             "01/05/2025,STARBUCKS STORE 1234,-5.75\r\n"
+                             "01/06/2025,ACME PAYROLL,2150.00\r\n"
+                             "01/07/2025,WHOLE FOODS MARKET,-84.12\r\n";
+
+class TAnsweringServices : public IDesktopServices {
+public:
+  QStringList Messages;
+  QStringList Files; // what the open dialog answers
+  std::function<void()> DuringMessage;
+
+  QMessageBox::StandardButton ShowMessage(QWidget *, QMessageBox::Icon, const QString &text,
+                                          QMessageBox::StandardButtons) override {
+    Messages.append(text);
+    if (DuringMessage)
+      DuringMessage();
+    return QMessageBox::Ok;
+  }
+  void ShowAbout(QWidget *, const QString &, const QString &) override {}
+  QStringList GetOpenFileNames(QWidget *, const QString &, const QString &,
+                               const QString &) override {
+    return Files;
+  }
+  QString GetSaveFileName(QWidget *, const QString &, const QString &, const QString &) override {
+    return {};
+  }
+  bool OpenDocument(const QString &) override { return true; }
+  void ShowFirstRunNotice(QWidget *) override {}
+};
+
+class ListWindowTest : public ::testing::Test {
+protected:
+  void SetUp() override {
+    ASSERT_TRUE(FConfig.isValid());
+    qputenv("XDG_CONFIG_HOME", FConfig.path().toLocal8Bit());
+    Translator().SetLanguage(QStringLiteral("default"));
+    Regional() = TRegionalSettings::EnglishUS();
+    FWindow = std::make_unique<TfmMain>(FServices);
+  }
+  void TearDown() override {
+    FWindow.reset();
+    CloseStorage();
+    Translator().SetLanguage(QStringLiteral("default"));
+    ResetRegional();
+  }
+  QString Write(const QString &name, const QByteArray &bytes) {
+    const QString path = FData.filePath(name);
+    QFile f(path);
+    EXPECT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(bytes);
+    return path;
+  }
+  template <class T> T *Child(const char *name) {
+    T *w = FWindow->findChild<T *>(QLatin1String(name));
+    EXPECT_NE(w, nullptr) << name;
+    return w;
+  }
+  void SelectRows(const QList<int> &rows) {
+    QTableView *v = FWindow->TransactionView();
+    v->clearSelection();
+    for (int r : rows)
+      v->selectionModel()->select(v->model()->index(r, 0),
+                                  QItemSelectionModel::Select | QItemSelectionModel::Rows);
+  }
+  QStringList Cells(int column) {
+    const TTransactionModel *m = FWindow->TransactionModel();
+    QStringList out;
+    for (int r = 0; r < m->rowCount(); ++r)
+      out.append(m->data(m->index(r, column)).toString());
+    return out;
+  }
+
+  QTemporaryDir FConfig;
+  QTemporaryDir FData;
+  TAnsweringServices FServices;
+  std::unique_ptr<TfmMain> FWindow;
+};
+
+TEST_F(ListWindowTest, BrowseLoadsTheListAndShowsTransactions) {
+  FServices.Files = {Write(QStringLiteral("a.csv"), kChecking)};
+  QAbstractItemModelTester t1(FWindow->TransactionModel(),
+                              QAbstractItemModelTester::FailureReportingMode::Warning);
+  QAbstractItemModelTester t2(FWindow->SourceTableModel(),
+                              QAbstractItemModelTester::FailureReportingMode::Warning);
+  QAbstractItemModelTester t3(FWindow->RawLinesModel(),
+                              QAbstractItemModelTester::FailureReportingMode::Warning);
+  Child<QPushButton>("btBrowse")->click();
+  EXPECT_EQ(Cells(TTransactionModel::colAmount), (QStringList{"-5.75", "2,150.00", "-84.12"}));
+  EXPECT_EQ(FWindow->TransactionModel()
+                ->headerData(TTransactionModel::colAccount, Qt::Horizontal)
+                .toString(),
+            QStringLiteral("Account"));
+  EXPECT_EQ(FWindow->SourceTableModel()->rowCount(), 3);
+  EXPECT_EQ(FWindow->RawLinesModel()->rowCount(), 4);
+  EXPECT_EQ(Child<QTabWidget>("pcMain")->currentIndex(), 0);
+  EXPECT_TRUE(FWindow->HelpLine().contains(QLatin1String("3 bank")))
+      << FWindow->HelpLine().toStdString();
+  // The bar stays in place; its buttons wait for a selection.
+  EXPECT_FALSE(Child<QPushButton>("btChangeAmountSign")->isEnabled());
+  SelectRows({1});
+  EXPECT_TRUE(Child<QPushButton>("btChangeAmountSign")->isEnabled());
+}
+
+TEST_F(ListWindowTest, UnreadableChoiceKeepsTheWorkWithAMessage) {
+  FServices.Files = {Write(QStringLiteral("a.csv"), kChecking)};
+  FWindow->LoadFiles(FServices.Files);
+  ASSERT_EQ(FWindow->TransactionModel()->rowCount(), 3);
+  FWindow->LoadFiles({FData.path(), Write(QStringLiteral("x.tab"), kChecking)});
+  EXPECT_EQ(FWindow->TransactionModel()->rowCount(), 3);
+  ASSERT_EQ(FServices.Messages.size(), 1);
+  EXPECT_TRUE(FServices.Messages.first().contains(QLatin1String("x.tab")));
+}
+
+TEST_F(ListWindowTest, ChangeSignTwiceRestores) {
+  FWindow->LoadFiles({Write(QStringLiteral("a.csv"), kChecking)});
+  SelectRows({0, 2});
+  Child<QPushButton>("btChangeAmountSign")->click();
+  EXPECT_EQ(Cells(TTransactionModel::colAmount), (QStringList{"5.75", "2,150.00", "84.12"}));
+  Child<QPushButton>("btChangeAmountSign")->click();
+  EXPECT_EQ(Cells(TTransactionModel::colAmount), (QStringList{"-5.75", "2,150.00", "-84.12"}));
+}
+
+TEST_F(ListWindowTest, MarksSurviveShowDatesAndDecimals) {
+  FWindow->LoadFiles({Write(QStringLiteral("a.csv"), kChecking)});
+  SelectRows({1});
+  Child<QPushButton>("btUncheckAmountSign")->click();
+  Child<QComboBox>("cbShowDateFormat")->setCurrentIndex(2);
+  Child<QSpinBox>("seAmountDecimals")->setValue(3);
+  const TTransactionModel *m = FWindow->TransactionModel();
+  EXPECT_EQ(m->data(m->index(1, TTransactionModel::colRow), Qt::CheckStateRole).toInt(),
+            Qt::Unchecked);
+  EXPECT_EQ(m->data(m->index(0, TTransactionModel::colRow), Qt::CheckStateRole).toInt(),
+            Qt::Checked);
+  EXPECT_EQ(Cells(TTransactionModel::colAmount), (QStringList{"-5.750", "2,150.000", "-84.120"}));
+  EXPECT_EQ(Cells(TTransactionModel::colDate).first(), QStringLiteral("2025-01-05"));
+}
+
+TEST_F(ListWindowTest, SortStaysNumericUnderGermanCaptions) {
+  Translator().SetLanguage(QStringLiteral("de"));
+  FWindow->LoadFiles({Write(QStringLiteral("a.csv"), kChecking)});
+  QHeaderView *header = FWindow->TransactionView()->horizontalHeader();
+  EXPECT_EQ(FWindow->TransactionModel()
+                ->headerData(TTransactionModel::colAmount, Qt::Horizontal)
+                .toString(),
+            QStringLiteral("Betrag"));
+  emit header->sectionClicked(TTransactionModel::colAmount);
+  emit header->sectionClicked(TTransactionModel::colAmount);
+  EXPECT_EQ(FWindow->TransactionModel()->SortOrder(), Qt::DescendingOrder);
+  EXPECT_EQ(Cells(TTransactionModel::colRow), (QStringList{"2", "1", "3"}));
+  // A reload keeps the order chosen.
+  Child<QSpinBox>("seYear")->setValue(2024);
+  EXPECT_EQ(Cells(TTransactionModel::colRow), (QStringList{"2", "1", "3"}));
+}
+
+TEST_F(ListWindowTest, TwoFilesSurviveAnOptionReload) {
+  const QByteArray second = "Date,Description,Amount\n02/01/2025,RENT,-900.00\n";
+  FWindow->LoadFiles(
+      {Write(QStringLiteral("a.csv"), kChecking), Write(QStringLiteral("b.csv"), second)});
+  ASSERT_EQ(FWindow->TransactionModel()->rowCount(), 4);
+  Child<QComboBox>("cbDetectCreditCard")->setCurrentIndex(1);
+  EXPECT_EQ(Cells(TTransactionModel::colAmount),
+            (QStringList{"5.75", "-2,150.00", "84.12", "900.00"}));
+}
+
+TEST_F(ListWindowTest, PastedRowsSurviveAYearChange) {
+  QGuiApplication::clipboard()->setText(
+      QStringLiteral("Date\tDescription\tAmount\n01/05/2025\tCOFFEE\t-3.50\n"));
+  Child<QPushButton>("btPaste")->click();
+  ASSERT_EQ(FWindow->TransactionModel()->rowCount(), 1);
+  Child<QSpinBox>("seYear")->setValue(2023);
+  ASSERT_EQ(FWindow->TransactionModel()->rowCount(), 1);
+  EXPECT_EQ(Cells(TTransactionModel::colAmount), QStringList{"-3.50"});
+}
+
+TEST_F(ListWindowTest, EmptyClipboardSaysSo) {
+  QGuiApplication::clipboard()->setText(QString());
+  Child<QPushButton>("btPaste")->click();
+  ASSERT_EQ(FServices.Messages.size(), 1);
+  EXPECT_TRUE(FServices.Messages.first().contains(QLatin1String("empty")));
+}
+
+TEST_F(ListWindowTest, StartFilesLoadOnceShown) {
+  FWindow->StartWithFiles(QString(), {Write(QStringLiteral("a.csv"), kChecking)});
+  EXPECT_EQ(FWindow->TransactionModel()->rowCount(), 0);
+  QCoreApplication::processEvents();
+  EXPECT_EQ(FWindow->TransactionModel()->rowCount(), 3);
+}
+
+TEST_F(ListWindowTest, BrowseAndCloseDuringALoadDoNothingHarmful) {
+  const QString good = Write(QStringLiteral("a.csv"), kChecking);
+  FServices.Files = {good};
+  int during = 0;
+  // The failure message comes while the load runs.
+  FServices.DuringMessage = [&] {
+    ++during;
+    EXPECT_TRUE(FWindow->IsBusy());
+    Child<QPushButton>("btBrowse")->click();
+    Child<QPushButton>("btPaste")->click();
+    Child<QSpinBox>("seYear")->setValue(2022);
+    FWindow->close();
+  };
+  FWindow->LoadFiles({FData.path(), good});
+  EXPECT_EQ(during, 1);
+  EXPECT_FALSE(FWindow->IsBusy());
+  EXPECT_EQ(FWindow->TransactionModel()->rowCount(), 3);
+}
+
+TEST_F(ListWindowTest, CopyGivesTabSeparatedRows) {
+  FWindow->LoadFiles({Write(QStringLiteral("a.csv"), kChecking)});
+  SelectRows({2, 0});
+  const QStringList lines = FWindow->SelectedRowsText().split(QLatin1Char('\n'));
+  ASSERT_EQ(lines.size(), 3);
+  EXPECT_TRUE(lines.at(0).startsWith(QStringLiteral("1\t")));
+  EXPECT_TRUE(lines.at(1).contains(QStringLiteral("\t-84.12\t")));
+  FWindow->ToggleSelectedChecks();
+  EXPECT_EQ(FWindow->SelectedTransactions().size(), 2);
+  EXPECT_FALSE(FWindow->SelectedTransactions().first()->Selected());
+}
+
+TEST_F(ListWindowTest, CloseDuringALongLoadCancelsIt) {
+  QByteArray big = "Date,Description,Amount\n";
+  for (int i = 0; i < 150000; ++i)
+    big += "01/05/2025,SHOP " + QByteArray::number(i % 97) + ",-" + QByteArray::number(i % 500) +
+           ".25\n";
+  const QString file = Write(QStringLiteral("big.csv"), big);
+  FWindow->LoadFiles({Write(QStringLiteral("a.csv"), kChecking)});
+  ASSERT_EQ(FWindow->TransactionModel()->rowCount(), 3);
+  int browsed = 0;
+  // Both arrive while the long load keeps the event loop turning.
+  QTimer::singleShot(0, FWindow.get(), [&] {
+    ++browsed;
+    EXPECT_TRUE(FWindow->IsBusy());
+    Child<QPushButton>("btBrowse")->click();
+    FWindow->close();
+  });
+  FWindow->LoadFiles({file});
+  EXPECT_EQ(browsed, 1);
+  EXPECT_FALSE(FWindow->IsBusy());
+  EXPECT_EQ(FWindow->TransactionModel()->rowCount(), 0);
+  EXPECT_TRUE(FWindow->Workflow().Sources.isEmpty());
+  EXPECT_TRUE(FWindow->HelpLine().contains(QLatin1String("cancelled")));
+}
+
+TEST_F(ListWindowTest, InputEncodingReadsTheFileAgain) {
+  const QString file = Write(QStringLiteral("a.csv"), kChecking);
+  FWindow->LoadFiles({file});
+  ASSERT_EQ(FWindow->TransactionModel()->rowCount(), 3);
+  Write(QStringLiteral("a.csv"), "Date,Description,Amount\n01/05/2025,ONLY ONE,-1.00\n");
+  // Another option reloads from the lines already read.
+  Child<QCheckBox>("ckNoBodyDetection")->setChecked(true);
+  Child<QCheckBox>("ckNoBodyDetection")->setChecked(false);
+  EXPECT_EQ(FWindow->TransactionModel()->rowCount(), 3);
+  auto *encoding = Child<QComboBox>("cbInputEncoding");
+  encoding->setCurrentIndex(encoding->findText(QStringLiteral("UTF8")));
+  EXPECT_EQ(FWindow->TransactionModel()->rowCount(), 1);
+}
+
+TEST_F(ListWindowTest, DroppedFilesLoadAsBrowse) {
+  auto *mime = new QMimeData;
+  mime->setUrls({QUrl::fromLocalFile(Write(QStringLiteral("a.csv"), kChecking))});
+  FWindow->show();
+  QDragEnterEvent enter(QPoint(10, 10), Qt::CopyAction, mime, Qt::LeftButton, Qt::NoModifier);
+  QCoreApplication::sendEvent(FWindow.get(), &enter);
+  EXPECT_TRUE(enter.isAccepted());
+  QDropEvent drop(QPointF(10, 10), Qt::CopyAction, mime, Qt::LeftButton, Qt::NoModifier);
+  QCoreApplication::sendEvent(FWindow.get(), &drop);
+  EXPECT_TRUE(drop.isAccepted());
+  QCoreApplication::processEvents();
+  EXPECT_EQ(FWindow->TransactionModel()->rowCount(), 3);
+  delete mime;
+}
+
+} // namespace
