@@ -149,7 +149,14 @@ void TConversionWorkflow::ParseSource(TLoadedSource &source, bool remapOnEmpty) 
   if (source.Pasted)
     Regional().ListSeparator = QLatin1Char('\t');
   RawLines = source.Lines;
+  // The field-separator box overrides detection for files; pasted text keeps
+  // its tabs.
+  static const QChar kChoices[] = {QChar(), QLatin1Char(','), QLatin1Char(';'), QLatin1Char('\t')};
+  FForcedSeparator = source.Pasted || options.FieldSeparator < 1 || options.FieldSeparator > 3
+                         ? QChar()
+                         : kChoices[options.FieldSeparator];
   LoadTransactions(source.Label, source.Lines, SelectedProfileName(), remapOnEmpty);
+  FForcedSeparator = QChar();
 }
 
 void TConversionWorkflow::FinishLoad() {
@@ -272,8 +279,10 @@ int TConversionWorkflow::LoadTransactions(const QString &aLabel, QStringList &Li
       // A missing profile keeps the mapping of the previous parse.
       if (CSVProfileExists(ProfilesFolder, ProfileName))
         LoadCSVProfile(ProfilesFolder, ProfileName, conf);
+      if (!FForcedSeparator.isNull())
+        conf.CFieldSeparator = FForcedSeparator;
     } else {
-      AutoDetectCSVConfig(Lines, TDateHelper::GetCurrentDateFormat(), conf);
+      AutoDetectCSVConfig(Lines, TDateHelper::GetCurrentDateFormat(), conf, FForcedSeparator);
     }
   }
   int result = ParseLines(Lines, aLabel);
@@ -292,7 +301,7 @@ int TConversionWorkflow::LoadTransactions(const QString &aLabel, QStringList &Li
     }
     {
       TStageClock clock(timings.Detect);
-      AutoDetectCSVConfig(Lines, TDateHelper::GetCurrentDateFormat(), conf);
+      AutoDetectCSVConfig(Lines, TDateHelper::GetCurrentDateFormat(), conf, FForcedSeparator);
     }
     result = ParseLines(Lines, aLabel);
   }

@@ -159,6 +159,8 @@ private:
   void SetLoadedHelpText(int found);
   bool FDeferListRebuild = false;
   int FLastSummaryRowsSkipped = 0;
+  // The separator the field-separator box forces on the source being parsed.
+  QChar FForcedSeparator;
   // Transactions whose sign the user changed (an odd number of times).
   QSet<const TParsedTransaction *> FSignChanged;
 };

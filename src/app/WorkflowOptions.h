@@ -55,10 +55,14 @@ private:
 
 struct TWorkflowOptions {
   // --- Input ---
-  QString Language;                                  // "language"
-  QString LoadPath;                                  // "loadpath"
-  QString SavePath;                                  // "savepath"
-  bool ParseAsIs = false;                            // "nobodydetection"
+  QString Language;       // "language"
+  QString LoadPath;       // "loadpath"
+  QString SavePath;       // "savepath"
+  bool ParseAsIs = false; // "nobodydetection"
+  // The field-separator box (not stored): 0 "Auto Detect", 1 comma,
+  // 2 semicolon, 3 tab. Other than 0 it overrides detection and a profile's
+  // separator for file sources.
+  int FieldSeparator = 0;
   int CreditCardSwitch = 0;                          // "creditcardswitch": 0 Negative, 1 Positive
   QString InputDateFormat = QStringLiteral("M/D/Y"); // "inputdateformat"
   QString InputEncoding = QStringLiteral("[auto]");  // "inputencoding"

@@ -1060,6 +1060,7 @@ void TfmMain::ReadControls(TWorkflowOptions &o) const {
       cbInputEncoding->currentIndex() >= 0 ? cbInputEncoding->currentText() : QString();
   o.CreditCardSwitch = cbDetectCreditCard->currentIndex() == 1 ? 1 : 0;
   o.ParseAsIs = ckNoBodyDetection->isChecked();
+  o.FieldSeparator = std::max(0, cbFieldSeparator->currentIndex());
   o.SwitchPayeeAndMemo = ckSwitchPayeeMemoDuplicate->isChecked();
   o.CurrentProfile = cbProfile->currentIndex() > 0 ? cbProfile->currentText() : QString();
   // The stored load path only seeds the open dialog; the file-name box

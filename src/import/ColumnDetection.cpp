@@ -514,10 +514,13 @@ void CollectUsedFields(const TCSVConfig &c, QStringList &list) {
   }
 }
 
-void AutoDetectCSVConfig(const QStringList &lines, const QString &dateFormat, TCSVConfig &config) {
+void AutoDetectCSVConfig(const QStringList &lines, const QString &dateFormat, TCSVConfig &config,
+                         QChar forcedSeparator) {
   ResetCSVConfig(config);
   config.CDateFormat = dateFormat;
-  config.CFieldSeparator = DetectFieldSeparator(lines, Regional().ListSeparator);
+  config.CFieldSeparator = forcedSeparator.isNull()
+                               ? DetectFieldSeparator(lines, Regional().ListSeparator)
+                               : forcedSeparator;
   config.StartLine = NoBodyDetection() ? 0 : FindHeaderLine(lines, config.CFieldSeparator) + 1;
   config.CHasHeader =
       config.StartLine > 0 && IsHeaderLine(lines, config.CFieldSeparator, config.StartLine);

@@ -15,8 +15,10 @@
 struct TCSVConfig;
 
 // The whole automatic mapping of a prepared table into config (reset first):
-// separator, start line, header, roles and ReadyWithoutReview.
-void AutoDetectCSVConfig(const QStringList &lines, const QString &dateFormat, TCSVConfig &config);
+// separator, start line, header, roles and ReadyWithoutReview. A forced
+// separator (not null) replaces the detected one.
+void AutoDetectCSVConfig(const QStringList &lines, const QString &dateFormat, TCSVConfig &config,
+                         QChar forcedSeparator = QChar());
 // Header stage: resets the roles (keeping the table layout) and maps columns
 // by their names.
 void DetectColumnsByHeader(const QStringList &lines, TCSVConfig &config);

@@ -256,6 +256,23 @@ TEST_F(WorkflowTest, UnreadableChoicesKeepTheLoadedWork) {
   EXPECT_EQ(Amounts(w), (QList<double>{-900.0}));
 }
 
+// The field-separator box overrides detection and a profile's separator for
+// files, not for pasted text.
+TEST_F(WorkflowTest, FieldSeparatorChoiceOverridesDetection) {
+  // Detection takes the comma (more cells); the file means semicolons.
+  const QString path = WriteFile(dir, "s.csv",
+                                 "Date;Description;Amount\n01/05/2025;Cafe, bar, shop;-4,50\n"
+                                 "01/06/2025;Rent, flat;-900,00\n");
+  ASSERT_TRUE(w.LoadSourceFiles({path}));
+  w.options.FieldSeparator = 2; // semicolon
+  EXPECT_EQ(w.ReloadFile(), 2);
+  EXPECT_EQ(w.conf.CFieldSeparator, QLatin1Char(';'));
+  EXPECT_EQ(Amounts(w), (QList<double>{-4.5, -900.0}));
+  ASSERT_TRUE(w.LoadClipboardText(QStringLiteral("Date\tDescription\tAmount\n"
+                                                 "01/05/2025\tCafe\t-4.00\n")));
+  EXPECT_EQ(w.conf.CFieldSeparator, QLatin1Char('\t'));
+}
+
 TEST_F(WorkflowTest, EncodingChangeReadsTheFileAgain) {
   // "Müller" in UTF-8 reads as two characters under Windows-1252.
   const QString path =
