@@ -31,6 +31,8 @@ class QTabWidget;
 class QTableWidget;
 class QTreeWidget;
 class QWidget;
+class TAccountMappingPanel;
+class TRenameTablesPage;
 
 class TfmMain : public QMainWindow, public ITranslatable {
   Q_OBJECT
@@ -77,6 +79,12 @@ public:
 
   // The language menu as it is built when opened.
   void BuildLanguageMenu();
+
+  // Shows the account mapping and the rename tables as the last parse left
+  // them (after every load and reload).
+  void ShowMappingState();
+  TAccountMappingPanel *AccountMappingPanel() const { return paAccountTable; }
+  TRenameTablesPage *RenameTablesPage() const { return paRenameTables; }
 
 protected:
   void closeEvent(QCloseEvent *event) override;
@@ -164,10 +172,7 @@ private:
   QTableWidget *tbTableView = nullptr;
   QPlainTextEdit *meRawView = nullptr;
   QWidget *tsMapping = nullptr;
-  QSplitter *spMapping = nullptr;
-  QTableWidget *tbPayeeMapping = nullptr;
-  QTableWidget *tbPayeeCategoryMapping = nullptr;
-  QTableWidget *tbCategoryMapping = nullptr;
+  TRenameTablesPage *paRenameTables = nullptr;
 
   // --- Right panel ---
   QScrollArea *paRight = nullptr;
@@ -175,6 +180,7 @@ private:
   QComboBox *cbTarget = nullptr;
   QWidget *paAccountMapping = nullptr;
   QLabel *laMapAccounts = nullptr;
+  TAccountMappingPanel *paAccountTable = nullptr;
   QGroupBox *gbDecimals = nullptr;
   QRadioButton *rbDot = nullptr;
   QRadioButton *rbComma = nullptr;
