@@ -1165,6 +1165,7 @@ void TfmMain::ConnectOptionSignals() {
 }
 
 void TfmMain::ShowMappingState() {
+  btReviewMapping->setEnabled(!FWorkflow.LoadList.isEmpty());
   paAccountTable->Refresh();
   paAccountMapping->setVisible(!FWorkflow.accountMapping.Groups().isEmpty());
   paRenameTables->Refresh();

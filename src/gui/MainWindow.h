@@ -83,6 +83,8 @@ public:
   // Shows the account mapping and the rename tables as the last parse left
   // them (after every load and reload).
   void ShowMappingState();
+  // Refills the profile box: "[auto]", then the saved profiles.
+  void UpdateProfileList();
   TAccountMappingPanel *AccountMappingPanel() const { return paAccountTable; }
   TRenameTablesPage *RenameTablesPage() const { return paRenameTables; }
 
@@ -229,7 +231,6 @@ private:
 
   void OpenSettings();
   void RestoreGeometry(const TWorkflowOptions &o);
-  void UpdateProfileList();
   void OptionsChanged();
   void SetINTUBIDSupports(const QString &supports);
   void UpdateBankIDFlag();

@@ -265,8 +265,11 @@ TEST_F(ReviewMappingTest, MappingThatFindsNothingSaysSo) {
   w.ProfilesFolder = Folder;
   Load(w, kStatement);
   OnDialog([](TfmCSVMapper &d) {
+    // Date and amount read from the text column: no row is usable.
     for (const TColumnRole role : kMappingDialogRoles)
       d.RoleBox(role)->setCurrentIndex(0);
+    d.RoleBox(TColumnRole::Date)->setCurrentIndex(2);
+    d.RoleBox(TColumnRole::Amount)->setCurrentIndex(2);
     d.SaveButton()->click();
   });
   QString notice;

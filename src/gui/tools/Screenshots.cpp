@@ -1,14 +1,16 @@
 // Renders the main window in fixed states as PNG files for people to review:
 //   ledgrix_screenshots <folder> <language> <tag> [width height]
 // The empty window goes to main-<language>-<tag>.png; with the tag "1x" the
-// first-run notice, a tooltip with the help line, the about box and the open
-// currency list follow. Run it on a real display server (Xvfb): tooltips
-// and drop-down lists are windows of their own and are taken from the
-// screen.
+// first-run notice, a tooltip with the help line, the about box, the open
+// currency list, the account table, the rename tables and the open profile
+// box follow; the mapping dialog is taken in English and German at 1x and in
+// English at 2x. Run it on a real display server (Xvfb): tooltips and
+// drop-down lists are windows of their own and are taken from the screen.
 #include "app/AppTexts.h"
 #include "gui/DesktopServices.h"
 #include "gui/FirstNotice.h"
 #include "gui/MainWindow.h"
+#include "gui/MappingDialog.h"
 #include "infra/Translator.h"
 #include "infra/Utils.h"
 
@@ -20,12 +22,15 @@
 #include <QMessageBox>
 #include <QPixmap>
 #include <QScreen>
+#include <QScrollArea>
+#include <QTabWidget>
 #include <QThread>
 #include <QTimer>
 #include <QToolTip>
 #include <QWidget>
 
 #include <cstdio>
+#include <functional>
 #include <memory>
 
 namespace {
@@ -71,6 +76,72 @@ bool SaveScreenArea(QWidget *window, const QString &file, int extraWidth = 0) {
   return screen->grabWindow(0, frame.x(), frame.y(), frame.width(), frame.height()).save(file);
 }
 
+// The mapping dialog over a small statement with twelve columns.
+bool ShootMappingDialog(QWidget *parent, IDesktopServices &services, const QString &file) {
+  TMapperInput input;
+  input.Lines = {QStringLiteral("Posted,Text,Value,Out,In,Payee,Doc,Ref,Kind,Acct,DC,Saldo")};
+  for (int i = 1; i <= 30; ++i) {
+    input.Lines.append(
+        QStringLiteral("2024-03-%1,Card purchase %2,-%3.50,,,Shop %2,,R%2,,DE12,DR,%4")
+            .arg(i % 28 + 1, 2, 10, QLatin1Char('0'))
+            .arg(i)
+            .arg(i * 3)
+            .arg(1000 - i * 3));
+    input.BodyLines.append(i);
+  }
+  TCSVConfig config;
+  ResetCSVConfig(config);
+  config.CFieldSeparator = QLatin1Char(',');
+  config.DateField = QStringLiteral("Posted");
+  config.MemoField = QStringLiteral("Text");
+  config.AmountField = QStringLiteral("Value");
+  config.NameField = QStringLiteral("Payee");
+  config.ReferenceField = QStringLiteral("Ref");
+  config.BalanceField = QStringLiteral("Booking balance"); // shown as missing
+  TfmCSVMapper dialog(input, config, QStringLiteral("Mapping1"), services, parent);
+  dialog.show();
+  return SaveWidget(&dialog, file);
+}
+
+// The right panel with three accounts, the rename page with about thirty
+// rules and the open profile box with three profiles.
+bool ShootMappingState(TfmMain &window, const std::function<QString(const QString &)> &out) {
+  TConversionWorkflow &w = window.Workflow();
+  QString text = QStringLiteral("Date\tDescription\tAmount\tAccount\n");
+  const char *const accounts[] = {"Checking 4711", "Savings 0815", "Visa 1234"};
+  for (int i = 0; i < 12; ++i)
+    text += QStringLiteral("2024-03-%1\tPayment %2\t-%3.00\t%4\n")
+                .arg(i + 1, 2, 10, QLatin1Char('0'))
+                .arg(i)
+                .arg(10 + i)
+                .arg(QLatin1String(accounts[i % 3]));
+  w.LoadClipboardText(text);
+  for (int i = 0; i < 12; ++i) {
+    w.renameTables.Payee.append(QStringLiteral("SHOP %1*=Shop %1").arg(i));
+    w.renameTables.PayeeCategory.append(QStringLiteral("Payee %1=Groceries").arg(i));
+  }
+  for (int i = 0; i < 6; ++i)
+    w.renameTables.Category.append(QStringLiteral("Cat %1=Household:Cat %1").arg(i));
+  window.ShowMappingState();
+  auto *right = window.findChild<QScrollArea *>(QStringLiteral("paRight"));
+  bool ok = SaveWidget(right, out(QStringLiteral("right-panel-accounts")));
+  auto *tabs = window.findChild<QTabWidget *>(QStringLiteral("pcMain"));
+  tabs->setCurrentIndex(2);
+  ok = SaveWidget(&window, out(QStringLiteral("rename-tables"))) && ok;
+  tabs->setCurrentIndex(0);
+
+  TCSVConfig config;
+  ResetCSVConfig(config);
+  for (const char *name : {"Bank Checking", "Credit Card", "Savings"})
+    SaveCSVProfile(w.ProfilesFolder, QString::fromLatin1(name), config);
+  window.UpdateProfileList();
+  auto *profile = window.findChild<QComboBox *>(QStringLiteral("cbProfile"));
+  profile->showPopup();
+  ok = SaveScreenArea(&window, out(QStringLiteral("profile-box"))) && ok;
+  profile->hidePopup();
+  return ok;
+}
+
 } // namespace
 
 int main(int argc, char **argv) {
@@ -97,6 +168,11 @@ int main(int argc, char **argv) {
   Settle(600);
 
   bool ok = SaveWidget(&window, out(QStringLiteral("main-%1-%2").arg(language, tag)));
+  if ((tag == QLatin1String("1x") && language != QLatin1String("ru")) ||
+      (tag == QLatin1String("2x") && language == QLatin1String("en")))
+    ok = ShootMappingDialog(&window, services,
+                            out(QStringLiteral("mapping-dialog-%1-%2").arg(language, tag))) &&
+         ok;
   if (tag == QLatin1String("1x") && language == QLatin1String("en")) {
     std::unique_ptr<QDialog> notice(TConverterFirstNotice::Create(&window, services));
     notice->show();
@@ -123,6 +199,8 @@ int main(int argc, char **argv) {
     currency->showPopup();
     ok = SaveScreenArea(&window, out(QStringLiteral("currency-list")), currency->width() * 2) && ok;
     currency->hidePopup();
+
+    ok = ShootMappingState(window, out) && ok;
   }
   window.hide();
   return ok ? 0 : 1;
