@@ -593,6 +593,8 @@ QWidget *TfmMain::BuildCentre() {
 
   FTabChain.insert(FTabChain.end(), {pcMain, lvImport, btCheckAmountSign, btUncheckAmountSign,
                                      btChangeAmountSign, cbShowDateFormat, btConvert});
+  for (QWidget *c : paRenameTables->TabOrder())
+    FTabChain.push_back(c);
 
   AddCaption(10015, QStringLiteral("Transactions"), kNoMnemonic,
              [this](const QString &t) { pcMain->setTabText(0, t); });

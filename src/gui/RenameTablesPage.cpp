@@ -221,6 +221,13 @@ TRenameTablesPage::TRenameTablesPage(TRenameTables &tables, QWidget *parent)
   });
 }
 
+QList<QWidget *> TRenameTablesPage::TabOrder() const {
+  QList<QWidget *> order;
+  for (int t = 0; t < 3; ++t)
+    order << FFilters[t] << FAdd[t] << FRemove[t];
+  return order;
+}
+
 void TRenameTablesPage::Refresh() {
   for (TRenameTableModel *m : FModels) {
     m->Refresh();

@@ -75,6 +75,9 @@ public:
   QPushButton *AddButton(int table) const { return FAdd[table]; }
   QPushButton *RemoveButton(int table) const { return FRemove[table]; }
   QLabel *Notice() const { return FNotice; }
+  // The page's filter boxes and buttons in reading order (for the window's
+  // Tab order; each table follows its buttons in the page's own chain).
+  QList<QWidget *> TabOrder() const;
 
 signals:
   // Leaving a table after a change: the rules must run again.
