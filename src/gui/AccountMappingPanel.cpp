@@ -140,8 +140,8 @@ TAccountMappingPanel::TAccountMappingPanel(TAccountMapping &mapping, QWidget *pa
   FView->verticalHeader()->setVisible(false);
   FView->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
   FView->verticalHeader()->setDefaultSectionSize(FView->fontMetrics().height() + 8);
-  FView->horizontalHeader()->setSectionResizeMode(QHeaderView::Interactive);
-  FView->horizontalHeader()->setStretchLastSection(true);
+  FView->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
+  FView->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   FView->setWordWrap(false);
   layout->addWidget(FView);
   Refresh();
@@ -153,6 +153,5 @@ void TAccountMappingPanel::Refresh() {
   // Compact: as high as its rows, up to eight of them, then it scrolls.
   const int rowHeight = FView->verticalHeader()->defaultSectionSize();
   FView->setFixedHeight(FView->horizontalHeader()->sizeHint().height() +
-                        rowHeight * qBound(1, rows, 8) + 2 * FView->frameWidth());
-  FView->resizeColumnToContents(TAccountMappingModel::kLabelColumn);
+                        rowHeight * qBound(1, rows, 8) + 2 * FView->frameWidth() + 2);
 }

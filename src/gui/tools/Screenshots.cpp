@@ -115,6 +115,16 @@ bool ShootMappingState(TfmMain &window, const std::function<QString(const QStrin
                 .arg(i)
                 .arg(10 + i)
                 .arg(QLatin1String(accounts[i % 3]));
+  // A profile that reads the account column (detection does not look for one).
+  TCSVConfig config;
+  ResetCSVConfig(config);
+  config.CFieldSeparator = QLatin1Char('\t');
+  config.DateField = QStringLiteral("Date");
+  config.MemoField = QStringLiteral("Description");
+  config.AmountField = QStringLiteral("Amount");
+  config.AccountField = QStringLiteral("Account");
+  SaveCSVProfile(w.ProfilesFolder, QStringLiteral("Bank Checking"), config);
+  w.SelectedProfile = QStringLiteral("Bank Checking");
   w.LoadClipboardText(text);
   for (int i = 0; i < 12; ++i) {
     w.renameTables.Payee.append(QStringLiteral("SHOP %1*=Shop %1").arg(i));
@@ -130,9 +140,8 @@ bool ShootMappingState(TfmMain &window, const std::function<QString(const QStrin
   ok = SaveWidget(&window, out(QStringLiteral("rename-tables"))) && ok;
   tabs->setCurrentIndex(0);
 
-  TCSVConfig config;
   ResetCSVConfig(config);
-  for (const char *name : {"Bank Checking", "Credit Card", "Savings"})
+  for (const char *name : {"Credit Card", "Savings"})
     SaveCSVProfile(w.ProfilesFolder, QString::fromLatin1(name), config);
   window.UpdateProfileList();
   auto *profile = window.findChild<QComboBox *>(QStringLiteral("cbProfile"));
