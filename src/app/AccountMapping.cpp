@@ -198,6 +198,7 @@ void FillPayeeCategoryMapping(const QList<TParsedTransaction *> &transactions,
 
 void TAccountMapping::Clear() {
   FGroups.clear();
+  FIndexByAccount.clear();
 }
 
 namespace {
@@ -225,11 +226,7 @@ bool HasLabelKeys(const QStringList &lines) {
 } // namespace
 
 int TAccountMapping::IndexOf(const TParsedAccount *a) const {
-  for (int i = 0; i < FGroups.size(); ++i) {
-    if (FGroups.at(i).Account == a)
-      return i;
-  }
-  return -1;
+  return FIndexByAccount.value(a, -1);
 }
 
 void TAccountMapping::UpdateAccountMapping(const QList<TParsedTransaction *> &transactions,
@@ -331,6 +328,7 @@ int TAccountMapping::AddAccountMapping(TParsedAccount *a, const TCSVConfig &prof
   g.AccountID = id;
   a->SetTargetAccountID(id);
 
+  FIndexByAccount.insert(a, n);
   FGroups.append(g);
   return n;
 }

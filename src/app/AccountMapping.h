@@ -9,6 +9,7 @@
 // without regard to case.
 #pragma once
 
+#include <QHash>
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -115,4 +116,7 @@ public:
 
 private:
   QList<TMappedAccount> FGroups;
+  // Group index by account: a mis-mapped account column may make one
+  // account per row.
+  QHash<const TParsedAccount *, int> FIndexByAccount;
 };

@@ -246,14 +246,14 @@ bool TConversionWorkflow::LoadClipboardText(const QString &text) {
 
 int TConversionWorkflow::ParseLines(QStringList &lines, const QString &label) {
   TStageClock clock(timings.Convert);
-  TRowCallback rowCallback;
-  if (OnTableRow) {
-    rowCallback = [this](int rowIndex, const QStringList &, const QString &, const TCSVConfig &,
-                         const QStringList &cells) {
+  BodyLines.clear();
+  const TRowCallback rowCallback = [this](int rowIndex, const QStringList &, const QString &,
+                                          const TCSVConfig &, const QStringList &cells) {
+    BodyLines.append(rowIndex);
+    if (OnTableRow)
       OnTableRow(rowIndex, cells);
-      return false;
-    };
-  }
+    return false;
+  };
   THeaderCallback headerCallback;
   if (OnTableHeader)
     headerCallback = [this](const QStringList &names) { OnTableHeader(names); };
@@ -262,6 +262,7 @@ int TConversionWorkflow::ParseLines(QStringList &lines, const QString &label) {
   const int found =
       ParseCSVLines(lines, conf, &names, label, rowCallback, headerCallback, &transactions, &stats);
   FLastSummaryRowsSkipped = stats.SummaryRowsSkipped;
+  ParsedLines = lines;
   return found;
 }
 
@@ -364,6 +365,8 @@ void TConversionWorkflow::ClearListView() {
   FallenBackSources.clear();
   SummaryRowsSkipped = 0;
   FSignChanged.clear();
+  ParsedLines.clear();
+  BodyLines.clear();
   accountMapping.Clear();
   ResetConversionState();
   ApplyProcessWideOptions();

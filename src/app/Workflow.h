@@ -72,6 +72,10 @@ public:
   QString FileName;
   // The help text shown after a load.
   QString HelpText;
+  // The table of the last parse (as split into lines) and the indices of its
+  // body rows: the mapping dialog previews them without walking the lines.
+  QStringList ParsedLines;
+  QList<int> BodyLines;
   // Sources since the last clearing that the selected profile did not fit,
   // so that their columns were detected automatically.
   QStringList FallenBackSources;

@@ -3,12 +3,16 @@
 #include "app/AppTexts.h"
 #include "app/CommandLine.h"
 #include "app/WorkflowOptions.h"
+#include "gui/AccountMappingPanel.h"
 #include "gui/ConvertCommand.h"
 #include "gui/DesktopServices.h"
 #include "gui/FiDirDialog.h"
 #include "gui/FirstNotice.h"
 #include "gui/MainTexts.h"
+#include "gui/MappingDialog.h"
+#include "gui/MappingTexts.h"
 #include "gui/Mnemonics.h"
+#include "gui/RenameTablesPage.h"
 #include "gui/WindowGeometry.h"
 #include "import/CSVConfig.h"
 #include "import/HintHelper.h"
@@ -586,33 +590,22 @@ QWidget *TfmMain::BuildCentre() {
   tsMapping = new QWidget;
   tsMapping->setObjectName(QStringLiteral("tsMapping"));
   auto *map = new QVBoxLayout(tsMapping);
-  spMapping = new QSplitter(Qt::Vertical, tsMapping);
-  spMapping->setObjectName(QStringLiteral("spMapping"));
-  spMapping->setChildrenCollapsible(false);
-  auto makeTable = [this](const QString &name) {
-    auto *t = new QTableWidget(0, 2, spMapping);
-    t->setObjectName(name);
-    t->horizontalHeader()->setStretchLastSection(true);
-    t->verticalHeader()->setVisible(false);
-    spMapping->addWidget(t);
-    return t;
-  };
-  tbPayeeMapping = makeTable(QStringLiteral("tbPayeeMapping"));
-  tbPayeeCategoryMapping = makeTable(QStringLiteral("tbPayeeCategoryMapping"));
-  tbCategoryMapping = makeTable(QStringLiteral("tbCategoryMapping"));
-  spMapping->setStretchFactor(0, 0);
-  spMapping->setStretchFactor(1, 1);
-  spMapping->setStretchFactor(2, 0);
-  connect(spMapping, &QSplitter::splitterMoved, this, [this] {
-    const QList<int> sizes = spMapping->sizes();
-    FPayeeTableHeight = sizes.value(0);
-    FCategoryTableHeight = sizes.value(2);
+  paRenameTables = new TRenameTablesPage(FWorkflow.renameTables, tsMapping);
+  connect(paRenameTables, &TRenameTablesPage::HeightsChanged, this, [this] {
+    FPayeeTableHeight = paRenameTables->PayeeHeight();
+    FCategoryTableHeight = paRenameTables->CategoryHeight();
   });
-  map->addWidget(spMapping);
+  connect(paRenameTables, &TRenameTablesPage::RulesChanged, this, [this] {
+    if (!FWorkflow.transactions.isEmpty())
+      FWorkflow.RebuildTransactionList();
+  });
+  map->addWidget(paRenameTables);
   pcMain->addTab(tsMapping, QString());
 
   FTabChain.insert(FTabChain.end(), {pcMain, lvImport, btCheckAmountSign, btUncheckAmountSign,
                                      btChangeAmountSign, cbShowDateFormat, btConvert});
+  for (QWidget *c : paRenameTables->TabOrder())
+    FTabChain.push_back(c);
 
   AddCaption(10015, QStringLiteral("Transactions"), kNoMnemonic,
              [this](const QString &t) { pcMain->setTabText(0, t); });
@@ -620,6 +613,19 @@ QWidget *TfmMain::BuildCentre() {
              [this](const QString &t) { pcMain->setTabText(1, t); });
   AddCaption(10411, QStringLiteral("Payee and Category Mapping"), kNoMnemonic,
              [this](const QString &t) { pcMain->setTabText(2, t); });
+  static const char *const kRenameTexts[] = {
+      "Input Payee",
+      "Output Payee",
+      "Output Category",
+      "Input Category",
+      "Add",
+      "Remove",
+      "Filter",
+      "Press Insert or Down Arrow button to add a line. Supported forms for \"Input\": Payee, "
+      "Payee*, *Payee, *Payee*"};
+  for (int i = 0; i < 8; ++i)
+    AddCaption(kTextRenameFirst + i, QString::fromUtf8(kRenameTexts[i]), kNoMnemonic,
+               [this, i](const QString &t) { paRenameTables->SetText(i, t); });
   AddCaption(10100, QStringLiteral("Table View"), kNoMnemonic,
              [this](const QString &t) { pcSource->setTabText(0, t); });
   AddCaption(10101, QStringLiteral("Raw View"), kNoMnemonic,
@@ -682,6 +688,8 @@ QWidget *TfmMain::BuildRightPanel() {
   laMapAccounts = new QLabel(paAccountMapping);
   laMapAccounts->setObjectName(QStringLiteral("laMapAccounts"));
   am->addWidget(laMapAccounts);
+  paAccountTable = new TAccountMappingPanel(FWorkflow.accountMapping, paAccountMapping);
+  am->addWidget(paAccountTable);
   // The account rows appear here once a statement is loaded.
   paAccountMapping->setVisible(false);
   col->addWidget(paAccountMapping);
@@ -851,6 +859,12 @@ QWidget *TfmMain::BuildRightPanel() {
 
   AddCaption(10412, QStringLiteral("Target:"), kScopeWindow,
              [this](const QString &t) { laTarget->setText(t); });
+  AddCaption(
+      kTextAccountIDColumn, QStringLiteral("Account ID"), kNoMnemonic,
+      [this](const QString &t) { paAccountTable->Model()->setHeaderData(1, Qt::Horizontal, t); });
+  AddCaption(10070, QStringLiteral("Account Type"), kNoMnemonic, [this](const QString &t) {
+    paAccountTable->Model()->setHeaderData(2, Qt::Horizontal, t);
+  });
   AddCaption(kTextMapAccounts, QStringLiteral("Map Accounts:"), kNoMnemonic,
              [this](const QString &t) { laMapAccounts->setText(t); });
   AddCaption(10414, QStringLiteral("Decimals"), kNoMnemonic,
@@ -1047,7 +1061,8 @@ void TfmMain::ShowOptions(const TWorkflowOptions &o) {
 
   FPayeeTableHeight = o.PayeeMappingHeight;
   FCategoryTableHeight = o.CategoryMappingHeight;
-  spMapping->setSizes({FPayeeTableHeight, 200, FCategoryTableHeight});
+  paRenameTables->SetHeights(FPayeeTableHeight, FCategoryTableHeight);
+  paRenameTables->Refresh();
   FShowingOptions = false;
   UpdateBankIDFlag();
   OptionsChanged();
@@ -1117,6 +1132,56 @@ void TfmMain::ConnectOptionSignals() {
   connect(rbComma, &QRadioButton::toggled, this, changed);
   connect(edBalance, &QLineEdit::textChanged, this, changed);
   connect(edFileName, &QLineEdit::textChanged, this, changed);
+
+  // The payee and memo options settle every listed transaction again;
+  // check marks stay.
+  for (QCheckBox *c : {ckSwitchPayeeMemoDuplicate, ckMemoFromNameDuplicate, ckAllowEmptyName,
+                       ckUniqueDeterministicReference})
+    connect(c, &QCheckBox::toggled, this, [this] {
+      if (FShowingOptions || FWorkflow.transactions.isEmpty())
+        return;
+      FWorkflow.RebuildTransactionList();
+      ShowMappingState();
+    });
+
+  // The profile box parses what is loaded again with the chosen profile.
+  connect(cbProfile, &QComboBox::currentIndexChanged, this, [this] {
+    if (FShowingOptions)
+      return;
+    if (FWorkflow.Sources.isEmpty())
+      return;
+    FWorkflow.SelectProfile(FWorkflow.options.CurrentProfile);
+    ShowMappingState();
+  });
+  connect(btReviewMapping, &QPushButton::clicked, this, [this] {
+    OptionsChanged();
+    QString notice;
+    if (!ReviewMapping(this, FServices, FWorkflow, cbBankID->lineEdit()->validator(),
+                       cbBranchID->lineEdit()->validator(), &notice))
+      return;
+    UpdateProfileList();
+    const int at = cbProfile->findText(FWorkflow.SelectedProfileName());
+    const QSignalBlocker blocker(cbProfile);
+    if (at > 0)
+      cbProfile->setCurrentIndex(at);
+    if (!FWorkflow.conf.OutputBankID.isEmpty())
+      cbBankID->setCurrentText(FWorkflow.conf.OutputBankID);
+    if (!FWorkflow.conf.OutputBranchID.isEmpty())
+      cbBranchID->setCurrentText(FWorkflow.conf.OutputBranchID);
+    const int currency = cbCurrency->findData(FWorkflow.conf.OutputCurrency);
+    if (!FWorkflow.conf.OutputCurrency.isEmpty() && currency >= 0)
+      cbCurrency->setCurrentIndex(currency);
+    if (!notice.isEmpty())
+      laHelp->setText(notice);
+    ShowMappingState();
+  });
+}
+
+void TfmMain::ShowMappingState() {
+  btReviewMapping->setEnabled(!FWorkflow.LoadList.isEmpty());
+  paAccountTable->Refresh();
+  paAccountMapping->setVisible(!FWorkflow.accountMapping.Groups().isEmpty());
+  paRenameTables->Refresh();
 }
 
 void TfmMain::SetINTUBIDSupports(const QString &supports) {
@@ -1146,6 +1211,8 @@ void TfmMain::AddINTUBIDHistory() {
 bool TfmMain::SaveSettings() {
   OptionsChanged();
   FWorkflow.CollectOptions();
+  // Collecting removed the incomplete rules.
+  paRenameTables->Refresh();
   TWorkflowOptions o = FWorkflow.options;
   const QRect g = normalGeometry();
   o.FormLeft = g.left();

@@ -38,6 +38,8 @@ class TParsedTransaction;
 class TRawLinesModel;
 class TSourceTableModel;
 class TTransactionModel;
+class TAccountMappingPanel;
+class TRenameTablesPage;
 
 class TfmMain : public QMainWindow, public ITranslatable {
   Q_OBJECT
@@ -119,6 +121,13 @@ public:
   // Copy: the selected rows as tab-separated lines.
   QString SelectedRowsText() const;
   void CopySelected();
+  // Shows the account mapping and the rename tables as the last parse left
+  // them (after every load and reload).
+  void ShowMappingState();
+  // Refills the profile box: "[auto]", then the saved profiles.
+  void UpdateProfileList();
+  TAccountMappingPanel *AccountMappingPanel() const { return paAccountTable; }
+  TRenameTablesPage *RenameTablesPage() const { return paRenameTables; }
 
 protected:
   void closeEvent(QCloseEvent *event) override;
@@ -225,10 +234,7 @@ private:
   QTableView *tbTableView = nullptr;
   QListView *meRawView = nullptr;
   QWidget *tsMapping = nullptr;
-  QSplitter *spMapping = nullptr;
-  QTableWidget *tbPayeeMapping = nullptr;
-  QTableWidget *tbPayeeCategoryMapping = nullptr;
-  QTableWidget *tbCategoryMapping = nullptr;
+  TRenameTablesPage *paRenameTables = nullptr;
 
   // --- Right panel ---
   QScrollArea *paRight = nullptr;
@@ -236,6 +242,7 @@ private:
   QComboBox *cbTarget = nullptr;
   QWidget *paAccountMapping = nullptr;
   QLabel *laMapAccounts = nullptr;
+  TAccountMappingPanel *paAccountTable = nullptr;
   QGroupBox *gbDecimals = nullptr;
   QRadioButton *rbDot = nullptr;
   QRadioButton *rbComma = nullptr;
@@ -284,7 +291,6 @@ private:
 
   void OpenSettings();
   void RestoreGeometry(const TWorkflowOptions &o);
-  void UpdateProfileList();
   void OptionsChanged();
   void SetINTUBIDSupports(const QString &supports);
   void UpdateBankIDFlag();

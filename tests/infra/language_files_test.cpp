@@ -53,13 +53,14 @@ TEST_P(BuiltInLanguageTest, MatchesEnglishEntries) {
   const TLanguageFileContent content = ParseLanguageFile(lines);
   const TLanguageFileContent english = ParseLanguageFile(ResourceLines(QStringLiteral("en")));
 
-  // Exactly the sections credits, TfmMain and TfmFiDir; nothing before them.
+  // Exactly the sections credits, TfmMain, TfmFiDir and TfmCSVMapper;
+  // nothing before them.
   QStringList names;
   for (const TLanguageSection &s : content)
     names.append(s.Name);
-  EXPECT_EQ(names, QStringList({"credits", "TfmMain", "TfmFiDir"}));
+  EXPECT_EQ(names, QStringList({"credits", "TfmMain", "TfmFiDir", "TfmCSVMapper"}));
 
-  for (const char *section : {"TfmMain", "TfmFiDir"}) {
+  for (const char *section : {"TfmMain", "TfmFiDir", "TfmCSVMapper"}) {
     const auto own = Entries(content, QLatin1String(section));
     const auto base = Entries(english, QLatin1String(section));
     ASSERT_EQ(own.size(), base.size()) << section;

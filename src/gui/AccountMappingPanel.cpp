@@ -1,0 +1,157 @@
+#include "gui/AccountMappingPanel.h"
+
+#include "app/AccountMapping.h"
+
+#include <QComboBox>
+#include <QHeaderView>
+#include <QStyledItemDelegate>
+#include <QTableView>
+#include <QVBoxLayout>
+
+namespace {
+
+// A drop-down editor: editable with the remembered account numbers in the
+// Account ID column, a fixed list of the OFX types in the Account Type one.
+class TAccountMappingDelegate : public QStyledItemDelegate {
+public:
+  using QStyledItemDelegate::QStyledItemDelegate;
+
+  QWidget *createEditor(QWidget *parent, const QStyleOptionViewItem &,
+                        const QModelIndex &index) const override {
+    const auto *model = qobject_cast<const TAccountMappingModel *>(index.model());
+    if (!model)
+      return nullptr;
+    auto *box = new QComboBox(parent);
+    const TMappedAccount &g = model->Mapping().Groups().at(index.row());
+    if (index.column() == TAccountMappingModel::kAccountIDColumn) {
+      box->setEditable(true);
+      box->setInsertPolicy(QComboBox::NoInsert);
+      box->addItems(model->Mapping().MemorizedAccounts);
+    } else {
+      box->addItems(g.TypeItems);
+      box->setMaxVisibleItems(10);
+    }
+    return box;
+  }
+  void setEditorData(QWidget *editor, const QModelIndex &index) const override {
+    auto *box = static_cast<QComboBox *>(editor);
+    const QString text = index.data(Qt::EditRole).toString();
+    if (box->isEditable()) {
+      box->setCurrentText(text);
+    } else {
+      box->setCurrentIndex(qMax(0, box->findText(text)));
+    }
+  }
+  void setModelData(QWidget *editor, QAbstractItemModel *model,
+                    const QModelIndex &index) const override {
+    model->setData(index, static_cast<QComboBox *>(editor)->currentText(), Qt::EditRole);
+  }
+};
+
+} // namespace
+
+TAccountMappingModel::TAccountMappingModel(TAccountMapping &mapping, QObject *parent)
+    : QAbstractTableModel(parent),
+      FMapping(mapping), FHeaders{QString(), QStringLiteral("Account ID"),
+                                  QStringLiteral("Account Type")} {}
+
+void TAccountMappingModel::Refresh() {
+  beginResetModel();
+  endResetModel();
+}
+
+bool TAccountMappingModel::setHeaderData(int section, Qt::Orientation orientation,
+                                         const QVariant &value, int role) {
+  if (orientation != Qt::Horizontal || section < 0 || section >= kColumnCount ||
+      (role != Qt::EditRole && role != Qt::DisplayRole))
+    return false;
+  while (FHeaders.size() < kColumnCount)
+    FHeaders.append(QString());
+  FHeaders[section] = value.toString();
+  emit headerDataChanged(Qt::Horizontal, section, section);
+  return true;
+}
+
+int TAccountMappingModel::rowCount(const QModelIndex &parent) const {
+  return parent.isValid() ? 0 : static_cast<int>(FMapping.Groups().size());
+}
+
+int TAccountMappingModel::columnCount(const QModelIndex &parent) const {
+  return parent.isValid() ? 0 : kColumnCount;
+}
+
+QVariant TAccountMappingModel::data(const QModelIndex &index, int role) const {
+  if (!index.isValid() || index.row() >= FMapping.Groups().size())
+    return {};
+  if (role != Qt::DisplayRole && role != Qt::EditRole && role != Qt::ToolTipRole)
+    return {};
+  const TMappedAccount &g = FMapping.Groups().at(index.row());
+  switch (index.column()) {
+  case kLabelColumn:
+    return g.Caption;
+  case kAccountIDColumn:
+    return g.AccountID;
+  case kAccountTypeColumn:
+    return g.AccountType;
+  default:
+    return {};
+  }
+}
+
+QVariant TAccountMappingModel::headerData(int section, Qt::Orientation orientation,
+                                          int role) const {
+  if (role != Qt::DisplayRole || orientation != Qt::Horizontal)
+    return {};
+  return FHeaders.value(section);
+}
+
+Qt::ItemFlags TAccountMappingModel::flags(const QModelIndex &index) const {
+  Qt::ItemFlags f = QAbstractTableModel::flags(index);
+  if (index.isValid() && index.column() != kLabelColumn)
+    f |= Qt::ItemIsEditable;
+  return f;
+}
+
+bool TAccountMappingModel::setData(const QModelIndex &index, const QVariant &value, int role) {
+  if (role != Qt::EditRole || !index.isValid() || index.row() >= FMapping.Groups().size())
+    return false;
+  if (index.column() == kAccountIDColumn)
+    FMapping.MappingAccountChange(index.row(), value.toString());
+  else if (index.column() == kAccountTypeColumn)
+    FMapping.MappingAccountTypeChange(index.row(), value.toString());
+  else
+    return false;
+  emit dataChanged(index, index);
+  return true;
+}
+
+TAccountMappingPanel::TAccountMappingPanel(TAccountMapping &mapping, QWidget *parent)
+    : QWidget(parent) {
+  setObjectName(QStringLiteral("paAccountMappingTable"));
+  auto *layout = new QVBoxLayout(this);
+  layout->setContentsMargins(0, 0, 0, 0);
+  FView = new QTableView(this);
+  FView->setObjectName(QStringLiteral("tvAccountMapping"));
+  FModel = new TAccountMappingModel(mapping, FView);
+  FView->setModel(FModel);
+  FView->setItemDelegate(new TAccountMappingDelegate(FView));
+  FView->setEditTriggers(QAbstractItemView::AllEditTriggers);
+  FView->setSelectionMode(QAbstractItemView::SingleSelection);
+  FView->verticalHeader()->setVisible(false);
+  FView->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+  FView->verticalHeader()->setDefaultSectionSize(FView->fontMetrics().height() + 8);
+  FView->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
+  FView->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  FView->setWordWrap(false);
+  layout->addWidget(FView);
+  Refresh();
+}
+
+void TAccountMappingPanel::Refresh() {
+  FModel->Refresh();
+  const int rows = FModel->rowCount();
+  // Compact: as high as its rows, up to eight of them, then it scrolls.
+  const int rowHeight = FView->verticalHeader()->defaultSectionSize();
+  FView->setFixedHeight(FView->horizontalHeader()->sizeHint().height() +
+                        rowHeight * qBound(1, rows, 8) + 2 * FView->frameWidth() + 2);
+}

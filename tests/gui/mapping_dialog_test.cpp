@@ -1,0 +1,305 @@
+// The mapping dialog and the Review Mapping flow: role rows by role id in any
+// language, the "as detected" output entries, Cancel, the profile-name rule,
+// the question before replacing another profile, a failed save and the
+// notice when the saved mapping finds nothing.
+#include "gui/DesktopServices.h"
+#include "gui/MappingDialog.h"
+
+#include "app/Workflow.h"
+#include "infra/Translator.h"
+
+#include "TestUtil.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTableView>
+#include <QTemporaryDir>
+#include <QTimer>
+
+#include <functional>
+
+namespace {
+
+class TMapperServices : public IDesktopServices {
+public:
+  QStringList Messages;
+  QMessageBox::StandardButton Answer = QMessageBox::Yes;
+
+  QMessageBox::StandardButton ShowMessage(QWidget *, QMessageBox::Icon, const QString &text,
+                                          QMessageBox::StandardButtons) override {
+    Messages.append(text);
+    return Answer;
+  }
+  void ShowAbout(QWidget *, const QString &, const QString &) override {}
+  QStringList GetOpenFileNames(QWidget *, const QString &, const QString &,
+                               const QString &) override {
+    return {};
+  }
+  QString GetSaveFileName(QWidget *, const QString &, const QString &, const QString &) override {
+    return {};
+  }
+  bool OpenDocument(const QString &) override { return true; }
+  void ShowFirstRunNotice(QWidget *) override {}
+};
+
+const QStringList kColumns{"Posted", "Text", "Value", "Out",  "In", "Payee",
+                           "Doc",    "Ref",  "Kind",  "Acct", "DC", "Saldo"};
+
+TMapperInput TwelveColumnTable(const QString &folder = QString()) {
+  TMapperInput input;
+  input.Lines = {kColumns.join(QLatin1Char(',')),
+                 QStringLiteral("2024-01-02,Coffee,-3.5,,,Cafe,,,,,,10"),
+                 QStringLiteral("2024-01-03,Salary,1000,,,Firm,,,,,,1010")};
+  input.BodyLines = {1, 2};
+  input.ProfilesFolder = folder;
+  return input;
+}
+
+TCSVConfig Fresh() {
+  TCSVConfig c;
+  ResetCSVConfig(c);
+  c.CFieldSeparator = QLatin1Char(',');
+  return c;
+}
+
+// Runs action on the dialog once it is shown modally.
+void OnDialog(const std::function<void(TfmCSVMapper &)> &action) {
+  QTimer::singleShot(0, [action] {
+    auto *d = qobject_cast<TfmCSVMapper *>(QApplication::activeModalWidget());
+    ASSERT_NE(d, nullptr);
+    action(*d);
+  });
+}
+
+class MappingDialogTest : public ::testing::Test {
+protected:
+  void SetUp() override {
+    ASSERT_TRUE(FDir.isValid());
+    Folder = FDir.path() + QLatin1Char('/');
+  }
+  void TearDown() override { Translator().SetLanguage(QStringLiteral("default")); }
+
+  QTemporaryDir FDir;
+  QString Folder;
+  TMapperServices Services;
+};
+
+TEST_F(MappingDialogTest, EveryRoleRowWritesItsOwnFieldEvenWithEqualCaptions) {
+  // A language in which "Amount" and "Balance" read the same.
+  QFile lang(Folder + QStringLiteral("xx.lng"));
+  ASSERT_TRUE(lang.open(QIODevice::WriteOnly));
+  lang.write("[TfmMain]\n10022=Betrag\n10068=Betrag\n[TfmCSVMapper]\n12009=Sichern\n");
+  lang.close();
+  Translator().AddPath(Folder);
+  Translator().SetLanguage(QStringLiteral("xx"));
+
+  TfmCSVMapper dialog(TwelveColumnTable(), Fresh(), QStringLiteral("Bank"), Services);
+  EXPECT_EQ(dialog.SaveButton()->text(), QStringLiteral("Sichern"));
+  // Row i takes column i + 1 (the last row the first column).
+  for (qsizetype i = 0; i < qsizetype(kMappingDialogRoles.size()); ++i) {
+    QComboBox *box = dialog.RoleBox(kMappingDialogRoles[i]);
+    ASSERT_NE(box, nullptr);
+    box->setCurrentIndex(box->findText(kColumns[(i + 1) % kColumns.size()]));
+  }
+  TCSVConfig config = Fresh();
+  QString name;
+  dialog.ReadBack(config, name);
+  for (qsizetype i = 0; i < qsizetype(kMappingDialogRoles.size()); ++i)
+    EXPECT_EQ(ColumnOf(config, kMappingDialogRoles[i]), kColumns[(i + 1) % kColumns.size()])
+        << ColumnRoleProfileKey(kMappingDialogRoles[i]).toStdString();
+  EXPECT_EQ(name, QStringLiteral("Bank"));
+  EXPECT_EQ(config.BalanceField, QStringLiteral("Posted"));
+  EXPECT_EQ(config.AmountField, QStringLiteral("Out"));
+}
+
+TEST_F(MappingDialogTest, AsDetectedEntriesReadBackEmptyAndPreviewShowsBodyRows) {
+  TfmCSVMapper dialog(TwelveColumnTable(), Fresh(), QString(), Services);
+  EXPECT_EQ(dialog.AccountTypeBox()->currentText(), QStringLiteral("(as detected)"));
+  EXPECT_EQ(dialog.CurrencyBox()->currentText(), QStringLiteral("(as detected)"));
+  TCSVConfig config = Fresh();
+  config.OutputAccountOFXType = QStringLiteral("CHECKING");
+  config.OutputCurrency = QStringLiteral("USD");
+  QString name;
+  dialog.ReadBack(config, name);
+  EXPECT_TRUE(config.OutputAccountOFXType.isEmpty());
+  EXPECT_TRUE(config.OutputCurrency.isEmpty());
+
+  const QAbstractItemModel *preview = dialog.Preview()->model();
+  ASSERT_EQ(preview->rowCount(), 2);
+  ASSERT_EQ(preview->columnCount(), 12);
+  EXPECT_EQ(preview->headerData(5, Qt::Horizontal).toString(), QStringLiteral("Payee"));
+  EXPECT_EQ(preview->index(1, 1).data().toString(), QStringLiteral("Salary"));
+  EXPECT_EQ(preview->index(0, 11).data().toString(), QStringLiteral("10"));
+}
+
+TEST_F(MappingDialogTest, MissingColumnShownAndDropped) {
+  TCSVConfig config = Fresh();
+  config.DateField = QStringLiteral("Booking");
+  TfmCSVMapper dialog(TwelveColumnTable(), config, QStringLiteral("Bank"), Services);
+  EXPECT_TRUE(dialog.RoleBox(TColumnRole::Date)->currentText().contains(QStringLiteral("Booking")));
+  QString name;
+  dialog.ReadBack(config, name);
+  EXPECT_TRUE(config.DateField.isEmpty());
+}
+
+TEST_F(MappingDialogTest, CancelLeavesConfigAndName) {
+  TCSVConfig config = Fresh();
+  config.DateField = QStringLiteral("Posted");
+  QString name = QStringLiteral("Bank");
+  OnDialog([](TfmCSVMapper &d) {
+    d.RoleBox(TColumnRole::Date)->setCurrentIndex(0);
+    d.ProfileEdit()->setText(QStringLiteral("Other"));
+    d.reject();
+  });
+  EXPECT_FALSE(TfmCSVMapper::DoCSVMapping(nullptr, Services, TwelveColumnTable(), config, name));
+  EXPECT_EQ(config.DateField, QStringLiteral("Posted"));
+  EXPECT_EQ(name, QStringLiteral("Bank"));
+}
+
+TEST_F(MappingDialogTest, SaveReturnsTrimmedNameAndMapping) {
+  TCSVConfig config = Fresh();
+  QString name = QStringLiteral("Mapping1");
+  OnDialog([](TfmCSVMapper &d) {
+    d.RoleBox(TColumnRole::Memo)->setCurrentIndex(2);
+    d.ProfileEdit()->setText(QStringLiteral("  Bank 1 "));
+    d.SaveButton()->click();
+  });
+  EXPECT_TRUE(TfmCSVMapper::DoCSVMapping(nullptr, Services, TwelveColumnTable(), config, name));
+  EXPECT_EQ(config.MemoField, QStringLiteral("Text"));
+  EXPECT_EQ(name, QStringLiteral("Bank 1"));
+}
+
+struct NameCase {
+  const char *name;
+  QString text;
+  bool enabled;
+};
+
+class SaveEnableTest : public ::testing::TestWithParam<NameCase> {};
+
+TEST_P(SaveEnableTest, SaveEnabledOnlyForValidNameWithReason) {
+  TMapperServices services;
+  TfmCSVMapper dialog(TwelveColumnTable(), Fresh(), QStringLiteral("x"), services);
+  dialog.ProfileEdit()->setText(GetParam().text);
+  EXPECT_EQ(dialog.SaveButton()->isEnabled(), GetParam().enabled);
+  EXPECT_EQ(dialog.ProfileProblemLabel()->text().isEmpty(), GetParam().enabled);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Names, SaveEnableTest,
+    ::testing::Values(NameCase{"Empty", "", false}, NameCase{"Blanks", "  ", false},
+                      NameCase{"Slash", "a/b", false}, NameCase{"DotDot", "..", false},
+                      NameCase{"Tab", "a\tb", false}, NameCase{"Valid", "Bank 1", true}),
+    CaseName());
+
+TEST_F(MappingDialogTest, ReplacingAnotherProfileAsksFirst) {
+  ASSERT_TRUE(SaveCSVProfile(Folder, QStringLiteral("Bank"), Fresh()));
+  TMapperInput input = TwelveColumnTable(Folder);
+  input.CurrentProfile = QStringLiteral("Bank");
+  {
+    // The profile under review: no question.
+    TfmCSVMapper dialog(input, Fresh(), QStringLiteral("Bank"), Services);
+    dialog.Confirm();
+    EXPECT_EQ(dialog.result(), QDialog::Accepted);
+    EXPECT_TRUE(Services.Messages.isEmpty());
+  }
+  input.CurrentProfile.clear();
+  {
+    // Another existing profile (found ignoring case): asked, and No keeps the dialog.
+    Services.Answer = QMessageBox::No;
+    TfmCSVMapper dialog(input, Fresh(), QStringLiteral("BANK"), Services);
+    dialog.Confirm();
+    EXPECT_EQ(Services.Messages.size(), 1);
+    EXPECT_EQ(dialog.result(), QDialog::Rejected);
+    Services.Answer = QMessageBox::Yes;
+    dialog.Confirm();
+    EXPECT_EQ(dialog.result(), QDialog::Accepted);
+  }
+}
+
+class ReviewMappingTest : public MappingDialogTest {
+protected:
+  void Load(TConversionWorkflow &w, const QByteArray &text) {
+    const QString file = Folder + QStringLiteral("statement.csv");
+    QFile f(file);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(text);
+    f.close();
+    w.OnMessage = [this](TMessageKind, const QString &m) { WorkflowMessages.append(m); };
+    ASSERT_TRUE(w.LoadSourceFile(file));
+  }
+  QStringList WorkflowMessages;
+};
+
+const QByteArray kStatement = "Date,Description,Amount\n2024-01-02,Coffee,-3.50\n"
+                              "2024-01-03,Salary,1000.00\n2024-01-04,Rent,-500.00\n";
+
+TEST_F(ReviewMappingTest, SavedProfileIsSelectedAndReloaded) {
+  TConversionWorkflow w;
+  w.ProfilesFolder = Folder;
+  Load(w, kStatement);
+  ASSERT_EQ(w.transactions.size(), 3);
+  ASSERT_EQ(w.BodyLines.size(), 3);
+  OnDialog([](TfmCSVMapper &d) {
+    EXPECT_EQ(d.ProfileEdit()->text(), QStringLiteral("Mapping1"));
+    EXPECT_EQ(d.Preview()->model()->rowCount(), 3);
+    d.BankIDEdit()->setText(QStringLiteral("123456789"));
+    d.SaveButton()->click();
+  });
+  QString notice;
+  EXPECT_TRUE(ReviewMapping(nullptr, Services, w, nullptr, nullptr, &notice));
+  EXPECT_TRUE(QFile::exists(Folder + QStringLiteral("Mapping1.csvmap")));
+  EXPECT_EQ(w.SelectedProfileName(), QStringLiteral("Mapping1"));
+  EXPECT_EQ(w.options.CurrentProfile, QStringLiteral("Mapping1"));
+  EXPECT_EQ(w.options.BankID, QStringLiteral("123456789"));
+  EXPECT_EQ(w.transactions.size(), 3);
+  EXPECT_TRUE(notice.isEmpty());
+}
+
+TEST_F(ReviewMappingTest, MappingThatFindsNothingSaysSo) {
+  TConversionWorkflow w;
+  w.ProfilesFolder = Folder;
+  Load(w, kStatement);
+  OnDialog([](TfmCSVMapper &d) {
+    // Date and amount read from the text column: no row is usable.
+    for (const TColumnRole role : kMappingDialogRoles)
+      d.RoleBox(role)->setCurrentIndex(0);
+    d.RoleBox(TColumnRole::Date)->setCurrentIndex(2);
+    d.RoleBox(TColumnRole::Amount)->setCurrentIndex(2);
+    d.SaveButton()->click();
+  });
+  QString notice;
+  EXPECT_TRUE(ReviewMapping(nullptr, Services, w, nullptr, nullptr, &notice));
+  EXPECT_TRUE(notice.contains(QStringLiteral("Mapping1")))
+      << notice.toStdString() << WorkflowMessages.join(QLatin1Char('|')).toStdString() << " "
+      << w.FallenBackSources.size();
+  EXPECT_EQ(w.transactions.size(), 3);
+}
+
+TEST_F(ReviewMappingTest, FailedSaveSaysWhyAndDoesNotReload) {
+  TConversionWorkflow w;
+  QFile blocker(Folder + QStringLiteral("plain"));
+  ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+  blocker.close();
+  w.ProfilesFolder = Folder + QStringLiteral("plain/");
+  Load(w, kStatement);
+  const qsizetype loads = w.LoadList.size();
+  OnDialog([](TfmCSVMapper &d) {
+    d.ProfileEdit()->setText(QStringLiteral("Bank"));
+    d.SaveButton()->click();
+  });
+  EXPECT_FALSE(ReviewMapping(nullptr, Services, w, nullptr, nullptr));
+  ASSERT_EQ(Services.Messages.size(), 1);
+  EXPECT_TRUE(Services.Messages[0].startsWith(QStringLiteral("The mapping could not be saved: ")))
+      << Services.Messages[0].toStdString();
+  EXPECT_GT(Services.Messages[0].size(), 33);
+  EXPECT_TRUE(w.SelectedProfileName().isEmpty());
+  EXPECT_TRUE(w.options.CurrentProfile.isEmpty());
+  EXPECT_EQ(w.LoadList.size(), loads);
+}
+
+} // namespace

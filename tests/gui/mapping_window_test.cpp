@@ -1,0 +1,121 @@
+// The window's side of the mapping: the profile box lists profiles whatever
+// the letter case of their extension and reloads with the one chosen, and
+// Review Mapping saves, selects and reloads.
+#include "gui/AccountMappingPanel.h"
+#include "gui/DesktopServices.h"
+#include "gui/MainWindow.h"
+#include "gui/MappingDialog.h"
+
+#include "app/Workflow.h"
+#include "infra/SettingsHelper.h"
+#include "infra/Translator.h"
+#include "model/ParsedTransaction.h"
+
+#include "TestUtil.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QFile>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTableView>
+#include <QTemporaryDir>
+#include <QTimer>
+
+#include <memory>
+
+namespace {
+
+class TWindowServices : public IDesktopServices {
+public:
+  QStringList Messages;
+  QMessageBox::StandardButton ShowMessage(QWidget *, QMessageBox::Icon, const QString &text,
+                                          QMessageBox::StandardButtons) override {
+    Messages.append(text);
+    return QMessageBox::Yes;
+  }
+  void ShowAbout(QWidget *, const QString &, const QString &) override {}
+  QStringList GetOpenFileNames(QWidget *, const QString &, const QString &,
+                               const QString &) override {
+    return {};
+  }
+  QString GetSaveFileName(QWidget *, const QString &, const QString &, const QString &) override {
+    return {};
+  }
+  bool OpenDocument(const QString &) override { return true; }
+  void ShowFirstRunNotice(QWidget *) override {}
+};
+
+class MappingWindowTest : public ::testing::Test {
+protected:
+  void SetUp() override {
+    ASSERT_TRUE(FConfig.isValid());
+    qputenv("XDG_CONFIG_HOME", FConfig.path().toLocal8Bit());
+    Translator().SetLanguage(QStringLiteral("default"));
+    FWindow = std::make_unique<TfmMain>(FServices);
+    Statement = FConfig.path() + QStringLiteral("/statement.csv");
+    QFile f(Statement);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("Date,Description,Amount,Fee\n2024-01-02,Coffee,-3.50,-1.00\n"
+            "2024-01-03,Salary,1000.00,-2.00\n");
+  }
+  void TearDown() override {
+    FWindow.reset();
+    CloseStorage();
+  }
+  TConversionWorkflow &W() { return FWindow->Workflow(); }
+  QComboBox *Profiles() { return FWindow->findChild<QComboBox *>(QStringLiteral("cbProfile")); }
+
+  QTemporaryDir FConfig;
+  TWindowServices FServices;
+  std::unique_ptr<TfmMain> FWindow;
+  QString Statement;
+};
+
+TEST_F(MappingWindowTest, UpperCaseExtensionIsListedAndLoads) {
+  TCSVConfig fee;
+  ResetCSVConfig(fee);
+  fee.CFieldSeparator = QLatin1Char(',');
+  fee.DateField = QStringLiteral("Date");
+  fee.MemoField = QStringLiteral("Description");
+  fee.AmountField = QStringLiteral("Fee");
+  ASSERT_TRUE(WriteCSVProfileFile(W().ProfilesFolder + QStringLiteral("Bank.CSVMAP"), fee));
+  FWindow->UpdateProfileList();
+  ASSERT_EQ(Profiles()->count(), 2);
+  EXPECT_EQ(Profiles()->itemText(1), QStringLiteral("Bank"));
+
+  ASSERT_TRUE(W().LoadSourceFile(Statement));
+  ASSERT_EQ(W().transactions.size(), 2);
+  EXPECT_DOUBLE_EQ(W().transactions[0]->Amount(), -3.5);
+  Profiles()->setCurrentIndex(1);
+  EXPECT_EQ(W().SelectedProfileName(), QStringLiteral("Bank"));
+  ASSERT_EQ(W().transactions.size(), 2);
+  EXPECT_DOUBLE_EQ(W().transactions[0]->Amount(), -1.0);
+  EXPECT_TRUE(W().FallenBackSources.isEmpty());
+}
+
+TEST_F(MappingWindowTest, ReviewMappingSavesSelectsAndFillsOutputBoxes) {
+  ASSERT_TRUE(W().LoadSourceFile(Statement));
+  FWindow->ShowMappingState();
+  auto *review = FWindow->findChild<QPushButton *>(QStringLiteral("btReviewMapping"));
+  ASSERT_TRUE(review->isEnabled());
+  QTimer::singleShot(0, [] {
+    auto *d = qobject_cast<TfmCSVMapper *>(QApplication::activeModalWidget());
+    ASSERT_NE(d, nullptr);
+    d->RoleBox(TColumnRole::Amount)->setCurrentIndex(4); // "Fee"
+    d->BankIDEdit()->setText(QStringLiteral("12345"));
+    d->ProfileEdit()->setText(QStringLiteral("My Bank"));
+    d->SaveButton()->click();
+  });
+  review->click();
+  EXPECT_EQ(Profiles()->currentText(), QStringLiteral("My Bank"));
+  EXPECT_EQ(W().SelectedProfileName(), QStringLiteral("My Bank"));
+  EXPECT_EQ(W().options.CurrentProfile, QStringLiteral("My Bank"));
+  EXPECT_EQ(FWindow->findChild<QComboBox *>(QStringLiteral("cbBankID"))->currentText(),
+            QStringLiteral("12345"));
+  ASSERT_EQ(W().transactions.size(), 2);
+  EXPECT_DOUBLE_EQ(W().transactions[1]->Amount(), -2.0);
+  EXPECT_EQ(FWindow->AccountMappingPanel()->Model()->rowCount(), 1);
+}
+
+} // namespace
