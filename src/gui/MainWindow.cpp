@@ -13,6 +13,7 @@
 #include "gui/MappingTexts.h"
 #include "gui/Mnemonics.h"
 #include "gui/RenameTablesPage.h"
+#include "gui/TransactionModel.h"
 #include "gui/WindowGeometry.h"
 #include "import/CSVConfig.h"
 #include "import/HintHelper.h"
@@ -1141,18 +1142,10 @@ void TfmMain::ConnectOptionSignals() {
       if (FShowingOptions || FWorkflow.transactions.isEmpty())
         return;
       FWorkflow.RebuildTransactionList();
+      FListModel->CellsChanged();
       ShowMappingState();
     });
 
-  // The profile box parses what is loaded again with the chosen profile.
-  connect(cbProfile, &QComboBox::currentIndexChanged, this, [this] {
-    if (FShowingOptions)
-      return;
-    if (FWorkflow.Sources.isEmpty())
-      return;
-    FWorkflow.SelectProfile(FWorkflow.options.CurrentProfile);
-    ShowMappingState();
-  });
   connect(btReviewMapping, &QPushButton::clicked, this, [this] {
     OptionsChanged();
     QString notice;

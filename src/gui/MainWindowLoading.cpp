@@ -291,6 +291,7 @@ void TfmMain::ShowLoadResult() {
   if (!help.isEmpty())
     SetHint(help.join(QLatin1Char('\n')), true);
 
+  ShowMappingState();
   const bool loaded = !FWorkflow.Sources.isEmpty();
   btConvert->setEnabled(!FWorkflow.transactions.isEmpty());
   mnSave->setEnabled(!FWorkflow.transactions.isEmpty());
