@@ -52,15 +52,7 @@ struct TRowSpec {
 
 class ListModelTest : public ::testing::Test {
 protected:
-  void SetUp() override {
-    Regional() = TRegionalSettings::EnglishUS();
-    TParsedTransactionView::ResetDateFormats();
-  }
-  void TearDown() override {
-    qDeleteAll(FList);
-    ResetRegional();
-    TParsedTransactionView::ResetDateFormats();
-  }
+  void TearDown() override { qDeleteAll(FList); }
   void Add(const TRowSpec &r) {
     auto *t = new TParsedTransaction();
     t->SetRow(r.Row);
@@ -259,14 +251,12 @@ protected:
     ASSERT_TRUE(FConfig.isValid());
     qputenv("XDG_CONFIG_HOME", FConfig.path().toLocal8Bit());
     Translator().SetLanguage(QStringLiteral("default"));
-    Regional() = TRegionalSettings::EnglishUS();
     FWindow = std::make_unique<TfmMain>(FServices);
   }
   void TearDown() override {
     FWindow.reset();
     CloseStorage();
     Translator().SetLanguage(QStringLiteral("default"));
-    ResetRegional();
   }
   QString Write(const QString &name, const QByteArray &bytes) {
     const QString path = FData.filePath(name);

@@ -2,6 +2,8 @@
 
 #include "TestUtil.h"
 
+#include <vector>
+
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
@@ -261,7 +263,11 @@ TEST_P(FiDirFilterTest, KeepsRowsWhoseIdOrDescriptionContainsTheText) {
       "20002\tCaisse \u00E9pargne\tCA\tACTIVE\t&WEB-CONNECT", // 2
       "abc9\tTrust\tUS\tACTIVE\t&WEB-CONNECT CREDIT",         // 3
   });
-  EXPECT_EQ(FilterFiDirEntries(entries, GetParam().filter), GetParam().rows);
+  // Compared as vectors: Qt 6.4 compares two empty int lists with memcmp on
+  // null pointers, which the undefined-behaviour sanitizer reports.
+  const QList<int> rows = FilterFiDirEntries(entries, GetParam().filter);
+  EXPECT_EQ(std::vector<int>(rows.begin(), rows.end()),
+            std::vector<int>(GetParam().rows.begin(), GetParam().rows.end()));
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, FiDirFilterTest,
