@@ -142,7 +142,7 @@ private:
   struct TCaption {
     int Key;
     QString Current;
-    int Scope; // 0: no mnemonic
+    int Scope; // no mnemonic when 0
     std::function<void(const QString &)> Apply;
   };
 

@@ -151,12 +151,12 @@ struct TFiDirEnvironment {
 // GetProgramFolder and the given remembered path.
 TFiDirEnvironment CurrentFiDirEnvironment(const QString &rememberedPath);
 // The places for an environment, in search order:
-//  1. the remembered path;
-//  2. "drive_c/ProgramData" of the Wine prefix $WINEPREFIX, else ~/.wine;
-//     then of every other folder ~/.wine* of the home folder, in name order;
-//  3. the first XDG data folder;
-//  4. "fidir-qfx.txt" in the program's data folder
-//     (<program folder>/../share/ledgrix/), then beside the executable.
+//  - the remembered path;
+//  - "drive_c/ProgramData" of the Wine prefix $WINEPREFIX, else ~/.wine;
+//    then of every other folder ~/.wine* of the home folder, in name order;
+//  - the first XDG data folder;
+//  - "fidir-qfx.txt" in the program's data folder
+//    (<program folder>/../share/ledgrix/), then beside the executable.
 // Lists the home folder for the ~/.wine* prefixes.
 TFiDirSearchPlaces FiDirSearchPlaces(const TFiDirEnvironment &env);
 
