@@ -4,8 +4,8 @@
 
 #include <QStringList>
 
-QString MainText(int key, const QString &english) {
-  const QStringList lines = Translator().GetTranslateStrings(QStringLiteral("TfmMain"));
+QString SectionText(const QString &section, int key, const QString &english) {
+  const QStringList lines = Translator().GetTranslateStrings(section);
   for (const QString &line : lines) {
     quint16 k = 0;
     QString text;
@@ -14,6 +14,10 @@ QString MainText(int key, const QString &english) {
       return text;
   }
   return english;
+}
+
+QString MainText(int key, const QString &english) {
+  return SectionText(QStringLiteral("TfmMain"), key, english);
 }
 
 QString FormatText(const QString &text, const QString &value) {

@@ -84,18 +84,7 @@ QString WrittenAccountType(const TParsedAccount *a) {
   quint8 kind = a ? a->FinalAccountType() : quint8(atNone);
   if (kind == atNone)
     kind = TParsedAccount::GetAccountType(TOFXParser::GetDefaultAccountType());
-  switch (kind) {
-  case atCreditCard:
-    return QStringLiteral("CREDITCARD");
-  case atInvestment:
-    return QStringLiteral("INVESTMENT");
-  case atCreditLine:
-    return QStringLiteral("CREDITLINE");
-  case atSaving:
-    return QStringLiteral("SAVINGS");
-  default:
-    return QStringLiteral("CHECKING");
-  }
+  return TOFXParser::OFXAccountTypeOfKind(kind);
 }
 
 QList<TSameNumberAccounts> FindSameNumberAccounts(const QList<TParsedTransaction *> &list) {

@@ -108,15 +108,7 @@ QComboBox *NewList(QWidget *parent, const QString &name) {
 } // namespace
 
 QString MapperText(int key, const QString &english) {
-  const QStringList lines = Translator().GetTranslateStrings(QStringLiteral("TfmCSVMapper"));
-  for (const QString &line : lines) {
-    quint16 k = 0;
-    QString text;
-    ParseLanguageEntry(line, k, text);
-    if (k == key && !text.isEmpty())
-      return text;
-  }
-  return english;
+  return SectionText(QStringLiteral("TfmCSVMapper"), key, english);
 }
 
 TfmCSVMapper::TfmCSVMapper(const TMapperInput &input, const TCSVConfig &config,

@@ -867,7 +867,11 @@ void TOFXParser::FillAccountTypes(QStringList &items) {
 }
 
 QString TOFXParser::OFXAccountType(const QString &RawAccountType) {
-  switch (TParsedAccount::GetAccountType(RawAccountType)) {
+  return OFXAccountTypeOfKind(TParsedAccount::GetAccountType(RawAccountType));
+}
+
+QString TOFXParser::OFXAccountTypeOfKind(quint8 kind) {
+  switch (kind) {
   case atCreditCard:
     return QStringLiteral("CREDITCARD");
   case atInvestment:

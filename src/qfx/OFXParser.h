@@ -112,6 +112,9 @@ public:
   static void FillQFXVersions(QStringList &list);
   static void FillAccountTypes(QStringList &items);
   static QString OFXAccountType(const QString &RawAccountType);
+  // The same for an account-type code: "CREDITCARD", "INVESTMENT",
+  // "CREDITLINE", "SAVINGS", else "CHECKING".
+  static QString OFXAccountTypeOfKind(quint8 kind);
 
   // --- Options ---------------------------------------------------------------
 
