@@ -118,80 +118,82 @@ QString WriteStatement(const QTemporaryDir &dir, const QString &name, int n, boo
   if (f.open(QIODevice::WriteOnly))
     f.write(text);
   return path;
-  // The mapping dialog over a small statement with twelve columns.
-  bool ShootMappingDialog(QWidget * parent, IDesktopServices & services, const QString &file) {
-    TMapperInput input;
-    input.Lines = {QStringLiteral("Posted,Text,Value,Out,In,Payee,Doc,Ref,Kind,Acct,DC,Saldo")};
-    for (int i = 1; i <= 30; ++i) {
-      input.Lines.append(
-          QStringLiteral("2024-03-%1,Card purchase %2,-%3.50,,,Shop %2,,R%2,,DE12,DR,%4")
-              .arg(i % 28 + 1, 2, 10, QLatin1Char('0'))
-              .arg(i)
-              .arg(i * 3)
-              .arg(1000 - i * 3));
-      input.BodyLines.append(i);
-    }
-    TCSVConfig config;
-    ResetCSVConfig(config);
-    config.CFieldSeparator = QLatin1Char(',');
-    config.DateField = QStringLiteral("Posted");
-    config.MemoField = QStringLiteral("Text");
-    config.AmountField = QStringLiteral("Value");
-    config.NameField = QStringLiteral("Payee");
-    config.ReferenceField = QStringLiteral("Ref");
-    config.BalanceField = QStringLiteral("Booking balance"); // shown as missing
-    TfmCSVMapper dialog(input, config, QStringLiteral("Mapping1"), services, parent);
-    dialog.show();
-    return SaveWidget(&dialog, file);
-  }
+}
 
-  // The right panel with three accounts, the rename page with about thirty
-  // rules and the open profile box with three profiles.
-  bool ShootMappingState(TfmMain & window, const std::function<QString(const QString &)> &out) {
-    TConversionWorkflow &w = window.Workflow();
-    QString text = QStringLiteral("Date\tDescription\tAmount\tAccount\n");
-    const char *const accounts[] = {"Checking 4711", "Savings 0815", "Visa 1234"};
-    for (int i = 0; i < 12; ++i)
-      text += QStringLiteral("2024-03-%1\tPayment %2\t-%3.00\t%4\n")
-                  .arg(i + 1, 2, 10, QLatin1Char('0'))
-                  .arg(i)
-                  .arg(10 + i)
-                  .arg(QLatin1String(accounts[i % 3]));
-    // A profile that reads the account column (detection does not look for one).
-    TCSVConfig config;
-    ResetCSVConfig(config);
-    config.CFieldSeparator = QLatin1Char('\t');
-    config.DateField = QStringLiteral("Date");
-    config.MemoField = QStringLiteral("Description");
-    config.AmountField = QStringLiteral("Amount");
-    config.AccountField = QStringLiteral("Account");
-    SaveCSVProfile(w.ProfilesFolder, QStringLiteral("Bank Checking"), config);
-    w.SelectedProfile = QStringLiteral("Bank Checking");
-    w.LoadClipboardText(text);
-    for (int i = 0; i < 12; ++i) {
-      w.renameTables.Payee.append(QStringLiteral("SHOP %1*=Shop %1").arg(i));
-      w.renameTables.PayeeCategory.append(QStringLiteral("Payee %1=Groceries").arg(i));
-    }
-    for (int i = 0; i < 6; ++i)
-      w.renameTables.Category.append(QStringLiteral("Cat %1=Household:Cat %1").arg(i));
-    window.ShowMappingState();
-    auto *right = window.findChild<QScrollArea *>(QStringLiteral("paRight"));
-    bool ok = SaveWidget(right, out(QStringLiteral("right-panel-accounts")));
-    auto *tabs = window.findChild<QTabWidget *>(QStringLiteral("pcMain"));
-    tabs->setCurrentIndex(2);
-    ok = SaveWidget(&window, out(QStringLiteral("rename-tables"))) && ok;
-    tabs->setCurrentIndex(0);
-
-    ResetCSVConfig(config);
-    for (const char *name : {"Credit Card", "Savings"})
-      SaveCSVProfile(w.ProfilesFolder, QString::fromLatin1(name), config);
-    window.UpdateProfileList();
-    auto *profile = window.findChild<QComboBox *>(QStringLiteral("cbProfile"));
-    profile->showPopup();
-    ok = SaveScreenArea(&window, out(QStringLiteral("profile-box"))) && ok;
-    profile->hidePopup();
-    return ok;
+// The mapping dialog over a small statement with twelve columns.
+bool ShootMappingDialog(QWidget *parent, IDesktopServices &services, const QString &file) {
+  TMapperInput input;
+  input.Lines = {QStringLiteral("Posted,Text,Value,Out,In,Payee,Doc,Ref,Kind,Acct,DC,Saldo")};
+  for (int i = 1; i <= 30; ++i) {
+    input.Lines.append(
+        QStringLiteral("2024-03-%1,Card purchase %2,-%3.50,,,Shop %2,,R%2,,DE12,DR,%4")
+            .arg(i % 28 + 1, 2, 10, QLatin1Char('0'))
+            .arg(i)
+            .arg(i * 3)
+            .arg(1000 - i * 3));
+    input.BodyLines.append(i);
   }
+  TCSVConfig config;
+  ResetCSVConfig(config);
+  config.CFieldSeparator = QLatin1Char(',');
+  config.DateField = QStringLiteral("Posted");
+  config.MemoField = QStringLiteral("Text");
+  config.AmountField = QStringLiteral("Value");
+  config.NameField = QStringLiteral("Payee");
+  config.ReferenceField = QStringLiteral("Ref");
+  config.BalanceField = QStringLiteral("Booking balance"); // shown as missing
+  TfmCSVMapper dialog(input, config, QStringLiteral("Mapping1"), services, parent);
+  dialog.show();
+  return SaveWidget(&dialog, file);
+}
+
+// The right panel with three accounts, the rename page with about thirty
+// rules and the open profile box with three profiles.
+bool ShootMappingState(TfmMain &window, const std::function<QString(const QString &)> &out) {
+  TConversionWorkflow &w = window.Workflow();
+  QString text = QStringLiteral("Date\tDescription\tAmount\tAccount\n");
+  const char *const accounts[] = {"Checking 4711", "Savings 0815", "Visa 1234"};
+  for (int i = 0; i < 12; ++i)
+    text += QStringLiteral("2024-03-%1\tPayment %2\t-%3.00\t%4\n")
+                .arg(i + 1, 2, 10, QLatin1Char('0'))
+                .arg(i)
+                .arg(10 + i)
+                .arg(QLatin1String(accounts[i % 3]));
+  // A profile that reads the account column (detection does not look for one).
+  TCSVConfig config;
+  ResetCSVConfig(config);
+  config.CFieldSeparator = QLatin1Char('\t');
+  config.DateField = QStringLiteral("Date");
+  config.MemoField = QStringLiteral("Description");
+  config.AmountField = QStringLiteral("Amount");
+  config.AccountField = QStringLiteral("Account");
+  SaveCSVProfile(w.ProfilesFolder, QStringLiteral("Bank Checking"), config);
+  w.SelectedProfile = QStringLiteral("Bank Checking");
+  w.LoadClipboardText(text);
+  for (int i = 0; i < 12; ++i) {
+    w.renameTables.Payee.append(QStringLiteral("SHOP %1*=Shop %1").arg(i));
+    w.renameTables.PayeeCategory.append(QStringLiteral("Payee %1=Groceries").arg(i));
+  }
+  for (int i = 0; i < 6; ++i)
+    w.renameTables.Category.append(QStringLiteral("Cat %1=Household:Cat %1").arg(i));
+  window.ShowMappingState();
+  auto *right = window.findChild<QScrollArea *>(QStringLiteral("paRight"));
+  bool ok = SaveWidget(right, out(QStringLiteral("right-panel-accounts")));
+  auto *tabs = window.findChild<QTabWidget *>(QStringLiteral("pcMain"));
+  tabs->setCurrentIndex(2);
+  ok = SaveWidget(&window, out(QStringLiteral("rename-tables"))) && ok;
+  tabs->setCurrentIndex(0);
+
+  ResetCSVConfig(config);
+  for (const char *name : {"Credit Card", "Savings"})
+    SaveCSVProfile(w.ProfilesFolder, QString::fromLatin1(name), config);
+  window.UpdateProfileList();
+  auto *profile = window.findChild<QComboBox *>(QStringLiteral("cbProfile"));
+  profile->showPopup();
+  ok = SaveScreenArea(&window, out(QStringLiteral("profile-box"))) && ok;
+  profile->hidePopup();
+  return ok;
+}
 
 } // namespace
 
