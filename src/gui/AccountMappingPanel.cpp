@@ -140,7 +140,10 @@ TAccountMappingPanel::TAccountMappingPanel(TAccountMapping &mapping, QWidget *pa
   FView->verticalHeader()->setVisible(false);
   FView->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
   FView->verticalHeader()->setDefaultSectionSize(FView->fontMetrics().height() + 8);
-  FView->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
+  // The label takes the room left; number and type keep their captions
+  // readable (long in some languages).
+  FView->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
+  FView->horizontalHeader()->setSectionResizeMode(0, QHeaderView::Stretch);
   FView->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   FView->setWordWrap(false);
   layout->addWidget(FView);
