@@ -4,9 +4,9 @@
 # entry, the icons and the AppStream metainfo, both validated by the desktop's
 # own validators. The installed program then prints its version and converts
 # a sample statement without a display.
-# Usage: install_test.sh BUILD_DIR SOURCE_DIR GUI(ON/OFF) VERSION
+# Usage: install_test.sh BUILD_DIR SOURCE_DIR GUI(ON/OFF) VERSION [CMAKE]
 set -euo pipefail
-build=$1 source=$2 gui=$3 version=$4
+build=$1 source=$2 gui=$3 version=$4 cmake=${5:-cmake}
 app=com.quorvex.ledgrix
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
@@ -16,7 +16,7 @@ fail() {
   exit 1
 }
 
-cmake --install "$build" --prefix "$prefix" >"$work/install.log" || {
+"$cmake" --install "$build" --prefix "$prefix" >"$work/install.log" || {
   cat "$work/install.log"
   fail "cmake --install"
 }
