@@ -41,8 +41,8 @@ endif()
 # --- Debian package ------------------------------------------------------------
 # scripts/package configures a build folder of its own with the prefix /usr
 # and runs cpack there. The dependencies are those dpkg-shlibdeps derives from
-# the program's libraries; the translations of Qt's own dialogs and the
-# opener of documents and folders are recommended.
+# the program's libraries; with the window, the translations of Qt's own
+# dialogs and the opener of documents and folders are recommended.
 set(CPACK_GENERATOR "DEB")
 set(CPACK_PACKAGE_NAME "ledgrix")
 set(CPACK_PACKAGE_VENDOR "Quorvex")
@@ -57,7 +57,6 @@ set(CPACK_DEBIAN_PACKAGE_MAINTAINER "${LEDGRIX_MAINTAINER}")
 set(CPACK_DEBIAN_PACKAGE_SECTION "utils")
 set(CPACK_DEBIAN_PACKAGE_PRIORITY "optional")
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "qt6-translations-l10n, xdg-utils")
 # The summary above becomes the description's first line.
 set(CPACK_DEBIAN_PACKAGE_DESCRIPTION
   "Ledgrix reads the statements that banks, card issuers and brokers let
@@ -69,8 +68,12 @@ personal-finance software imports.
 
 It runs as a desktop application (review, mapping profiles, account and
 payee mapping) and headless from the command line.")
-if(NOT LEDGRIX_GUI)
-  # The build without the window is the command line alone.
+if(LEDGRIX_GUI)
+  set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "qt6-translations-l10n, xdg-utils")
+  set(CPACK_DEBIAN_PACKAGE_CONFLICTS "ledgrix-cli")
+else()
+  # The build without the window is the command line alone: no dialogs to
+  # translate, no documents to open. Both packages hold /usr/bin/ledgrix.
   set(CPACK_DEBIAN_PACKAGE_NAME "ledgrix-cli")
   set(CPACK_DEBIAN_PACKAGE_CONFLICTS "ledgrix")
 endif()
