@@ -2,7 +2,7 @@
 #
 # Layout under the prefix:
 #   bin/ledgrix                                   the program
-#   share/ledgrix/                                the data folder: data/ as it is (lang/LNG_*.lng)
+#   share/ledgrix/lang/LNG_*.lng                  the data folder: the built-in languages
 #   share/applications/com.quorvex.ledgrix.desktop
 #   share/icons/hicolor/*/apps/com.quorvex.ledgrix.{svg,png}
 #   share/metainfo/com.quorvex.ledgrix.metainfo.xml
@@ -19,7 +19,9 @@ set(LEDGRIX_MAINTAINER "The Ledgrix developers <maintainers@ledgrix.example>" CA
   "Maintainer of the Debian package (name <address>)")
 
 install(TARGETS ledgrix RUNTIME DESTINATION bin)
-install(DIRECTORY ${CMAKE_SOURCE_DIR}/data/ DESTINATION share/ledgrix)
+# The data folder holds what the program reads at run time, by folder of data/
+# (other files there, such as the shell completion, go where their tools look).
+install(DIRECTORY ${CMAKE_SOURCE_DIR}/data/lang DESTINATION share/ledgrix)
 install(FILES ${CMAKE_SOURCE_DIR}/README.md DESTINATION share/doc/ledgrix)
 install(FILES ${CMAKE_SOURCE_DIR}/LICENSE DESTINATION share/doc/ledgrix RENAME copyright)
 
