@@ -275,6 +275,30 @@ bool TPellowTranslator::IsResourceLanguageFileAvailable(const QString &aLang) {
   return IsSafeLanguageCode(aLang) && QFileInfo(GetResourceLanguageFileName(aLang)).isFile();
 }
 
+QStringList TPellowTranslator::GetResourceLanguages() {
+  QStringList codes;
+  const QString prefix = QStringLiteral("LNG_");
+  for (QString name : QDir(QStringLiteral(":/lang")).entryList({QStringLiteral("LNG_*.lng")})) {
+    name.chop(4);
+    codes.append(name.mid(prefix.size()).toLower().replace(QLatin1Char('_'), QLatin1Char('-')));
+  }
+  codes.sort();
+  return codes;
+}
+
+QStringList TPellowTranslator::GetFileLanguages() const {
+  QStringList codes;
+  for (const QString &folder : FPathList) {
+    for (QString name : QDir(folder).entryList({QStringLiteral("*.lng")}, QDir::Files)) {
+      name.chop(4);
+      if (IsSafeLanguageCode(name) && !codes.contains(name))
+        codes.append(name);
+    }
+  }
+  codes.sort();
+  return codes;
+}
+
 bool TPellowTranslator::GetLanguageFile(const QString &aLanguage, QStringList &list) const {
   list.clear();
   const QString code = aLanguage.isEmpty() ? FLanguage : aLanguage;

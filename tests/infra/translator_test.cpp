@@ -383,3 +383,16 @@ TEST_F(TranslatorTest, ChosenLanguageIsStoredAndApplied) {
   EXPECT_EQ(AppStorage().ReadString(QStringLiteral("language"), QString()), QStringLiteral("de"));
   CloseStorage();
 }
+
+TEST_F(TranslatorTest, ListsBuiltInAndFileLanguages) {
+  EXPECT_EQ(TPellowTranslator::GetResourceLanguages(),
+            QStringList({"de", "en", "en-ca", "es", "fr", "it", "pl", "pt", "ru", "uk"}));
+  TPellowTranslator t(QStringLiteral("Ledgrix"), FProgram);
+  t.AddPath(FShared);
+  WriteLanguage(FShared, QStringLiteral("fr-ca"), "[S]\n1=x\n");
+  WriteLanguage(FShared, QStringLiteral("eo"), "[S]\n1=x\n");
+  WriteLanguage(FProgram, QStringLiteral("eo"), "[S]\n1=y\n");
+  WriteLanguage(FProgram, QStringLiteral("bad code"), "[S]\n1=y\n");
+  QDir().mkpath(FShared + QStringLiteral("/folder.lng"));
+  EXPECT_EQ(t.GetFileLanguages(), QStringList({"eo", "fr-ca"}));
+}
