@@ -235,7 +235,7 @@ public:
       return {};
     case Qt::TextAlignmentRole:
       if (index.column() == colNumber)
-        return QVariant(Qt::AlignRight | Qt::AlignVCenter);
+        return static_cast<int>(Qt::AlignRight | Qt::AlignVCenter);
       return {};
     default:
       return {};

@@ -43,14 +43,14 @@ TLanguageTextCheck CheckLanguageSectionName(const QString &name) {
 TLanguageTextCheck CheckLanguagePlaceholders(const QString &baseText, const QString &translation) {
   if (baseText.isEmpty() || translation.isEmpty())
     return {};
-  for (const QString placeholder : {QStringLiteral("%s"), QStringLiteral("%d")}) {
-    const qsizetype base = baseText.count(placeholder);
-    const qsizetype own = translation.count(placeholder);
-    if (own < base)
+  static const QString kPlaceholders[] = {QStringLiteral("%s"), QStringLiteral("%d")};
+  // A dropped placeholder is named before an added one.
+  for (const QString &placeholder : kPlaceholders)
+    if (translation.count(placeholder) < baseText.count(placeholder))
       return Problem(TLanguageTextProblem::PlaceholderDropped, placeholder);
-    if (own > base)
+  for (const QString &placeholder : kPlaceholders)
+    if (translation.count(placeholder) > baseText.count(placeholder))
       return Problem(TLanguageTextProblem::PlaceholderAdded, placeholder);
-  }
   return {};
 }
 

@@ -111,8 +111,9 @@ TEST_P(RefusedTextTest, NamesTheReason) {
   EXPECT_EQ(check.Problem, c.problem);
   EXPECT_EQ(check.Placeholder, c.placeholder);
   EXPECT_EQ(check.Ok(), LanguageTextProblemText(check).isEmpty());
-  if (!check.Ok() && !c.placeholder.isEmpty())
+  if (!check.Ok() && !c.placeholder.isEmpty()) {
     EXPECT_TRUE(LanguageTextProblemText(check).contains(c.placeholder));
+  }
   // The writer refuses what the check refuses for the file's sake.
   if (check.Problem != TLanguageTextProblem::PlaceholderDropped &&
       check.Problem != TLanguageTextProblem::PlaceholderAdded) {
@@ -143,7 +144,7 @@ INSTANTIATE_TEST_SUITE_P(
                     "%s"},
         RefusedCase{"DropsNumber", "%d lines", "Zeilen", P::PlaceholderDropped, "%d"},
         RefusedCase{"AddsNumber", "Lines", "%d Zeilen", P::PlaceholderAdded, "%d"},
-        RefusedCase{"SwapsKinds", "%d lines", "%s Zeilen", P::PlaceholderDropped, "%s"},
+        RefusedCase{"SwapsKinds", "%d lines", "%s Zeilen", P::PlaceholderDropped, "%d"},
         RefusedCase{"NoBaseText", "", "%s neu", P::None, ""}),
     CaseName());
 
