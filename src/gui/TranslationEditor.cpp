@@ -362,6 +362,7 @@ TfmTranslation::TfmTranslation(IDesktopServices &services, QWidget *parent)
   tvEntries->setWordWrap(false);
   tvEntries->verticalHeader()->hide();
   tvEntries->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+  tvEntries->verticalHeader()->setDefaultSectionSize(tvEntries->fontMetrics().height() + 6);
   tvEntries->horizontalHeader()->setSectionResizeMode(QHeaderView::Interactive);
   tvEntries->horizontalHeader()->setStretchLastSection(true);
   tvEntries->setColumnWidth(TTranslationModel::colSection, 120);

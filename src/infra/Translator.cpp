@@ -47,8 +47,10 @@ QString FolderKey(const QString &folder) {
 }
 
 // The name of a locale's language in that language. Qt names some languages
-// by their regional variant ("British English", "español de México"); menus
-// want the plain language name, so the built-in languages have theirs here.
+// by their regional variant ("British English", "español de México",
+// "Vlaams"); menus want the plain language name, one per language code, so
+// the built-in languages have theirs here and any other language takes the
+// name of its main locale.
 QString NativeLanguageName(const QLocale &loc) {
   switch (loc.language()) {
   case QLocale::German:
@@ -70,7 +72,7 @@ QString NativeLanguageName(const QLocale &loc) {
   case QLocale::Ukrainian:
     return QStringLiteral("українська");
   default:
-    return loc.nativeLanguageName();
+    return QLocale(loc.language()).nativeLanguageName();
   }
 }
 

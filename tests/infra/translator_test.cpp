@@ -361,6 +361,24 @@ TEST_F(TranslatorTest, LanguageMenuListsBuiltInLanguagesOnce) {
   EXPECT_EQ(checked, QStringList{"en-ca"});
 }
 
+// Dutch is spoken in several countries and Qt names Belgian Dutch "Vlaams";
+// a file nl.lng is still one entry, under the language's own name.
+TEST_F(TranslatorTest, FileLanguageAppearsOnceInTheMenu) {
+  WriteLanguage(FShared, QStringLiteral("nl"), "[TfmMain]\n10003=Bladeren\n");
+  WriteLanguage(FShared, QStringLiteral("sr"), "[TfmMain]\n10003=x\n");
+  TPellowTranslator t(QStringLiteral("Ledgrix"), FProgram);
+  t.AddPath(FShared);
+  QStringList dutch;
+  int serbian = 0;
+  for (const TLanguageMenuItem &item : t.GetLanguageMenuItems()) {
+    if (item.Code == QLatin1String("nl"))
+      dutch.append(item.Caption);
+    serbian += item.Code == QLatin1String("sr");
+  }
+  EXPECT_EQ(dutch, QStringList{"nl - Nederlands"});
+  EXPECT_EQ(serbian, 1);
+}
+
 TEST_F(TranslatorTest, ProcessWideTranslatorUsesAppName) {
   SetTranslatorAppName(QStringLiteral("Ledgrix"));
   EXPECT_EQ(Translator().AppName(), QStringLiteral("Ledgrix"));
