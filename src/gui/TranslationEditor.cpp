@@ -4,6 +4,7 @@
 #include "gui/DesktopServices.h"
 
 #include <QAbstractTableModel>
+#include <QApplication>
 #include <QCheckBox>
 #include <QColor>
 #include <QComboBox>
@@ -18,6 +19,7 @@
 #include <QPushButton>
 #include <QSet>
 #include <QSortFilterProxyModel>
+#include <QStyle>
 #include <QTableView>
 #include <QVBoxLayout>
 
@@ -232,6 +234,11 @@ public:
     case Qt::BackgroundRole:
       if (!row.Check.Ok() && index.column() == colTranslation)
         return QColor(255, 205, 205);
+      return {};
+    case Qt::DecorationRole:
+      // The mark stays visible when the row is selected.
+      if (!row.Check.Ok() && index.column() == colTranslation)
+        return QApplication::style()->standardIcon(QStyle::SP_MessageBoxWarning);
       return {};
     case Qt::TextAlignmentRole:
       if (index.column() == colNumber)
