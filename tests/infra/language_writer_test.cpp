@@ -8,6 +8,9 @@
 #include <QFile>
 #include <QTemporaryDir>
 
+#include <csignal>
+#include <sys/resource.h>
+
 namespace {
 
 // Entries as "section:number=text|number=text" lines, for comparison.
@@ -223,5 +226,34 @@ TEST_F(LanguageWriterTest, ReplacesTheOldFileAndLeavesNothingElse) {
   QString error;
   ASSERT_TRUE(WriteLanguageFile(file, {{QStringLiteral("TfmMain"), {{10003, "neu"}}}}, error));
   EXPECT_EQ(ReadFile(file), QByteArray("[TfmMain]\n10003=neu\n"));
+  EXPECT_EQ(QDir(folder).entryList(QDir::Files | QDir::Hidden), QStringList({"de.lng"}));
+}
+
+// A write that fails half way (the file-size limit of the process is hit, as
+// on a full disk) leaves the old file whole and no temporary file behind.
+TEST_F(LanguageWriterTest, WriteFailingHalfWayLeavesTheOldFile) {
+  const QString folder = Path(QStringLiteral("lang"));
+  QDir().mkpath(folder);
+  const QString file = folder + QStringLiteral("/de.lng");
+  const QByteArray old = "[TfmMain]\n10003=alt\n";
+  WriteFile(file, old);
+  TLanguageEntrySection big{QStringLiteral("TfmMain"), {}};
+  for (quint16 n = 1; n <= 2000; ++n)
+    big.Entries.push_back({n, QStringLiteral("a long enough text for entry %1").arg(n)});
+
+  rlimit saved{};
+  ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &saved), 0);
+  rlimit small = saved;
+  small.rlim_cur = 4096;
+  const auto previous = std::signal(SIGXFSZ, SIG_IGN);
+  ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+  QString error;
+  const bool written = WriteLanguageFile(file, {big}, error);
+  setrlimit(RLIMIT_FSIZE, &saved);
+  std::signal(SIGXFSZ, previous);
+
+  EXPECT_FALSE(written);
+  EXPECT_FALSE(error.isEmpty());
+  EXPECT_EQ(ReadFile(file), old);
   EXPECT_EQ(QDir(folder).entryList(QDir::Files | QDir::Hidden), QStringList({"de.lng"}));
 }
