@@ -121,6 +121,11 @@ public:
   QString GetBuiltInLanguageFileName(const QString &aLang) const;
   // The installed data folder (with a trailing separator), or empty.
   QString DataFolder() const { return FDataFolder; }
+  // The codes of the languages built into the program ("de", "en-ca"), sorted.
+  static QStringList GetResourceLanguages();
+  // The codes of the language files in the folders of the path list, each
+  // once, sorted.
+  QStringList GetFileLanguages() const;
   // The raw lines of a language's file or resource; false when the language
   // is not available (list is then emptied).
   bool GetLanguageFile(const QString &aLanguage, QStringList &list) const;
