@@ -56,7 +56,7 @@ int main(int argc, char *argv[]) {
     QCoreApplication::setApplicationName(QLatin1String(kProductName));
     QCoreApplication::setApplicationVersion(QStringLiteral(LEDGRIX_VERSION));
     // Options, --help and --version included, are read by the headless run.
-    return RunHeadless(args, THeadlessEnvironment::System());
+    return RunHeadlessWith(args, THeadlessEnvironment::System());
   }
 
 #ifdef LEDGRIX_WITH_GUI

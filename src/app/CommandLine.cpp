@@ -432,7 +432,7 @@ bool ConvertToOutput(TConversionWorkflow &workflow, const THeadlessEnvironment &
 
 } // namespace
 
-int RunHeadless(const QStringList &args, const THeadlessEnvironment &env) {
+int RunHeadlessWith(const QStringList &args, const THeadlessEnvironment &env) {
   auto say = [&env](const QString &text) {
     if (env.Error)
       env.Error(QLatin1String(kProductName) + QStringLiteral(": ") + text);
@@ -578,5 +578,5 @@ int RunHeadless(const QStringList &args, const THeadlessEnvironment &env) {
 int RunHeadless(const QStringList &args, const std::function<void(const QString &)> &err) {
   THeadlessEnvironment env = THeadlessEnvironment::System();
   env.Error = err;
-  return RunHeadless(args, env);
+  return RunHeadlessWith(args, env);
 }

@@ -115,5 +115,5 @@ struct THeadlessEnvironment {
 // one line each, prefixed "Ledgrix: ". With LEDGRIX_TIMINGS=1 the stage
 // timings follow as "timing: <stage> <seconds>" lines. Returns the exit
 // status: a bad option or value is a usage error naming the option.
-int RunHeadless(const QStringList &args, const THeadlessEnvironment &env);
+int RunHeadlessWith(const QStringList &args, const THeadlessEnvironment &env);
 int RunHeadless(const QStringList &args, const std::function<void(const QString &)> &err);

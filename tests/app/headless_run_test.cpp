@@ -106,7 +106,7 @@ protected:
       return true;
     };
     env.Error = [&run](const QString &line) { run.Err += line + QLatin1Char('\n'); };
-    run.Status = RunHeadless(args, env);
+    run.Status = RunHeadlessWith(args, env);
     run.Qfx = Read(D + "o.qfx");
     return run;
   }
