@@ -90,13 +90,13 @@ QStringList Lower(const QStringList &list) {
 
 enum class TArg { None, Required };
 
-struct TOptionSpec {
+struct TOptionEntry {
   const char *Name;
   TArg Arg;
   bool HasNoForm; // an on/off option with a "--no-" form
 };
 
-constexpr TOptionSpec kOptions[] = {
+constexpr TOptionEntry kOptions[] = {
     {"help", TArg::None, false},
     {"version", TArg::None, false},
     {"profile", TArg::Required, false},
@@ -134,8 +134,8 @@ constexpr TNamedValue kSwitches[] = {
     {"deterministic-ids", "deterministicreference"},
 };
 
-const TOptionSpec *FindOption(const QString &name) {
-  for (const TOptionSpec &o : kOptions)
+const TOptionEntry *FindOption(const QString &name) {
+  for (const TOptionEntry &o : kOptions)
     if (name == QLatin1String(o.Name))
       return &o;
   return nullptr;
@@ -158,9 +158,9 @@ TAccountChoice SplitChoice(const QString &value) {
 }
 
 // Applies one option with its value; returns the usage error or empty.
-QString ApplyOption(const TOptionSpec &spec, bool on, const QString &value, int currentYear,
+QString ApplyOption(const TOptionEntry &entry, bool on, const QString &value, int currentYear,
                     TRunOptions &r) {
-  const QString name = QLatin1String(spec.Name);
+  const QString name = QLatin1String(entry.Name);
   const QString option = QStringLiteral("--") + name;
   auto set = [&r, &option](const QString &key, const QString &v) {
     r.Settings.append({key, v, option});
@@ -447,32 +447,32 @@ TRunOptions ParseRunOptions(const QStringList &args, int currentYear) {
       hasValue = true;
     }
     bool on = true;
-    const TOptionSpec *spec = FindOption(name);
-    if (!spec && name.startsWith(QLatin1String("no-"))) {
-      spec = FindOption(name.mid(3));
-      if (spec && !spec->HasNoForm)
-        spec = nullptr;
+    const TOptionEntry *entry = FindOption(name);
+    if (!entry && name.startsWith(QLatin1String("no-"))) {
+      entry = FindOption(name.mid(3));
+      if (entry && !entry->HasNoForm)
+        entry = nullptr;
       on = false;
     }
-    if (!spec) {
+    if (!entry) {
       r.Error = QStringLiteral("unknown option --%1").arg(name);
       return r;
     }
     const QString option = QStringLiteral("--") + name;
-    if (spec->Arg == TArg::None && hasValue) {
+    if (entry->Arg == TArg::None && hasValue) {
       r.Error = QStringLiteral("%1 takes no value").arg(option);
       return r;
     }
-    if (spec->Arg == TArg::Required && !hasValue) {
+    if (entry->Arg == TArg::Required && !hasValue) {
       if (i + 1 >= args.size()) {
         r.Error = QStringLiteral("%1 needs a value").arg(option);
         return r;
       }
       value = args.at(++i);
     }
-    if (QLatin1String(spec->Name) == QLatin1String("format"))
+    if (QLatin1String(entry->Name) == QLatin1String("format"))
       formatGiven = true;
-    r.Error = ApplyOption(*spec, on, value, currentYear, r);
+    r.Error = ApplyOption(*entry, on, value, currentYear, r);
     if (!r.Error.isEmpty())
       return r;
   }
@@ -493,7 +493,7 @@ bool HasRunOption(const QStringList &args) {
 
 QStringList RunOptionNames() {
   QStringList names;
-  for (const TOptionSpec &o : kOptions) {
+  for (const TOptionEntry &o : kOptions) {
     names.append(QLatin1String(o.Name));
     if (o.HasNoForm)
       names.append(QStringLiteral("no-") + QLatin1String(o.Name));
