@@ -39,6 +39,8 @@ const TFixtureFile kFiles[] = {
     {"semi.csv", "Date;Description;Amount\n01/05/2025;Cafe, Bar;-4.50\n01/06/2025;Shop;-6.25\n"},
     // A headerless table under a title line.
     {"title.csv", "Statement 1\n01/05/2025,Cafe,-4.50\n01/06/2025,Shop,-6.25\n"},
+    // Day-first dates, proven by the 13th.
+    {"dmy.csv", "Date,Description,Amount\n13/05/2025,Cafe,-4.50\n01/06/2025,Shop,-6.25\n"},
     // Two accounts, read with the profile "Multi".
     {"two.csv", "Date,Account,Description,Amount\n01/05/2025,Visa,Cafe,-4.50\n"
                 "01/06/2025,Checking,Shop,-6.25\n"},
@@ -416,6 +418,23 @@ TEST_F(HeadlessRunTest, PreviewCsvAndAccounts) {
       << lines.at(2).toStdString();
   EXPECT_TRUE(lines.contains(QStringLiteral("two.csv,profile,Multi")));
   EXPECT_TRUE(lines.contains(QStringLiteral("two.csv,column 2 Account,ACCOUNT")));
+}
+
+// The preview says how each input was read: the proven date order, a
+// profile that did not fit, the encoding chosen.
+TEST_F(HeadlessRunTest, PreviewSaysHowInputsWereRead) {
+  const TRun run =
+      Run({"--preview", "--encoding", "utf-8", "--profile", "MyBank", "%d/dmy.csv", "%d/semi.csv"});
+  ASSERT_EQ(run.Status, 0) << run.Err.toStdString();
+  const QString out = QString::fromUtf8(run.Out);
+  EXPECT_TRUE(out.contains("Input: dmy.csv\n  Profile:       MyBank\n  Encoding:      utf-8\n"
+                           "  Separator:     comma\n  Date order:    D/M/Y, proven by the dates\n"))
+      << out.toStdString();
+  EXPECT_TRUE(out.contains("Input: semi.csv\n  Profile:       auto (MyBank did not fit)\n"))
+      << out.toStdString();
+  EXPECT_TRUE(out.contains("  Separator:     semicolon\n")) << out.toStdString();
+  EXPECT_TRUE(out.contains("2025-05-13")) << out.toStdString();
+  EXPECT_TRUE(run.Err.contains("The profile MyBank does not fit semi.csv"));
 }
 
 // --- Quiet and verbose -----------------------------------------------------------
