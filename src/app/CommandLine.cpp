@@ -541,8 +541,9 @@ int RunHeadlessWith(const QStringList &args, const THeadlessEnvironment &env) {
     const QList<TParsedTransaction *> list = workflow.PrepareTransactionList();
     status = kExitFailed;
     if (workflow.ApplyWriterOptions()) {
-      const QList<TPreviewRecord> records = PreviewRecords(workflow.DocumentLines(list), list);
-      out(FormatPreview(workflow.ParseReports, records, run.Format));
+      TPreviewRecordReader reader(list);
+      workflow.BuildDocument(list, reader);
+      out(FormatPreview(workflow.ParseReports, reader.Records(), run.Format));
       status = kExitOk;
     }
   } else {

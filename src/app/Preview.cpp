@@ -23,35 +23,6 @@ TSet SetOfType(const QString &type) {
   return TSet::Bank;
 }
 
-struct TStatementAccount {
-  QString Label;
-  QString Type;
-};
-
-// The accounts of the document's statements in document order: the writer
-// puts the message sets in the order bank, credit card, investment, and in
-// each starts a statement at every change of account between consecutive
-// written transactions of the whole list.
-QList<TStatementAccount> StatementAccounts(const QList<TParsedTransaction *> &list) {
-  QList<TStatementAccount> out;
-  for (const TSet set : {TSet::Bank, TSet::CreditCard, TSet::Investment}) {
-    bool open = false;
-    const TParsedAccount *previous = nullptr;
-    for (const TParsedTransaction *t : list) {
-      if (!TOFXParser::WritesRecord(t))
-        continue;
-      const TParsedAccount *a = t->Account();
-      const QString type = WrittenAccountType(a);
-      if (SetOfType(type) == set && (!open || previous != a)) {
-        out.append({a ? a->AccountLabel() : TParsedAccount::GetAccountLabel({}, {}, {}), type});
-        open = true;
-      }
-      previous = a;
-    }
-  }
-  return out;
-}
-
 // The value of a leaf line "<TAG>value" when the line is that tag.
 bool LeafValue(const QString &line, QLatin1String tag, QString &value) {
   if (!line.startsWith(tag))
@@ -62,54 +33,66 @@ bool LeafValue(const QString &line, QLatin1String tag, QString &value) {
 
 } // namespace
 
-QList<TPreviewRecord> PreviewRecords(const QStringList &document,
-                                     const QList<TParsedTransaction *> &list) {
-  const QList<TStatementAccount> accounts = StatementAccounts(list);
-  QList<TPreviewRecord> records;
-  qsizetype statement = -1;
-  QString accountID;
-  QString accountType;
-  TPreviewRecord record;
-  bool inRecord = false;
-  for (const QString &line : document) {
-    QString v;
-    if (line == QLatin1String("<STMTRS>") || line == QLatin1String("<CCSTMTRS>") ||
-        line == QLatin1String("<INVSTMTRS>")) {
-      ++statement;
-      accountID.clear();
-      accountType = accounts.value(statement).Type;
-    } else if (line == QLatin1String("<STMTTRN>")) {
-      record = TPreviewRecord();
-      record.Account = accounts.value(statement).Label;
-      record.AccountID = accountID;
-      record.AccountType = accountType;
-      inRecord = true;
-    } else if (line == QLatin1String("</STMTTRN>")) {
-      if (inRecord)
-        records.append(record);
-      inRecord = false;
-    } else if (!inRecord) {
-      if (LeafValue(line, QLatin1String("<ACCTID>"), v))
-        accountID = v;
-      else if (LeafValue(line, QLatin1String("<ACCTTYPE>"), v))
-        accountType = v;
-    } else if (LeafValue(line, QLatin1String("<DTPOSTED>"), v)) {
-      record.Date = v.size() >= 8 ? v.left(4) + QLatin1Char('-') + v.mid(4, 2) + QLatin1Char('-') +
-                                        v.mid(6, 2)
-                                  : v;
-    } else if (LeafValue(line, QLatin1String("<TRNAMT>"), v)) {
-      record.Amount = v;
-    } else if (LeafValue(line, QLatin1String("<FITID>"), v)) {
-      record.FITID = v;
-    } else if (LeafValue(line, QLatin1String("<CHECKNUM>"), v)) {
-      record.CheckNumber = v;
-    } else if (LeafValue(line, QLatin1String("<NAME>"), v)) {
-      record.Payee = v;
-    } else if (LeafValue(line, QLatin1String("<MEMO>"), v)) {
-      record.Memo = v;
+// The accounts of the document's statements in document order: the writer
+// puts the message sets in the order bank, credit card, investment, and in
+// each starts a statement at every change of account between consecutive
+// written transactions of the whole list.
+TPreviewRecordReader::TPreviewRecordReader(const QList<TParsedTransaction *> &list) {
+  for (const TSet set : {TSet::Bank, TSet::CreditCard, TSet::Investment}) {
+    bool open = false;
+    const TParsedAccount *previous = nullptr;
+    for (const TParsedTransaction *t : list) {
+      if (!TOFXParser::WritesRecord(t))
+        continue;
+      const TParsedAccount *a = t->Account();
+      const QString type = WrittenAccountType(a);
+      if (SetOfType(type) == set && (!open || previous != a)) {
+        FAccounts.append(
+            {a ? a->AccountLabel() : TParsedAccount::GetAccountLabel({}, {}, {}), type});
+        open = true;
+      }
+      previous = a;
     }
   }
-  return records;
+}
+
+void TPreviewRecordReader::Add(const QString &line) {
+  QString v;
+  if (line == QLatin1String("<STMTRS>") || line == QLatin1String("<CCSTMTRS>") ||
+      line == QLatin1String("<INVSTMTRS>")) {
+    ++FStatement;
+    FAccountID.clear();
+    FAccountType = FAccounts.value(FStatement).Type;
+  } else if (line == QLatin1String("<STMTTRN>")) {
+    FRecord = TPreviewRecord();
+    FRecord.Account = FAccounts.value(FStatement).Label;
+    FRecord.AccountID = FAccountID;
+    FRecord.AccountType = FAccountType;
+    FInRecord = true;
+  } else if (line == QLatin1String("</STMTTRN>")) {
+    if (FInRecord)
+      FRecords.append(FRecord);
+    FInRecord = false;
+  } else if (!FInRecord) {
+    if (LeafValue(line, QLatin1String("<ACCTID>"), v))
+      FAccountID = v;
+    else if (LeafValue(line, QLatin1String("<ACCTTYPE>"), v))
+      FAccountType = v;
+  } else if (LeafValue(line, QLatin1String("<DTPOSTED>"), v)) {
+    FRecord.Date = v.size() >= 8
+                       ? v.left(4) + QLatin1Char('-') + v.mid(4, 2) + QLatin1Char('-') + v.mid(6, 2)
+                       : v;
+  } else if (LeafValue(line, QLatin1String("<TRNAMT>"), v)) {
+    FRecord.Amount = v;
+  } else if (LeafValue(line, QLatin1String("<FITID>"), v)) {
+    FRecord.FITID = v;
+  } else if (LeafValue(line, QLatin1String("<CHECKNUM>"), v)) {
+    FRecord.CheckNumber = v;
+  } else if (LeafValue(line, QLatin1String("<NAME>"), v)) {
+    FRecord.Payee = v;
+  } else if (LeafValue(line, QLatin1String("<MEMO>"), v)) {
+    FRecord.Memo = v;
+  }
 }
 
 QList<TPreviewColumn> PreviewColumns(const TParseReport &report) {

@@ -6,6 +6,7 @@
 
 #include "app/RunOptions.h"
 #include "app/Workflow.h"
+#include "qfx/OFXParser.h"
 
 #include <QList>
 #include <QString>
@@ -27,10 +28,29 @@ struct TPreviewRecord {
   bool operator==(const TPreviewRecord &) const = default;
 };
 
-// The records of a document built from list (the transactions to write, as
-// PrepareTransactionList gives them, with the writer options set).
-QList<TPreviewRecord> PreviewRecords(const QStringList &document,
-                                     const QList<TParsedTransaction *> &list);
+// Reads the records of a document, line by line as the writer gives them,
+// without keeping the document. list is what the document is built from
+// (the transactions to write, as PrepareTransactionList gives them): it
+// names the account of each statement.
+class TPreviewRecordReader : public TOFXLines {
+public:
+  explicit TPreviewRecordReader(const QList<TParsedTransaction *> &list);
+  void Add(const QString &line) override;
+  const QList<TPreviewRecord> &Records() const { return FRecords; }
+
+private:
+  struct TStatementAccount {
+    QString Label;
+    QString Type;
+  };
+  QList<TStatementAccount> FAccounts; // of the statements, in document order
+  QList<TPreviewRecord> FRecords;
+  qsizetype FStatement = -1;
+  QString FAccountID;
+  QString FAccountType;
+  TPreviewRecord FRecord;
+  bool FInRecord = false;
+};
 
 // The columns of a parse and the roles mapped to each ("DATE", "NAME", ...,
 // the profile keys); a role whose column the table lacks comes last with

@@ -566,12 +566,11 @@ bool TConversionWorkflow::ApplyWriterOptions() {
   return true;
 }
 
-QStringList TConversionWorkflow::DocumentLines(const QList<TParsedTransaction *> &list) const {
-  QStringList lines;
+void TConversionWorkflow::BuildDocument(const QList<TParsedTransaction *> &list,
+                                        TOFXLines &lines) const {
   TOFXParser::CreateOFX(options.QFXTarget, list, lines, options.BankID, options.BranchID,
                         options.INTUBID, options.DecimalComma, options.OutputDecimals,
                         options.OutputShareDecimals);
-  return lines;
 }
 
 bool TConversionWorkflow::SaveOFXFile(const QString &aFileName,

@@ -15,6 +15,7 @@
 
 #include <functional>
 
+class TOFXLines;
 class TParsedTransaction;
 
 // Information and Error are shown in a message box; a Warning goes to the
@@ -171,9 +172,9 @@ public:
   QList<TParsedTransaction *> PrepareTransactionList() const;
   // Sets the writer options from the output options, as Convert does.
   bool ApplyWriterOptions();
-  // The lines of the document SaveOFXFile would write for the list (the
-  // writer options set first).
-  QStringList DocumentLines(const QList<TParsedTransaction *> &list) const;
+  // Builds the document SaveOFXFile would write for the list into lines
+  // (the writer options set first).
+  void BuildDocument(const QList<TParsedTransaction *> &list, TOFXLines &lines) const;
   // Writes the list; "Cannot save to this file" when that fails.
   bool SaveOFXFile(const QString &aFileName, const QList<TParsedTransaction *> &list);
   // The whole conversion of the loaded transactions into aFileName: output
