@@ -380,7 +380,7 @@ TEST_P(ProgramTest, ExitStatusAndMessages) {
   {
     QFile profile(d + "config/Quorvex/CSV Mappings/MyBank.csvmap");
     ASSERT_TRUE(profile.open(QIODevice::WriteOnly));
-    profile.write("DATE=Date\r\nAMOUNT=Amount\r\n");
+    profile.write("DATE=Date\r\nAMOUNT=Amount\r\nHASHEADER=1\r\nFIELDSEPARATOR=,\r\n");
   }
   if (*GetParam().ini) {
     QFile ini(d + "config/Quorvex/Ledgrix.ini");
