@@ -7,6 +7,7 @@
 #   share/icons/hicolor/*/apps/com.quorvex.ledgrix.{svg,png}
 #   share/metainfo/com.quorvex.ledgrix.metainfo.xml
 #   share/doc/ledgrix/                            README.md and the licence as "copyright"
+#   share/bash-completion/completions/ledgrix     the command line's completion
 # The program finds its data folder as "../share/ledgrix" from its own folder
 # (InstalledDataFolder), so bin/ and share/ keep these fixed names whatever
 # GNUInstallDirs would choose. Without the window only the program, the data
@@ -35,9 +36,10 @@ if(LEDGRIX_GUI)
 endif()
 
 # --- Command-line completion -------------------------------------------------
-# The bash completion file goes here when it exists, e.g.:
-#   install(FILES ${CMAKE_SOURCE_DIR}/<its path> DESTINATION share/bash-completion/completions
-#     RENAME ledgrix)
+# Bash completion of the command line's options, values and profiles, where
+# bash-completion loads it on demand (with or without the window).
+install(FILES ${CMAKE_SOURCE_DIR}/data/completion/ledgrix
+  DESTINATION share/bash-completion/completions)
 # --- end of command-line completion -------------------------------------------
 
 # --- Debian package ------------------------------------------------------------

@@ -30,6 +30,7 @@ for lng in "$source"/data/lang/*.lng; do
   expect "share/ledgrix/lang/$(basename "$lng")"
 done
 expect share/doc/ledgrix/copyright
+expect share/bash-completion/completions/ledgrix
 
 if [ "$gui" = ON ]; then
   desktop=share/applications/$app.desktop
