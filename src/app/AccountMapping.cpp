@@ -11,6 +11,7 @@
 #include <QSet>
 
 #include <algorithm>
+#include <vector>
 
 // --- name=value lists --------------------------------------------------------
 
@@ -134,37 +135,133 @@ void MappingCleanup(QStringList &table) {
 
 namespace {
 
-// Sorted, case-insensitively distinct texts.
-QStringList SortedDistinct(QHash<QString, QString> &byKey) {
-  QStringList list;
-  list.reserve(byKey.size());
-  for (auto it = byKey.cbegin(); it != byKey.cend(); ++it)
-    list.append(it.value());
-  std::sort(list.begin(), list.end(), [](const QString &a, const QString &b) {
-    const int c = a.compare(b, Qt::CaseInsensitive);
-    return c != 0 ? c < 0 : a < b;
-  });
-  return list;
-}
-
-// Keeps the first spelling seen of each text.
-void InsertFirst(QHash<QString, QString> &byKey, const QString &text) {
-  const QString key = CaseKey(text);
-  if (!byKey.contains(key))
-    byKey.insert(key, text);
-}
-
-void AppendMissingKeys(QStringList &table, const QStringList &names) {
-  QSet<QString> keys;
-  keys.reserve(table.size() + names.size());
-  for (const QString &line : table)
-    keys.insert(CaseKey(MappingKey(line)));
-  for (const QString &name : names) {
-    const QString key = CaseKey(name);
-    if (keys.contains(key))
+// a.compare(b, Qt::CaseInsensitive) without its per-character table look-up
+// while both texts are plain ASCII, which payee names mostly are; from the
+// first other character on, Qt compares the rest.
+int CompareIgnoringCase(QStringView a, QStringView b) {
+  const qsizetype n = std::min(a.size(), b.size());
+  for (qsizetype i = 0; i < n; ++i) {
+    char16_t x = a[i].unicode();
+    char16_t y = b[i].unicode();
+    if (x >= 0x80 || y >= 0x80)
+      return a.mid(i).compare(b.mid(i), Qt::CaseInsensitive);
+    if (x == y)
       continue;
-    keys.insert(key);
-    table.append(name + QLatin1Char('='));
+    if (x >= u'A' && x <= u'Z')
+      x += u'a' - u'A';
+    if (y >= u'A' && y <= u'Z')
+      y += u'a' - u'A';
+    if (x != y)
+      return x < y ? -1 : 1;
+  }
+  return a.size() == b.size() ? 0 : (a.size() < b.size() ? -1 : 1);
+}
+
+// A text and its case-folded key.
+struct TKeyedText {
+  QString Text;
+  QString Key;
+};
+
+// Exact spellings seen so far, in a flat open-addressing table: a statement
+// repeats few names many times, and a look-up here reads one slot and the
+// spelling it points to, where a QSet also walks its spans and nodes.
+class TSpellingSet {
+public:
+  // True when text was not in the set (it is added).
+  bool Insert(const QString &text) {
+    const size_t hash = qHash(QStringView(text), QHashSeed::globalSeed());
+    for (size_t i = hash & FMask;; i = (i + 1) & FMask) {
+      TSlot &slot = FSlots[i];
+      if (!slot.Data) {
+        // The table points into the strings it keeps.
+        FKept.append(text);
+        slot = TSlot{hash, FKept.constLast().constData(), text.size()};
+        if (FKept.size() * 2 > static_cast<qsizetype>(FSlots.size()))
+          Grow();
+        return true;
+      }
+      if (slot.Hash == hash && QStringView(slot.Data, slot.Size) == QStringView(text))
+        return false;
+    }
+  }
+
+private:
+  struct TSlot {
+    size_t Hash = 0;
+    const QChar *Data = nullptr;
+    qsizetype Size = 0;
+  };
+  void Grow() {
+    std::vector<TSlot> old(FSlots.size() * 2);
+    old.swap(FSlots);
+    FMask = FSlots.size() - 1;
+    for (const TSlot &slot : old) {
+      if (!slot.Data)
+        continue;
+      size_t i = slot.Hash & FMask;
+      while (FSlots[i].Data)
+        i = (i + 1) & FMask;
+      FSlots[i] = slot;
+    }
+  }
+  std::vector<TSlot> FSlots = std::vector<TSlot>(kInitialSlots);
+  size_t FMask = kInitialSlots - 1;
+  QStringList FKept;
+  static constexpr size_t kInitialSlots = 256;
+};
+
+// The texts of many transactions, distinct without regard to case, each in
+// the first spelling seen. Only a spelling not seen before is case-folded.
+class TDistinctTexts {
+public:
+  void Insert(const QString &text) {
+    if (!FSpellings.Insert(text))
+      return;
+    QString key = CaseKey(text);
+    if (FKeys.contains(key))
+      return;
+    FKeys.insert(key);
+    FTexts.append(TKeyedText{text, std::move(key)});
+  }
+
+  // The texts ignoring case, then by their code units.
+  QList<TKeyedText> Sorted() {
+    QList<TKeyedText> list = std::move(FTexts);
+    FTexts.clear();
+    std::sort(list.begin(), list.end(), [](const TKeyedText &a, const TKeyedText &b) {
+      const int c = CompareIgnoringCase(a.Text, b.Text);
+      return c != 0 ? c < 0 : a.Text < b.Text;
+    });
+    return list;
+  }
+
+private:
+  TSpellingSet FSpellings;
+  QSet<QString> FKeys;
+  QList<TKeyedText> FTexts;
+};
+
+// Appends a row "name=" to each table for every name whose key the table
+// lacks. The names are distinct by key already.
+void AppendMissingKeys(const QList<QStringList *> &tables, const QList<TKeyedText> &names) {
+  QList<QSet<QString>> keys;
+  for (const QStringList *table : tables) {
+    QSet<QString> &k = keys.emplace_back();
+    k.reserve(table->size());
+    for (const QString &line : *table)
+      k.insert(CaseKey(MappingKey(line)));
+  }
+  for (const TKeyedText &name : names) {
+    // One row text, shared by the tables.
+    QString row;
+    for (qsizetype i = 0; i < tables.size(); ++i) {
+      if (keys.at(i).contains(name.Key))
+        continue;
+      if (row.isNull())
+        row = name.Text + QLatin1Char('=');
+      tables.at(i)->append(row);
+    }
   }
 }
 
@@ -175,8 +272,8 @@ void FillPayeeCategoryMapping(const QList<TParsedTransaction *> &transactions,
   MappingCleanup(tables.Category);
   MappingCleanup(tables.PayeeCategory);
   MappingCleanup(tables.Payee);
-  QHash<QString, QString> payees;
-  QHash<QString, QString> categories;
+  TDistinctTexts payees;
+  TDistinctTexts categories;
   qsizetype done = 0;
   for (TParsedTransaction *t : transactions) {
     TProgress::Tick(done++, transactions.size());
@@ -184,14 +281,12 @@ void FillPayeeCategoryMapping(const QList<TParsedTransaction *> &transactions,
       continue;
     ApplyPayeeMemoOptions(*t, options);
     if (!t->Payee().isEmpty())
-      InsertFirst(payees, t->Payee());
+      payees.Insert(t->Payee());
     if (!t->RawJustCategory().isEmpty())
-      InsertFirst(categories, t->RawJustCategory());
+      categories.Insert(t->RawJustCategory());
   }
-  const QStringList payeeList = SortedDistinct(payees);
-  AppendMissingKeys(tables.PayeeCategory, payeeList);
-  AppendMissingKeys(tables.Payee, payeeList);
-  AppendMissingKeys(tables.Category, SortedDistinct(categories));
+  AppendMissingKeys({&tables.PayeeCategory, &tables.Payee}, payees.Sorted());
+  AppendMissingKeys({&tables.Category}, categories.Sorted());
 }
 
 // --- Account mapping -------------------------------------------------------
