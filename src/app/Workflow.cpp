@@ -530,14 +530,17 @@ bool TConversionWorkflow::ApplyWriterOptions() {
 bool TConversionWorkflow::SaveOFXFile(const QString &aFileName,
                                       const QList<TParsedTransaction *> &list) {
   bool ok;
+  FWriteCanceled = false;
   {
     TStageClock clock(timings.Write);
-    ok = TOFXParser::CreateOFXFile(aFileName, options.OutputEncoding, options.QFXTarget, list,
-                                   options.BankID, options.BranchID, options.INTUBID,
-                                   options.DecimalComma, options.OutputDecimals,
-                                   options.OutputShareDecimals);
+    ok = TOFXParser::CreateOFXFile(
+        aFileName, options.OutputEncoding, options.QFXTarget, list, options.BankID,
+        options.BranchID, options.INTUBID, options.DecimalComma, options.OutputDecimals,
+        options.OutputShareDecimals,
+        [](qint64 done, qint64 total) { return TProgress::Tick(done, total); });
   }
-  if (!ok)
+  FWriteCanceled = !ok && TProgress::Canceled();
+  if (!ok && !FWriteCanceled)
     Message(TMessageKind::Error, MainText(10063, QStringLiteral("Cannot save to this file")));
   return ok;
 }

@@ -145,12 +145,16 @@ public:
   QList<TParsedTransaction *> PrepareTransactionList() const;
   // Sets the writer options from the output options, as Convert does.
   bool ApplyWriterOptions();
-  // Writes the list; "Cannot save to this file" when that fails.
+  // Writes the list; "Cannot save to this file" when that fails. The write
+  // ticks the installed TProgress, whose cancel stops it without a message:
+  // any earlier file at aFileName stays as it was (WriteCanceled tells).
   bool SaveOFXFile(const QString &aFileName, const QList<TParsedTransaction *> &list);
   // The whole conversion of the loaded transactions into aFileName: output
   // date format, checked transactions, writer options, writing, remembering
   // the account mapping. True when the file was written.
   bool ConvertToFile(const QString &aFileName);
+  // True when the last write was cancelled through the progress hook.
+  bool WriteCanceled() const { return FWriteCanceled; }
 
 private:
   void ApplyProcessWideOptions() const;
@@ -162,6 +166,7 @@ private:
   void FinishLoad();
   void SetLoadedHelpText(int found);
   bool FDeferListRebuild = false;
+  bool FWriteCanceled = false;
   int FLastSummaryRowsSkipped = 0;
   // The separator the field-separator box forces on the source being parsed.
   QChar FForcedSeparator;

@@ -24,6 +24,7 @@ class QLabel;
 class QLineEdit;
 class QMenu;
 class QPlainTextEdit;
+class QProgressDialog;
 class QPushButton;
 class QRadioButton;
 class QScrollArea;
@@ -89,6 +90,13 @@ public:
 
   // Convert (button and File → Save...): true when a file was written.
   bool Convert();
+  // Called with the write's progress dialog before each write of Convert
+  // (the tests and the benchmark cancel or watch through it).
+  void SetWriteStartedHook(std::function<void(QProgressDialog &)> hook) {
+    FWriteStarted = std::move(hook);
+  }
+  // The longest time between two progress calls of the last write (ms).
+  qint64 LongestWriteGap() const;
   // The "Look up" button: the Bank ID lookup into the INTU.BID box.
   void LookUpINTUBID();
   // --- Loading and the transaction list ----------------------------------------
@@ -213,6 +221,7 @@ private:
   bool FBusy = false;
   bool FCloseRequested = false;
   qint64 FLongestProgressGap = 0;
+  std::function<void(QProgressDialog &)> FWriteStarted;
   QStringList FStartFiles;
   QStringList FJobWarnings;
   QMenu *mnEdit = nullptr;

@@ -332,6 +332,12 @@ public:
     }
     return FFile.commit();
   }
+  // Drops what was written: the temporary file goes, the target stays.
+  void Cancel() {
+    FBuffer.clear();
+    FFile.cancelWriting();
+    FFile.commit();
+  }
 
 private:
   static constexpr qsizetype kFlushSize = 1 << 16;
@@ -472,7 +478,7 @@ bool TOFXParser::CreateOFXFile(const QString &aFileName, const QString &encoding
                                const QList<TParsedTransaction *> &Transactionlist,
                                const QString &bankid, const QString &branchid,
                                const QString &intubid, bool DecimalComma, int AmountDecimals,
-                               int SharesDecimals) {
+                               int SharesDecimals, const TWriteTick &tick) {
   TOFXFileLines file(aFileName, encoding);
   if (!file.IsOpen()) {
     // The document is still built, so that its effects on the transactions
@@ -480,27 +486,30 @@ bool TOFXParser::CreateOFXFile(const QString &aFileName, const QString &encoding
     // same whether or not the file can be written.
     TOFXNoLines none;
     CreateOFX(OFXTarget, Transactionlist, none, bankid, branchid, intubid, DecimalComma,
-              AmountDecimals, SharesDecimals);
+              AmountDecimals, SharesDecimals, tick);
     return false;
   }
-  CreateOFX(OFXTarget, Transactionlist, file, bankid, branchid, intubid, DecimalComma,
-            AmountDecimals, SharesDecimals);
+  if (!CreateOFX(OFXTarget, Transactionlist, file, bankid, branchid, intubid, DecimalComma,
+                 AmountDecimals, SharesDecimals, tick)) {
+    file.Cancel();
+    return false;
+  }
   return file.Commit();
 }
 
-void TOFXParser::CreateOFX(int OFXTarget, const QList<TParsedTransaction *> &Transactionlist,
+bool TOFXParser::CreateOFX(int OFXTarget, const QList<TParsedTransaction *> &Transactionlist,
                            QStringList &lines, const QString &bankid, const QString &branchid,
                            const QString &intubid, bool DecimalComma, int AmountDecimals,
-                           int SharesDecimals) {
+                           int SharesDecimals, const TWriteTick &tick) {
   TOFXStringLines sink(lines);
-  CreateOFX(OFXTarget, Transactionlist, sink, bankid, branchid, intubid, DecimalComma,
-            AmountDecimals, SharesDecimals);
+  return CreateOFX(OFXTarget, Transactionlist, sink, bankid, branchid, intubid, DecimalComma,
+                   AmountDecimals, SharesDecimals, tick);
 }
 
-void TOFXParser::CreateOFX(int /*OFXTarget*/, const QList<TParsedTransaction *> &Transactionlist,
+bool TOFXParser::CreateOFX(int /*OFXTarget*/, const QList<TParsedTransaction *> &Transactionlist,
                            TOFXLines &lines, const QString & /*bankid*/,
                            const QString & /*branchid*/, const QString &intubid, bool DecimalComma,
-                           int AmountDecimals, int SharesDecimals) {
+                           int AmountDecimals, int SharesDecimals, const TWriteTick &tick) {
   const QChar savedSeparator = Regional().DecimalSeparator;
   Regional().DecimalSeparator = DecimalComma ? QLatin1Char(',') : QLatin1Char('.');
   const QString amountFormat =
@@ -516,6 +525,9 @@ void TOFXParser::CreateOFX(int /*OFXTarget*/, const QList<TParsedTransaction *> 
   // transactions of the whole list, as if the list were written in one pass.
   static const TMessageSet kSets[] = {TMessageSet::Bank, TMessageSet::CreditCard,
                                       TMessageSet::Investment};
+  const qint64 total = Transactionlist.size();
+  qint64 written = 0;
+  bool canceled = false;
   for (const TMessageSet set : kSets) {
     const TParsedAccount *setAccount = nullptr;
     bool setOpen = false;
@@ -523,6 +535,10 @@ void TOFXParser::CreateOFX(int /*OFXTarget*/, const QList<TParsedTransaction *> 
     bool statementOpen = false;
     const TParsedAccount *previous = nullptr;
     for (TParsedTransaction *T : Transactionlist) {
+      if (tick && !tick(written, total)) {
+        canceled = true;
+        break;
+      }
       if (!WritesRecord(T))
         continue;
       const TParsedAccount *A = T->Account();
@@ -543,18 +559,23 @@ void TOFXParser::CreateOFX(int /*OFXTarget*/, const QList<TParsedTransaction *> 
           statementOpen = true;
         }
         WriteRecord(lines, T, amountFormat, sharesFormat, kind);
+        ++written;
       }
       previous = A;
     }
+    if (canceled)
+      break;
     if (statementOpen)
       AddAccountFooter(lines, openAccount, amountFormat, sharesFormat);
     if (setOpen)
       AddAccountTypeFooter(lines, setAccount);
   }
-  AddOFXFooter(lines);
+  if (!canceled)
+    AddOFXFooter(lines);
 
   ReferenceBook().Clear();
   Regional().DecimalSeparator = savedSeparator;
+  return !canceled;
 }
 
 bool TOFXParser::WritesRecord(const TParsedTransaction *T) {
