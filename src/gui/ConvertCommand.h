@@ -51,8 +51,11 @@ public:
   // milliseconds.
   qint64 LongestWriteGap() const { return FLongestWriteGap; }
 
-private:
+  // The write once the file name is settled: under the progress dialog,
+  // then Open After Save and the help line; true when the file was written.
   bool Write(const QString &path);
+
+private:
   void ReportSaved(const QString &path);
 
   TConversionWorkflow &FWorkflow;

@@ -316,7 +316,9 @@ private:
   void UpdateSelectionBar();
   void LoadStartFiles();
   // LEDGRIX_WINDOW_BENCH=1: loads the start files, prints the timings of
-  // loading, showing, sorting and the raw view, and quits.
+  // loading, showing, sorting and the raw view, and with
+  // LEDGRIX_WINDOW_BENCH_OUT=FILE of writing that file as Convert does after
+  // the save dialog, and quits.
   void RunWindowBench(const QStringList &files);
   void ShowWorkflowMessage(TMessageKind kind, const QString &text);
 };

@@ -3,6 +3,7 @@
 // view, and prints one "name value" line per figure.
 #include "gui/MainWindow.h"
 
+#include "gui/ConvertCommand.h"
 #include "gui/TransactionModel.h"
 
 #include <QApplication>
@@ -70,6 +71,25 @@ void TfmMain::RunWindowBench(const QStringList &files) {
               static_cast<long long>(longestGap), static_cast<long long>(show),
               static_cast<long long>(numericSort), static_cast<long long>(textSort),
               static_cast<long long>(raw));
+
+  // Convert: the write under the progress dialog, as after the save dialog.
+  const QString out = qEnvironmentVariable("LEDGRIX_WINDOW_BENCH_OUT");
+  if (!out.isEmpty()) {
+    OptionsChanged();
+    Settle();
+    const double stageBefore = FWorkflow.timings.Write;
+    longestGap = 0;
+    sinceBeat.restart();
+    heartbeat.start();
+    clock.restart();
+    const bool written = FConvert->Write(out);
+    const qint64 write = clock.elapsed();
+    heartbeat.stop();
+    longestGap = std::max(longestGap, sinceBeat.elapsed());
+    std::printf("written %d\nwrite-ms %lld\nwrite-stage-ms %.0f\nwrite-gap-ms %lld\n",
+                written ? 1 : 0, static_cast<long long>(write),
+                (FWorkflow.timings.Write - stageBefore) * 1000, static_cast<long long>(longestGap));
+  }
   std::fflush(stdout);
   QTimer::singleShot(0, qApp, &QCoreApplication::quit);
 }

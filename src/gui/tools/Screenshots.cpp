@@ -8,8 +8,9 @@
 // tables and the open profile box; the mapping dialog is taken in English and
 // German at 1x and in English at 2x. Run it on a real display server (Xvfb):
 // tooltips and drop-down lists are windows of their own and are taken from
-// the screen.
+// the screen. Last comes the save dialog as Convert opens it (English, 1x).
 #include "app/AppTexts.h"
+#include "app/ConvertFlow.h"
 #include "gui/DesktopServices.h"
 #include "gui/FiDirDialog.h"
 #include "gui/FirstNotice.h"
@@ -26,6 +27,7 @@
 #include <QDialog>
 #include <QDir>
 #include <QFile>
+#include <QFileDialog>
 #include <QHeaderView>
 #include <QItemSelectionModel>
 #include <QLineEdit>
@@ -195,6 +197,40 @@ bool ShootMappingState(TfmMain &window, const std::function<QString(const QStrin
   return ok;
 }
 
+// The save dialog as Convert opens it (the real desktop services, the
+// proposed name for a statement "statement.csv" in a folder of its own).
+bool ShootSaveDialog(QWidget *window, const QString &file) {
+  QTemporaryDir dir;
+  QFile statement(dir.filePath(QStringLiteral("statement.csv")));
+  if (statement.open(QIODevice::WriteOnly))
+    statement.write("Date,Description,Amount\n");
+  statement.close();
+  const TSaveProposal proposal = ProposeSaveName(statement.fileName(), false, dir.path());
+  bool ok = false;
+  // The dialog runs its own loop: a timer inside it takes the picture and
+  // closes it.
+  QTimer poll;
+  poll.setInterval(200);
+  QObject::connect(&poll, &QTimer::timeout, [&] {
+    for (QWidget *w : QApplication::topLevelWidgets()) {
+      auto *dialog = qobject_cast<QFileDialog *>(w);
+      if (!dialog || !dialog->isVisible())
+        continue;
+      poll.stop();
+      ok = SaveWidget(dialog, file);
+      dialog->reject();
+      return;
+    }
+  });
+  poll.start();
+  TDesktopServices services;
+  services.GetSaveFileName(window, MainText(10044, QStringLiteral("Save QFX file")),
+                           QDir(proposal.Folder).filePath(proposal.FileName),
+                           QStringLiteral("(*.qfx)"));
+  poll.stop();
+  return ok;
+}
+
 } // namespace
 
 int main(int argc, char **argv) {
@@ -321,6 +357,8 @@ int main(int argc, char **argv) {
     ResetRegional();
     ok = ShootMappingState(window, out) && ok;
   }
+  if (tag == QLatin1String("1x") && language == QLatin1String("en"))
+    ok = ShootSaveDialog(&window, out(QStringLiteral("save-dialog"))) && ok;
   window.hide();
   return ok ? 0 : 1;
 }
