@@ -163,9 +163,10 @@ struct TKeyedText {
   QString Key;
 };
 
-// Exact spellings seen so far, in a flat open-addressing table: a statement
-// repeats few names many times, and a look-up here reads one slot and the
-// spelling it points to, where a QSet also walks its spans and nodes.
+// Exact spellings seen so far, in a flat open-addressing table over one
+// buffer of their characters: a statement repeats few names many times, and
+// a look-up here reads one slot and a spelling among others, where a QSet
+// walks its spans and nodes to a string anywhere in the transactions' memory.
 class TSpellingSet {
 public:
   // True when text was not in the set (it is added).
@@ -173,15 +174,15 @@ public:
     const size_t hash = qHash(QStringView(text), QHashSeed::globalSeed());
     for (size_t i = hash & FMask;; i = (i + 1) & FMask) {
       TSlot &slot = FSlots[i];
-      if (!slot.Data) {
-        // The table points into the strings it keeps.
-        FKept.append(text);
-        slot = TSlot{hash, FKept.constLast().constData(), text.size()};
-        if (FKept.size() * 2 > static_cast<qsizetype>(FSlots.size()))
+      if (slot.Offset < 0) {
+        slot = TSlot{hash, static_cast<qsizetype>(FChars.size()), text.size()};
+        FChars.insert(FChars.end(), text.utf16(), text.utf16() + text.size());
+        if (++FCount * 2 > FSlots.size())
           Grow();
         return true;
       }
-      if (slot.Hash == hash && QStringView(slot.Data, slot.Size) == QStringView(text))
+      if (slot.Hash == hash &&
+          QStringView(FChars.data() + slot.Offset, slot.Size) == QStringView(text))
         return false;
     }
   }
@@ -189,7 +190,7 @@ public:
 private:
   struct TSlot {
     size_t Hash = 0;
-    const QChar *Data = nullptr;
+    qsizetype Offset = -1; // in FChars; -1 for a free slot
     qsizetype Size = 0;
   };
   void Grow() {
@@ -197,18 +198,19 @@ private:
     old.swap(FSlots);
     FMask = FSlots.size() - 1;
     for (const TSlot &slot : old) {
-      if (!slot.Data)
+      if (slot.Offset < 0)
         continue;
       size_t i = slot.Hash & FMask;
-      while (FSlots[i].Data)
+      while (FSlots[i].Offset >= 0)
         i = (i + 1) & FMask;
       FSlots[i] = slot;
     }
   }
+  static constexpr size_t kInitialSlots = 256;
   std::vector<TSlot> FSlots = std::vector<TSlot>(kInitialSlots);
   size_t FMask = kInitialSlots - 1;
-  QStringList FKept;
-  static constexpr size_t kInitialSlots = 256;
+  size_t FCount = 0;
+  std::vector<char16_t> FChars;
 };
 
 // The texts of many transactions, distinct without regard to case, each in
