@@ -324,6 +324,15 @@ public:
     if (FBuffer.size() >= kFlushSize)
       Flush();
   }
+  // Whole lines ending in CR LF are encoded in one go: the encodings are
+  // stateless, so the bytes are those of the lines encoded one by one.
+  void AddText(const QString &text) override {
+    if (!FOk)
+      return;
+    FEncoder.Encode(text, FBuffer);
+    if (FBuffer.size() >= kFlushSize)
+      Flush();
+  }
   bool Commit() {
     Flush();
     if (!FOk) {
@@ -350,15 +359,63 @@ private:
 class TOFXNoLines : public TOFXLines {
 public:
   void Add(const QString &) override {}
+  void AddText(const QString &) override {}
+};
+
+// Characters a record value loses at either end: the trimmed ones, the
+// markup brackets (removed) and "&" (which becomes a space).
+inline bool DroppedAtEnds(char16_t c) {
+  return c <= 32 || c == u'<' || c == u'>' || c == u'&';
+}
+
+// The lines of one transaction record, built in a buffer that is reused from
+// record to record. Each element is one scan of its value: the value is
+// trimmed, loses "<" and ">", and "&" and control characters become spaces,
+// so that it can neither open markup nor span lines.
+class TRecordText {
+public:
+  void Clear() { FText.resize(0); }
+  const QString &Text() const { return FText; }
+  void Line(QLatin1StringView line) {
+    FText.append(line);
+    FText.append(QLatin1StringView("\r\n"));
+  }
+  // Nothing when the value is empty once cleaned.
+  void Element(QLatin1StringView tag, QStringView value) {
+    const char16_t *v = value.utf16();
+    qsizetype b = 0, e = value.size();
+    while (b < e && DroppedAtEnds(v[b]))
+      ++b;
+    while (e > b && DroppedAtEnds(v[e - 1]))
+      --e;
+    if (b == e)
+      return;
+    FText.append(tag);
+    const qsizetype start = FText.size();
+    FText.resize(start + (e - b) + 2);
+    char16_t *out = reinterpret_cast<char16_t *>(FText.data()) + start;
+    for (qsizetype i = b; i < e; ++i) {
+      const char16_t c = v[i];
+      if (c == u'<' || c == u'>')
+        continue;
+      *out++ = (c < 32 || c == u'&') ? u' ' : c;
+    }
+    *out++ = u'\r';
+    *out++ = u'\n';
+    FText.resize(out - reinterpret_cast<const char16_t *>(FText.constData()));
+  }
+
+private:
+  QString FText;
 };
 
 void WriteRecord(TOFXLines &OFXLines, TParsedTransaction *T, const QString &AmountFormat,
-                 const QString &SharesFormat, quint8 statementKind);
+                 const QString &SharesFormat, quint8 statementKind, TRecordText &record);
 
 // The parts of a split transaction, each taking the parent's date, a payee
 // made of its category and the parent's payee, and a memo of its own.
 void WriteSplitParts(TOFXLines &OFXLines, TParsedTransaction *T, const QString &AmountFormat,
-                     const QString &SharesFormat, quint8 statementKind) {
+                     const QString &SharesFormat, quint8 statementKind, TRecordText &record) {
   const QList<TParsedTransaction *> parts = T->Splits();
   for (TParsedTransaction *part : parts) {
     if (!part)
@@ -374,23 +431,24 @@ void WriteSplitParts(TOFXLines &OFXLines, TParsedTransaction *T, const QString &
     }
     part->SetMemo(part->RawMemo());
     if (part->Amount() != 0)
-      WriteRecord(OFXLines, part, AmountFormat, SharesFormat, statementKind);
+      WriteRecord(OFXLines, part, AmountFormat, SharesFormat, statementKind, record);
   }
 }
 
 void WriteRecord(TOFXLines &OFXLines, TParsedTransaction *T, const QString &AmountFormat,
-                 const QString &SharesFormat, quint8 statementKind) {
+                 const QString &SharesFormat, quint8 statementKind, TRecordText &record) {
   if (T->SplitParent()) {
-    WriteSplitParts(OFXLines, T, AmountFormat, SharesFormat, statementKind);
+    WriteSplitParts(OFXLines, T, AmountFormat, SharesFormat, statementKind, record);
     return;
   }
   const TOptions &o = Options();
   // An investment statement holds bank-side cash movements as INVBANKTRAN,
   // the only place the OFX DTD admits a STMTTRN inside INVTRANLIST.
   const bool investment = statementKind == atInvestment;
+  record.Clear();
   if (investment)
-    OFXLines.Add(QStringLiteral("<INVBANKTRAN>"));
-  OFXLines.Add(QStringLiteral("<STMTTRN>"));
+    record.Line(QLatin1StringView("<INVBANKTRAN>"));
+  record.Line(QLatin1StringView("<STMTTRN>"));
 
   const bool checkNumbered = !T->CheckNum().isEmpty() && T->FinalAccountType() != atCreditCard;
   const double amount = T->Amount();
@@ -437,19 +495,20 @@ void WriteRecord(TOFXLines &OFXLines, TParsedTransaction *T, const QString &Amou
     fitid = QString::fromLatin1(stamp, p - stamp) + QString::number(++gReferenceCounter);
   }
 
-  TOFXParser::TransactionItemToOFX(OFXLines, QStringLiteral("<TRNTYPE>"), trnType);
-  TOFXParser::TransactionItemToOFX(OFXLines, QStringLiteral("<DTPOSTED>"), posted);
-  TOFXParser::TransactionItemToOFX(OFXLines, QStringLiteral("<TRNAMT>"), trnAmt);
-  TOFXParser::TransactionItemToOFX(OFXLines, QStringLiteral("<FITID>"), fitid);
+  record.Element(QLatin1StringView("<TRNTYPE>"), trnType);
+  record.Element(QLatin1StringView("<DTPOSTED>"), posted);
+  record.Element(QLatin1StringView("<TRNAMT>"), trnAmt);
+  record.Element(QLatin1StringView("<FITID>"), fitid);
   if (checkNumbered)
-    TOFXParser::TransactionItemToOFX(OFXLines, QStringLiteral("<CHECKNUM>"), Cut(checkNum, 12));
-  TOFXParser::TransactionItemToOFX(OFXLines, QStringLiteral("<NAME>"), payee);
-  TOFXParser::TransactionItemToOFX(OFXLines, QStringLiteral("<MEMO>"), memo);
-  OFXLines.Add(QStringLiteral("</STMTTRN>"));
+    record.Element(QLatin1StringView("<CHECKNUM>"), Cut(checkNum, 12));
+  record.Element(QLatin1StringView("<NAME>"), payee);
+  record.Element(QLatin1StringView("<MEMO>"), memo);
+  record.Line(QLatin1StringView("</STMTTRN>"));
   if (investment) {
-    OFXLines.Add(QStringLiteral("<SUBACCTFUND>CASH"));
-    OFXLines.Add(QStringLiteral("</INVBANKTRAN>"));
+    record.Line(QLatin1StringView("<SUBACCTFUND>CASH"));
+    record.Line(QLatin1StringView("</INVBANKTRAN>"));
   }
+  OFXLines.AddText(record.Text());
 }
 
 // Digits of a number pattern "0.00;-0.00" after the decimal point.
@@ -467,6 +526,18 @@ int PatternDecimals(const QString &pattern) {
 } // namespace
 
 // --- Writing -----------------------------------------------------------------
+
+void TOFXLines::AddText(const QString &text) {
+  const QStringView all(text);
+  qsizetype from = 0;
+  while (from < all.size()) {
+    qsizetype end = all.indexOf(QLatin1StringView("\r\n"), from);
+    if (end < 0)
+      end = all.size();
+    Add(all.mid(from, end - from).toString());
+    from = end + 2;
+  }
+}
 
 bool TOFXParser::CreateOFXFile(const QString &aFileName, const QString &encoding, int OFXTarget,
                                const QList<TParsedTransaction *> &Transactionlist,
@@ -508,6 +579,7 @@ void TOFXParser::CreateOFX(int /*OFXTarget*/, const QList<TParsedTransaction *> 
   const QString sharesFormat =
       TAmountHelper::PrepareAmountFormat(static_cast<quint8>(qBound(0, SharesDecimals, 255)));
   ReferenceBook().Clear();
+  TRecordText record;
 
   AddOFXHeader(lines, intubid);
   // Each statement goes into the message set of its own account kind, the
@@ -542,7 +614,7 @@ void TOFXParser::CreateOFX(int /*OFXTarget*/, const QList<TParsedTransaction *> 
           openAccount = A;
           statementOpen = true;
         }
-        WriteRecord(lines, T, amountFormat, sharesFormat, kind);
+        WriteRecord(lines, T, amountFormat, sharesFormat, kind, record);
       }
       previous = A;
     }
@@ -727,7 +799,8 @@ void TOFXParser::AddTransaction(TOFXLines &OFXLines, TParsedTransaction *T,
                                 const QString &AmountFormat, const QString &SharesFormat) {
   if (!T)
     return;
-  WriteRecord(OFXLines, T, AmountFormat, SharesFormat, AccountKind(T->Account()));
+  TRecordText record;
+  WriteRecord(OFXLines, T, AmountFormat, SharesFormat, AccountKind(T->Account()), record);
 }
 
 void TOFXParser::TransactionItemToOFX(TOFXLines &OFXLines, const QString &OFXType,
