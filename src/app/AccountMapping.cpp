@@ -1,4 +1,5 @@
 #include "app/AccountMapping.h"
+#include "infra/Parallel.h"
 #include "infra/Progress.h"
 
 #include "import/CSVConfig.h"
@@ -62,7 +63,23 @@ void SetMappingValue(QStringList &lines, const QString &name, const QString &val
 
 // --- Payee, memo and rename rules ------------------------------------------
 
-void ApplyPayeeMemoOptions(TParsedTransaction &t, const TPayeeMemoOptions &options) {
+namespace {
+
+// Payees already derived from memos: the derivation depends on the memo text
+// alone, and statements repeat their memos.
+using TPayeeFromMemoCache = QHash<QString, QString>;
+
+QString CachedPayeeFromMemo(const QString &memo, TPayeeFromMemoCache *cache) {
+  if (!cache)
+    return PayeeFromMemo(memo);
+  auto it = cache->constFind(memo);
+  if (it == cache->cend())
+    it = cache->insert(memo, PayeeFromMemo(memo));
+  return it.value();
+}
+
+void SettlePayeeMemo(TParsedTransaction &t, const TPayeeMemoOptions &options,
+                     TPayeeFromMemoCache *cache) {
   QString memo = t.RawMemo();
   QString name = t.RawName();
   if (options.SwitchPayeeAndMemo)
@@ -73,7 +90,7 @@ void ApplyPayeeMemoOptions(TParsedTransaction &t, const TPayeeMemoOptions &optio
   else if (options.AllowEmptyName)
     t.SetPayee(QString());
   else
-    t.SetPayee(PayeeFromMemo(t.Memo()));
+    t.SetPayee(CachedPayeeFromMemo(t.Memo(), cache));
   // The memo is copied before a missing payee is filled in below, so a row
   // with nothing at all keeps an empty memo.
   if (memo.isEmpty() && options.MemoFromName)
@@ -86,6 +103,48 @@ void ApplyPayeeMemoOptions(TParsedTransaction &t, const TPayeeMemoOptions &optio
     else
       t.SetPayee(QStringLiteral("No payee"));
   }
+}
+
+// Chunks of the transaction list smaller than this are not worth a thread.
+constexpr qsizetype kMinTransactionsPerThread = 2048;
+
+} // namespace
+
+void ApplyPayeeMemoOptions(TParsedTransaction &t, const TPayeeMemoOptions &options) {
+  SettlePayeeMemo(t, options, nullptr);
+}
+
+void SettlePayeesAndMemos(const QList<TParsedTransaction *> &transactions,
+                          const TPayeeMemoOptions &options) {
+  // Each transaction is settled on its own; every thread keeps its own cache.
+  ForEachChunk(transactions.size(), kMinTransactionsPerThread,
+               [&transactions, &options](qsizetype begin, qsizetype end) {
+                 TPayeeFromMemoCache cache;
+                 for (qsizetype i = begin; i < end; ++i)
+                   if (TParsedTransaction *t = transactions.at(i))
+                     SettlePayeeMemo(*t, options, &cache);
+               });
+}
+
+void RebuildTransactions(const QList<TParsedTransaction *> &transactions,
+                         const TPayeeMemoOptions &options, const TRenameTables &activeRules,
+                         bool settlePayees, bool checkAll) {
+  ForEachChunk(transactions.size(), kMinTransactionsPerThread, [&](qsizetype begin, qsizetype end) {
+    TPayeeFromMemoCache cache;
+    for (qsizetype i = begin; i < end; ++i) {
+      // The calling thread's chunk shows the progress.
+      if (begin == 0)
+        TProgress::Tick(i, end);
+      TParsedTransaction *t = transactions.at(i);
+      if (!t)
+        continue;
+      if (settlePayees)
+        SettlePayeeMemo(*t, options, &cache);
+      ApplyRenameRules(*t, activeRules);
+      if (checkAll)
+        t->SetSelected(true);
+    }
+  });
 }
 
 QStringList ActiveMappingRules(const QStringList &table) {
@@ -175,18 +234,26 @@ void FillPayeeCategoryMapping(const QList<TParsedTransaction *> &transactions,
   MappingCleanup(tables.Category);
   MappingCleanup(tables.PayeeCategory);
   MappingCleanup(tables.Payee);
+  SettlePayeesAndMemos(transactions, options);
   QHash<QString, QString> payees;
   QHash<QString, QString> categories;
+  // Texts met before need no case folding again.
+  QSet<QString> seenPayees, seenCategories;
   qsizetype done = 0;
   for (TParsedTransaction *t : transactions) {
     TProgress::Tick(done++, transactions.size());
     if (!t)
       continue;
-    ApplyPayeeMemoOptions(*t, options);
-    if (!t->Payee().isEmpty())
-      InsertFirst(payees, t->Payee());
-    if (!t->RawJustCategory().isEmpty())
-      InsertFirst(categories, t->RawJustCategory());
+    const QString &payee = t->Payee();
+    if (!payee.isEmpty() && !seenPayees.contains(payee)) {
+      seenPayees.insert(payee);
+      InsertFirst(payees, payee);
+    }
+    const QString &category = t->RawJustCategory();
+    if (!category.isEmpty() && !seenCategories.contains(category)) {
+      seenCategories.insert(category);
+      InsertFirst(categories, category);
+    }
   }
   const QStringList payeeList = SortedDistinct(payees);
   AppendMissingKeys(tables.PayeeCategory, payeeList);
