@@ -153,7 +153,7 @@ def main():
                 "" if written == n else "  [written %d, exit %d]" % (written, rc),
                 mark(n >= MEMORY_GOAL_ROWS and per_row > MEMORY_GOAL_KIB)))
             if baseline and n <= IDENTITY_MAX:
-                old = out + ".base"
+                old = out[:-len(".qfx")] + "-baseline.qfx"
                 bwall, _, _, _ = timed_once([baseline, src, old], env=env)
                 diff = compare(out, old)
                 identity[(layout, n)] = diff

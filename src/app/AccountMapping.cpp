@@ -108,6 +108,30 @@ void SettlePayeeMemo(TParsedTransaction &t, const TPayeeMemoOptions &options,
 // Chunks of the transaction list smaller than this are not worth a thread.
 constexpr qsizetype kMinTransactionsPerThread = 2048;
 
+// The three tables' rules, compiled once for a whole list.
+struct TCompiledRenameTables {
+  TCompiledMappingRules Payee;
+  TCompiledMappingRules PayeeCategory;
+  TCompiledMappingRules Category;
+  explicit TCompiledRenameTables(const TRenameTables &tables)
+      : Payee(CompileMappingRules(tables.Payee)),
+        PayeeCategory(CompileMappingRules(tables.PayeeCategory)),
+        Category(CompileMappingRules(tables.Category)) {}
+};
+
+void ApplyCompiledRenameRules(TParsedTransaction &t, const TCompiledRenameTables &rules) {
+  t.SetMappedPayee(ApplyMappingRule(t.Payee(), rules.Payee, t.Payee(), false));
+  const QString c = ApplyMappingRule(t.Payee(), rules.PayeeCategory, t.RawJustCategory(), true);
+  t.SetMappedCategory(ApplyMappingRule(t.RawJustCategory(), rules.Category, c, true));
+  const int parts = t.SplitCount();
+  for (int i = 0; i < parts; ++i) {
+    TParsedTransaction *s = t.SplitAt(i);
+    if (s)
+      s->SetMappedCategory(
+          ApplyMappingRule(s->RawJustCategory(), rules.Category, s->RawJustCategory(), true));
+  }
+}
+
 } // namespace
 
 void ApplyPayeeMemoOptions(TParsedTransaction &t, const TPayeeMemoOptions &options) {
@@ -129,6 +153,7 @@ void SettlePayeesAndMemos(const QList<TParsedTransaction *> &transactions,
 void RebuildTransactions(const QList<TParsedTransaction *> &transactions,
                          const TPayeeMemoOptions &options, const TRenameTables &activeRules,
                          bool settlePayees, bool checkAll) {
+  const TCompiledRenameTables rules(activeRules);
   ForEachChunk(transactions.size(), kMinTransactionsPerThread, [&](qsizetype begin, qsizetype end) {
     TPayeeFromMemoCache cache;
     for (qsizetype i = begin; i < end; ++i) {
@@ -160,28 +185,8 @@ QStringList ActiveMappingRules(const QStringList &table) {
   return rules;
 }
 
-namespace {
-
-QString ApplyRules(const QString &text, const QStringList &rules, const QString &defaultValue,
-                   bool wholeValue) {
-  if (rules.isEmpty())
-    return defaultValue;
-  return ApplyMappingRule(text, rules, defaultValue, wholeValue);
-}
-
-} // namespace
-
 void ApplyRenameRules(TParsedTransaction &t, const TRenameTables &activeRules) {
-  t.SetMappedPayee(ApplyRules(t.Payee(), activeRules.Payee, t.Payee(), false));
-  const QString c = ApplyRules(t.Payee(), activeRules.PayeeCategory, t.RawJustCategory(), true);
-  t.SetMappedCategory(ApplyRules(t.RawJustCategory(), activeRules.Category, c, true));
-  const int parts = t.SplitCount();
-  for (int i = 0; i < parts; ++i) {
-    TParsedTransaction *s = t.SplitAt(i);
-    if (s)
-      s->SetMappedCategory(
-          ApplyRules(s->RawJustCategory(), activeRules.Category, s->RawJustCategory(), true));
-  }
+  ApplyCompiledRenameRules(t, TCompiledRenameTables(activeRules));
 }
 
 void MappingCleanup(QStringList &table) {
