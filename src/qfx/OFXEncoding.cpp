@@ -6,7 +6,10 @@
 #include <unicode/ucnv.h>
 #include <unicode/uscript.h>
 
+#include <array>
+#include <atomic>
 #include <memory>
+#include <mutex>
 #include <vector>
 
 const char *TOFXEncoder::CodePageName(const QString &encoding) {
@@ -181,23 +184,31 @@ TFoldServices &FoldServices() {
 }
 
 // The folding of one character of the Basic Multilingual Plane, without cache.
+// The ICU services are shared, so one thread at a time uses them.
 char16_t FoldOne(char16_t c) {
   if (c < 32)
     return u' ';
   if (c < 128)
     return c;
+  static std::mutex servicesInUse;
+  const std::lock_guard<std::mutex> lock(servicesInUse);
   TFoldServices &s = FoldServices();
   return FoldCharacter(c, s.Nfd, s.Latin.get());
 }
 
 // Folding answers of the Basic Multilingual Plane, each worked out the first
-// time the character is met (0 until then: no character folds to 0).
+// time the character is met (0 until then: no character folds to 0). Threads
+// writing records at once may both work out a character; the answer is the
+// same.
 char16_t CachedFold(char16_t c) {
-  static std::vector<char16_t> table(0x10000, u'\0');
-  char16_t &slot = table[c];
-  if (slot == 0)
-    slot = FoldOne(c);
-  return slot;
+  static std::array<std::atomic<char16_t>, 0x10000> table{};
+  std::atomic<char16_t> &slot = table[c];
+  char16_t folded = slot.load(std::memory_order_relaxed);
+  if (folded == 0) {
+    folded = FoldOne(c);
+    slot.store(folded, std::memory_order_relaxed);
+  }
+  return folded;
 }
 
 } // namespace

@@ -1,5 +1,6 @@
 #include "qfx/OFXParser.h"
 
+#include "infra/Parallel.h"
 #include "infra/Regional.h"
 #include "infra/StrUtils.h"
 #include "model/ParsedTransaction.h"
@@ -18,6 +19,7 @@
 #include <ctime>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace {
 
@@ -409,8 +411,30 @@ private:
   QString FText;
 };
 
+// The parts of a record that depend on the transaction and the options
+// alone (neither the reference book nor the clock): worked out ahead for
+// many records at once, on several threads.
+struct TRecordFields {
+  bool Ready = false;
+  bool CheckNumbered = false;
+  QString TrnType;
+  QString Posted;
+  QString TrnAmt;
+  QString Payee;
+  QString Memo;
+  QString CheckNum; // without markup
+};
+
+// The fields of T's record. Reads T, the writer options and the regional
+// decimal separator only; offset is the "[hours]" suffix of dates. A date
+// that the clock stands in for is read only withClock (the clock is not for
+// worker threads); without it such a record is left not ready.
+TRecordFields RecordFields(const TParsedTransaction *T, const QString &AmountFormat,
+                           const QString &offset, bool withClock);
+
 void WriteRecord(TOFXLines &OFXLines, TParsedTransaction *T, const QString &AmountFormat,
-                 const QString &SharesFormat, quint8 statementKind, TRecordText &record);
+                 const QString &SharesFormat, quint8 statementKind, TRecordText &record,
+                 const TRecordFields *prepared = nullptr);
 
 // The parts of a split transaction, each taking the parent's date, a payee
 // made of its category and the parent's payee, and a memo of its own.
@@ -435,8 +459,99 @@ void WriteSplitParts(TOFXLines &OFXLines, TParsedTransaction *T, const QString &
   }
 }
 
+TRecordFields RecordFields(const TParsedTransaction *T, const QString &AmountFormat,
+                           const QString &offset, bool withClock) {
+  TRecordFields f;
+  QDate date;
+  int msecs = 0;
+  if (T->Date() != 0 && SplitDateTime(T->Date(), &date, &msecs))
+    f.Posted = StandardDateText(date, msecs) + offset;
+  else if (withClock)
+    f.Posted = TOFXParser::OFXDateToStr(T->Date());
+  else
+    return f;
+  const TOptions &o = Options();
+  f.CheckNumbered = !T->CheckNum().isEmpty() && T->FinalAccountType() != atCreditCard;
+  const double amount = T->Amount();
+  if (amount > 0)
+    f.TrnType = QStringLiteral("CREDIT");
+  else if (f.CheckNumbered)
+    f.TrnType = QStringLiteral("CHECK");
+  else
+    f.TrnType = QStringLiteral("DEBIT");
+  f.TrnAmt = TOFXParser::FormatAmount(amount, AmountFormat);
+
+  QString payee = RemoveMarkup(T->MappedPayee());
+  QString memo = RemoveMarkup(T->Memo());
+  f.CheckNum = RemoveMarkup(T->CheckNum());
+  if (o.Encoding == QLatin1String("Western")) {
+    payee = TOFXParser::NormalizeASCII(Cut(Trim(payee), 255));
+    memo = TOFXParser::NormalizeASCII(Cut(Trim(memo), 255));
+  }
+  payee = TOFXParser::NormalizeASCII(Cut(Trim(payee), TOFXParser::PayeeLengthLimit()));
+  memo = TOFXParser::NormalizeASCII(Cut(Trim(memo), o.MemoLimit));
+  payee.replace(QLatin1Char('&'), QLatin1Char(' '));
+  memo.replace(QLatin1Char('&'), QLatin1Char(' '));
+  f.Memo = Trim(memo + QLatin1Char(' ') + T->Reference2());
+  f.Payee = std::move(payee);
+  f.Ready = true;
+  return f;
+}
+
+// The "[hours]" suffix of the dates of a document.
+QString OffsetSuffix() {
+  return QLatin1Char('[') + QString::number(TOFXParser::UtcOffsetHours()) + QLatin1Char(']');
+}
+
+// Records worked out ahead, one window of the transaction list at a time: the
+// window's records of the message set being written are prepared on the
+// worker threads, then written one by one in list order by the calling
+// thread, which alone touches the reference book, the clock and the sink.
+class TRecordBatch {
+public:
+  TRecordBatch(const QList<TParsedTransaction *> &list, const QString &amountFormat)
+      : FList(list), FAmountFormat(amountFormat), FOffset(OffsetSuffix()) {}
+
+  // The prepared fields of the record at index in the list, for a statement
+  // of the message set `set`.
+  const TRecordFields *Fields(qsizetype index, TMessageSet set) {
+    if (set != FSet || index < FBegin || index >= FEnd)
+      Prepare(index, set);
+    return &FFields[static_cast<size_t>(index - FBegin)];
+  }
+
+private:
+  static constexpr qsizetype kWindow = 8192;
+  static constexpr qsizetype kMinPerThread = 1024;
+
+  void Prepare(qsizetype begin, TMessageSet set) {
+    FSet = set;
+    FBegin = begin;
+    FEnd = std::min(FList.size(), begin + kWindow);
+    FFields.assign(static_cast<size_t>(FEnd - FBegin), TRecordFields());
+    ForEachChunk(FEnd - FBegin, kMinPerThread, [this](qsizetype b, qsizetype e) {
+      for (qsizetype i = b; i < e; ++i) {
+        const TParsedTransaction *T = FList.at(FBegin + i);
+        if (!TOFXParser::WritesRecord(T) || T->SplitParent() ||
+            MessageSetOf(AccountKind(T->Account())) != FSet)
+          continue;
+        FFields[static_cast<size_t>(i)] = RecordFields(T, FAmountFormat, FOffset, false);
+      }
+    });
+  }
+
+  const QList<TParsedTransaction *> &FList;
+  const QString FAmountFormat;
+  const QString FOffset;
+  TMessageSet FSet = TMessageSet::Bank;
+  qsizetype FBegin = 0;
+  qsizetype FEnd = 0;
+  std::vector<TRecordFields> FFields;
+};
+
 void WriteRecord(TOFXLines &OFXLines, TParsedTransaction *T, const QString &AmountFormat,
-                 const QString &SharesFormat, quint8 statementKind, TRecordText &record) {
+                 const QString &SharesFormat, quint8 statementKind, TRecordText &record,
+                 const TRecordFields *prepared) {
   if (T->SplitParent()) {
     WriteSplitParts(OFXLines, T, AmountFormat, SharesFormat, statementKind, record);
     return;
@@ -450,33 +565,21 @@ void WriteRecord(TOFXLines &OFXLines, TParsedTransaction *T, const QString &Amou
     record.Line(QLatin1StringView("<INVBANKTRAN>"));
   record.Line(QLatin1StringView("<STMTTRN>"));
 
-  const bool checkNumbered = !T->CheckNum().isEmpty() && T->FinalAccountType() != atCreditCard;
-  const double amount = T->Amount();
-  QString trnType;
-  if (amount > 0)
-    trnType = QStringLiteral("CREDIT");
-  else if (checkNumbered)
-    trnType = QStringLiteral("CHECK");
-  else
-    trnType = QStringLiteral("DEBIT");
-  const QString posted = TOFXParser::OFXDateToStr(T->Date());
-  const QString trnAmt = TOFXParser::FormatAmount(amount, AmountFormat);
-
-  QString payee = RemoveMarkup(T->MappedPayee());
-  QString memo = RemoveMarkup(T->Memo());
-  const QString checkNum = RemoveMarkup(T->CheckNum());
+  TRecordFields own;
+  if (!prepared || !prepared->Ready) {
+    own = RecordFields(T, AmountFormat, OffsetSuffix(), true);
+    prepared = &own;
+  }
+  const TRecordFields &f = *prepared;
+  const bool checkNumbered = f.CheckNumbered;
+  const QString &trnType = f.TrnType;
+  const QString &posted = f.Posted;
+  const QString &trnAmt = f.TrnAmt;
+  const QString &payee = f.Payee;
+  const QString &memo = f.Memo;
+  const QString &checkNum = f.CheckNum;
   if (checkNum != T->CheckNum())
     T->SetCheckNum(checkNum);
-
-  if (o.Encoding == QLatin1String("Western")) {
-    payee = TOFXParser::NormalizeASCII(Cut(Trim(payee), 255));
-    memo = TOFXParser::NormalizeASCII(Cut(Trim(memo), 255));
-  }
-  payee = TOFXParser::NormalizeASCII(Cut(Trim(payee), TOFXParser::PayeeLengthLimit()));
-  memo = TOFXParser::NormalizeASCII(Cut(Trim(memo), o.MemoLimit));
-  payee.replace(QLatin1Char('&'), QLatin1Char(' '));
-  memo.replace(QLatin1Char('&'), QLatin1Char(' '));
-  memo = Trim(memo + QLatin1Char(' ') + T->Reference2());
 
   QString fitid;
   if (!T->Reference().isEmpty() && !o.GenerateUniqueReference) {
@@ -588,13 +691,16 @@ void TOFXParser::CreateOFX(int /*OFXTarget*/, const QList<TParsedTransaction *> 
   // transactions of the whole list, as if the list were written in one pass.
   static const TMessageSet kSets[] = {TMessageSet::Bank, TMessageSet::CreditCard,
                                       TMessageSet::Investment};
+  TRecordBatch batch(Transactionlist, amountFormat);
   for (const TMessageSet set : kSets) {
     const TParsedAccount *setAccount = nullptr;
     bool setOpen = false;
     const TParsedAccount *openAccount = nullptr;
     bool statementOpen = false;
     const TParsedAccount *previous = nullptr;
+    qsizetype index = -1;
     for (TParsedTransaction *T : Transactionlist) {
+      ++index;
       if (!WritesRecord(T))
         continue;
       const TParsedAccount *A = T->Account();
@@ -614,7 +720,7 @@ void TOFXParser::CreateOFX(int /*OFXTarget*/, const QList<TParsedTransaction *> 
           openAccount = A;
           statementOpen = true;
         }
-        WriteRecord(lines, T, amountFormat, sharesFormat, kind, record);
+        WriteRecord(lines, T, amountFormat, sharesFormat, kind, record, batch.Fields(index, set));
       }
       previous = A;
     }
