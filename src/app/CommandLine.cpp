@@ -3,6 +3,7 @@
 #include "app/AppTexts.h"
 #include "app/Workflow.h"
 #include "import/CSVConfig.h"
+#include "infra/Parallel.h"
 #include "infra/SettingsHelper.h"
 #include "infra/Translator.h"
 #include "infra/Utils.h"
@@ -184,6 +185,12 @@ int RunHeadless(const QStringList &args, const std::function<void(const QString 
     if (err)
       err(QLatin1String(kProductName) + QStringLiteral(": ") + text);
   };
+
+  // LEDGRIX_THREADS=n limits the per-transaction work to n threads (1: all
+  // on this thread), for measuring.
+  const int threads = qEnvironmentVariableIntValue("LEDGRIX_THREADS");
+  if (threads > 0)
+    SetWorkerThreads(threads);
 
   // Settings are only read: a headless run writes none.
   TReadOnlySettingsSource settings;

@@ -85,5 +85,6 @@ bool RunSelfUpdateHandOver(const QString &target, const QString &runningExecutab
 // The whole headless run: settings (read only), translator, profiles folder,
 // workflow, conversion; messages and warnings go to err, one line each,
 // prefixed "Ledgrix: ". With LEDGRIX_TIMINGS=1 the stage timings follow as
-// "timing: <stage> <seconds>" lines. Returns the exit status.
+// "timing: <stage> <seconds>" lines; LEDGRIX_THREADS=n caps the threads of
+// per-transaction work (infra/Parallel.h). Returns the exit status.
 int RunHeadless(const QStringList &args, const std::function<void(const QString &)> &err);

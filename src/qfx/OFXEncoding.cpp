@@ -7,10 +7,8 @@
 #include <unicode/uscript.h>
 
 #include <array>
-#include <atomic>
 #include <memory>
 #include <mutex>
-#include <vector>
 
 const char *TOFXEncoder::CodePageName(const QString &encoding) {
   if (encoding == QLatin1String("Unicode"))
@@ -197,18 +195,15 @@ char16_t FoldOne(char16_t c) {
 }
 
 // Folding answers of the Basic Multilingual Plane, each worked out the first
-// time the character is met (0 until then: no character folds to 0). Threads
-// writing records at once may both work out a character; the answer is the
-// same.
+// time the character is met (0 until then: no character folds to 0). Each
+// thread keeps its own table, so that threads writing records at once share
+// nothing but the ICU services.
 char16_t CachedFold(char16_t c) {
-  static std::array<std::atomic<char16_t>, 0x10000> table{};
-  std::atomic<char16_t> &slot = table[c];
-  char16_t folded = slot.load(std::memory_order_relaxed);
-  if (folded == 0) {
-    folded = FoldOne(c);
-    slot.store(folded, std::memory_order_relaxed);
-  }
-  return folded;
+  thread_local std::array<char16_t, 0x10000> table{};
+  char16_t &slot = table[c];
+  if (slot == 0)
+    slot = FoldOne(c);
+  return slot;
 }
 
 } // namespace
