@@ -50,7 +50,14 @@ void AlignSpacedLines(QStringList &lines) {
   }
 }
 
-bool ReadTextSource(const QString &fileName, const QString &encodingChoice, QStringList &lines) {
+void DecodeTextSource(const QByteArray &data, const QString &encodingChoice, QStringList &lines,
+                      QString *encoding) {
+  lines = DecodeTextFileLines(data, encodingChoice, encoding);
+  PrepareTableLines(lines);
+}
+
+bool ReadTextSource(const QString &fileName, const QString &encodingChoice, QStringList &lines,
+                    QString *encoding) {
   QFile f(fileName);
   if (!f.open(QIODevice::ReadOnly))
     return false;
@@ -59,8 +66,7 @@ bool ReadTextSource(const QString &fileName, const QString &encodingChoice, QStr
   const QByteArray data = f.readAll();
   if (f.error() != QFileDevice::NoError)
     return false;
-  lines = DecodeTextFileLines(data, encodingChoice);
-  PrepareTableLines(lines);
+  DecodeTextSource(data, encodingChoice, lines, encoding);
   if (AsciiUpper(QLatin1Char('.') + QFileInfo(fileName).suffix()) == QLatin1String(".TXT"))
     AlignSpacedLines(lines);
   return true;
