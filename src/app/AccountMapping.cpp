@@ -65,7 +65,7 @@ void SetMappingValue(QStringList &lines, const QString &name, const QString &val
 
 namespace {
 
-// Payees already derived from memos: the derivation depends on the memo text
+// Payees already derived from memos: the payee depends on the memo text
 // alone, and statements repeat their memos.
 using TPayeeFromMemoCache = QHash<QString, QString>;
 
@@ -140,22 +140,23 @@ void ApplyPayeeMemoOptions(TParsedTransaction &t, const TPayeeMemoOptions &optio
 
 void SettlePayeesAndMemos(const QList<TParsedTransaction *> &transactions,
                           const TPayeeMemoOptions &options) {
-  // Each transaction is settled on its own; every thread keeps its own cache.
-  ForEachChunk(transactions.size(), kMinTransactionsPerThread,
-               [&transactions, &options](qsizetype begin, qsizetype end) {
-                 TPayeeFromMemoCache cache;
-                 for (qsizetype i = begin; i < end; ++i)
-                   if (TParsedTransaction *t = transactions.at(i))
-                     SettlePayeeMemo(*t, options, &cache);
-               });
+  // On the calling thread: deriving a payee from a memo tests its words for
+  // dates, and that test keeps the process-wide date-order evidence.
+  TPayeeFromMemoCache cache;
+  for (TParsedTransaction *t : transactions)
+    if (t)
+      SettlePayeeMemo(*t, options, &cache);
 }
 
 void RebuildTransactions(const QList<TParsedTransaction *> &transactions,
                          const TPayeeMemoOptions &options, const TRenameTables &activeRules,
                          bool settlePayees, bool checkAll) {
+  if (settlePayees)
+    SettlePayeesAndMemos(transactions, options);
+  // The rename rules read nothing but the transaction and the compiled
+  // tables: they run on every core.
   const TCompiledRenameTables rules(activeRules);
   ForEachChunk(transactions.size(), kMinTransactionsPerThread, [&](qsizetype begin, qsizetype end) {
-    TPayeeFromMemoCache cache;
     for (qsizetype i = begin; i < end; ++i) {
       // The calling thread's chunk shows the progress.
       if (begin == 0)
@@ -163,9 +164,7 @@ void RebuildTransactions(const QList<TParsedTransaction *> &transactions,
       TParsedTransaction *t = transactions.at(i);
       if (!t)
         continue;
-      if (settlePayees)
-        SettlePayeeMemo(*t, options, &cache);
-      ApplyRenameRules(*t, activeRules);
+      ApplyCompiledRenameRules(*t, rules);
       if (checkAll)
         t->SetSelected(true);
     }

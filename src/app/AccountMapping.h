@@ -49,8 +49,9 @@ void SetMappingValue(QStringList &lines, const QString &name, const QString &val
 
 // Settles Memo and Payee of t from its raw name and memo texts.
 void ApplyPayeeMemoOptions(TParsedTransaction &t, const TPayeeMemoOptions &options);
-// The same for every transaction of the list, spread over the worker threads
-// (infra/Parallel.h); the result is that of settling them one by one.
+// The same for every transaction of the list, deriving each distinct memo's
+// payee once; on the calling thread, since the derivation's date test keeps
+// the process-wide date-order evidence.
 void SettlePayeesAndMemos(const QList<TParsedTransaction *> &transactions,
                           const TPayeeMemoOptions &options);
 
@@ -62,10 +63,10 @@ QStringList ActiveMappingRules(const QStringList &table);
 // its split parts. The tables should be reduced with ActiveMappingRules.
 void ApplyRenameRules(TParsedTransaction &t, const TRenameTables &activeRules);
 
-// Rebuilds the listed transactions after a change of options or tables,
-// spread over the worker threads: payee and memo settled again when
-// settlePayees, the rename rules (reduced with ActiveMappingRules) applied,
-// and every transaction checked when checkAll.
+// Rebuilds the listed transactions after a change of options or tables:
+// payee and memo settled again when settlePayees (SettlePayeesAndMemos), then,
+// spread over the worker threads, the rename rules (reduced with
+// ActiveMappingRules) applied and every transaction checked when checkAll.
 void RebuildTransactions(const QList<TParsedTransaction *> &transactions,
                          const TPayeeMemoOptions &options, const TRenameTables &activeRules,
                          bool settlePayees, bool checkAll);
