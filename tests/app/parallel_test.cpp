@@ -1,6 +1,7 @@
 // Per-transaction work spread over several threads gives exactly what one
-// thread gives: payees, memos and rename rules of every transaction, and the
-// written QFX file. scripts/tsan runs these cases under ThreadSanitizer.
+// thread gives: payees, memos, rename rules and check marks of every
+// transaction, and the written QFX file (records prepared on several threads).
+// scripts/tsan runs these cases under ThreadSanitizer.
 #include "app/Workflow.h"
 #include "app/WorkflowOptions.h"
 
