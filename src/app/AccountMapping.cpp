@@ -1,4 +1,5 @@
 #include "app/AccountMapping.h"
+#include "infra/Parallel.h"
 #include "infra/Progress.h"
 
 #include "import/CSVConfig.h"
@@ -63,7 +64,23 @@ void SetMappingValue(QStringList &lines, const QString &name, const QString &val
 
 // --- Payee, memo and rename rules ------------------------------------------
 
-void ApplyPayeeMemoOptions(TParsedTransaction &t, const TPayeeMemoOptions &options) {
+namespace {
+
+// Payees already derived from memos: the payee depends on the memo text
+// alone, and statements repeat their memos.
+using TPayeeFromMemoCache = QHash<QString, QString>;
+
+QString CachedPayeeFromMemo(const QString &memo, TPayeeFromMemoCache *cache) {
+  if (!cache)
+    return PayeeFromMemo(memo);
+  auto it = cache->constFind(memo);
+  if (it == cache->cend())
+    it = cache->insert(memo, PayeeFromMemo(memo));
+  return it.value();
+}
+
+void SettlePayeeMemo(TParsedTransaction &t, const TPayeeMemoOptions &options,
+                     TPayeeFromMemoCache *cache) {
   QString memo = t.RawMemo();
   QString name = t.RawName();
   if (options.SwitchPayeeAndMemo)
@@ -74,7 +91,7 @@ void ApplyPayeeMemoOptions(TParsedTransaction &t, const TPayeeMemoOptions &optio
   else if (options.AllowEmptyName)
     t.SetPayee(QString());
   else
-    t.SetPayee(PayeeFromMemo(t.Memo()));
+    t.SetPayee(CachedPayeeFromMemo(t.Memo(), cache));
   // The memo is copied before a missing payee is filled in below, so a row
   // with nothing at all keeps an empty memo.
   if (memo.isEmpty() && options.MemoFromName)
@@ -87,6 +104,72 @@ void ApplyPayeeMemoOptions(TParsedTransaction &t, const TPayeeMemoOptions &optio
     else
       t.SetPayee(QStringLiteral("No payee"));
   }
+}
+
+// Chunks of the transaction list smaller than this are not worth a thread.
+constexpr qsizetype kMinTransactionsPerThread = 2048;
+
+// The three tables' rules, compiled once for a whole list.
+struct TCompiledRenameTables {
+  TCompiledMappingRules Payee;
+  TCompiledMappingRules PayeeCategory;
+  TCompiledMappingRules Category;
+  explicit TCompiledRenameTables(const TRenameTables &tables)
+      : Payee(CompileMappingRules(tables.Payee)),
+        PayeeCategory(CompileMappingRules(tables.PayeeCategory)),
+        Category(CompileMappingRules(tables.Category)) {}
+};
+
+void ApplyCompiledRenameRules(TParsedTransaction &t, const TCompiledRenameTables &rules) {
+  t.SetMappedPayee(ApplyMappingRule(t.Payee(), rules.Payee, t.Payee(), false));
+  const QString c = ApplyMappingRule(t.Payee(), rules.PayeeCategory, t.RawJustCategory(), true);
+  t.SetMappedCategory(ApplyMappingRule(t.RawJustCategory(), rules.Category, c, true));
+  const int parts = t.SplitCount();
+  for (int i = 0; i < parts; ++i) {
+    TParsedTransaction *s = t.SplitAt(i);
+    if (s)
+      s->SetMappedCategory(
+          ApplyMappingRule(s->RawJustCategory(), rules.Category, s->RawJustCategory(), true));
+  }
+}
+
+} // namespace
+
+void ApplyPayeeMemoOptions(TParsedTransaction &t, const TPayeeMemoOptions &options) {
+  SettlePayeeMemo(t, options, nullptr);
+}
+
+void SettlePayeesAndMemos(const QList<TParsedTransaction *> &transactions,
+                          const TPayeeMemoOptions &options) {
+  // On the calling thread: deriving a payee from a memo tests its words for
+  // dates, and that test keeps the process-wide date-order evidence.
+  TPayeeFromMemoCache cache;
+  for (TParsedTransaction *t : transactions)
+    if (t)
+      SettlePayeeMemo(*t, options, &cache);
+}
+
+void RebuildTransactions(const QList<TParsedTransaction *> &transactions,
+                         const TPayeeMemoOptions &options, const TRenameTables &activeRules,
+                         bool settlePayees, bool checkAll) {
+  if (settlePayees)
+    SettlePayeesAndMemos(transactions, options);
+  // The rename rules read nothing but the transaction and the compiled
+  // tables: they run on every core.
+  const TCompiledRenameTables rules(activeRules);
+  ForEachChunk(transactions.size(), kMinTransactionsPerThread, [&](qsizetype begin, qsizetype end) {
+    for (qsizetype i = begin; i < end; ++i) {
+      // The calling thread's chunk shows the progress.
+      if (begin == 0)
+        TProgress::Tick(i, end);
+      TParsedTransaction *t = transactions.at(i);
+      if (!t)
+        continue;
+      ApplyCompiledRenameRules(*t, rules);
+      if (checkAll)
+        t->SetSelected(true);
+    }
+  });
 }
 
 QStringList ActiveMappingRules(const QStringList &table) {
@@ -102,28 +185,8 @@ QStringList ActiveMappingRules(const QStringList &table) {
   return rules;
 }
 
-namespace {
-
-QString ApplyRules(const QString &text, const QStringList &rules, const QString &defaultValue,
-                   bool wholeValue) {
-  if (rules.isEmpty())
-    return defaultValue;
-  return ApplyMappingRule(text, rules, defaultValue, wholeValue);
-}
-
-} // namespace
-
 void ApplyRenameRules(TParsedTransaction &t, const TRenameTables &activeRules) {
-  t.SetMappedPayee(ApplyRules(t.Payee(), activeRules.Payee, t.Payee(), false));
-  const QString c = ApplyRules(t.Payee(), activeRules.PayeeCategory, t.RawJustCategory(), true);
-  t.SetMappedCategory(ApplyRules(t.RawJustCategory(), activeRules.Category, c, true));
-  const int parts = t.SplitCount();
-  for (int i = 0; i < parts; ++i) {
-    TParsedTransaction *s = t.SplitAt(i);
-    if (s)
-      s->SetMappedCategory(
-          ApplyRules(s->RawJustCategory(), activeRules.Category, s->RawJustCategory(), true));
-  }
+  ApplyCompiledRenameRules(t, TCompiledRenameTables(activeRules));
 }
 
 void MappingCleanup(QStringList &table) {
@@ -276,12 +339,14 @@ void FillPayeeCategoryMapping(const QList<TParsedTransaction *> &transactions,
   MappingCleanup(tables.Payee);
   TDistinctTexts payees;
   TDistinctTexts categories;
+  // Each distinct memo's payee is derived once.
+  TPayeeFromMemoCache memoPayees;
   qsizetype done = 0;
   for (TParsedTransaction *t : transactions) {
     TProgress::Tick(done++, transactions.size());
     if (!t)
       continue;
-    ApplyPayeeMemoOptions(*t, options);
+    SettlePayeeMemo(*t, options, &memoPayees);
     if (!t->Payee().isEmpty())
       payees.Insert(t->Payee());
     if (!t->RawJustCategory().isEmpty())

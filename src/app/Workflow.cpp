@@ -490,17 +490,8 @@ void TConversionWorkflow::RebuildList(bool payeesSettled, bool checkAll) {
   active.Payee = ActiveMappingRules(renameTables.Payee);
   active.PayeeCategory = ActiveMappingRules(renameTables.PayeeCategory);
   active.Category = ActiveMappingRules(renameTables.Category);
-  const TPayeeMemoOptions o = PayeeMemoOptions();
-  qsizetype done = 0;
-  for (TParsedTransaction *t : std::as_const(transactions)) {
-    // Settling goes on when cancelled: the list stays consistent.
-    TProgress::Tick(done++, transactions.size());
-    if (!payeesSettled)
-      ::ApplyPayeeMemoOptions(*t, o);
-    ApplyRenameRules(*t, active);
-    if (checkAll)
-      t->SetSelected(true);
-  }
+  // Settling goes on when cancelled: the list stays consistent.
+  RebuildTransactions(transactions, PayeeMemoOptions(), active, !payeesSettled, checkAll);
 }
 
 void TConversionWorkflow::RebuildTransactionList() {

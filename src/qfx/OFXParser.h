@@ -28,6 +28,9 @@ class TOFXLines {
 public:
   virtual ~TOFXLines() = default;
   virtual void Add(const QString &line) = 0;
+  // Several whole lines at once, each ending in CR LF (a transaction record).
+  // The default hands each line to Add without its line break.
+  virtual void AddText(const QString &text);
 };
 
 // Appends the lines to a string list.
