@@ -3,6 +3,7 @@
 // view, and prints one "name value" line per figure.
 #include "gui/MainWindow.h"
 
+#include "gui/ConvertCommand.h"
 #include "gui/TransactionModel.h"
 
 #include <QApplication>
@@ -13,8 +14,16 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <ctime>
 
 namespace {
+
+// Processor time of this process in milliseconds.
+double ProcessorMs() {
+  timespec t{};
+  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+  return static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_nsec) / 1e6;
+}
 
 // Paints what is due now.
 void Settle() {
@@ -70,6 +79,40 @@ void TfmMain::RunWindowBench(const QStringList &files) {
               static_cast<long long>(longestGap), static_cast<long long>(show),
               static_cast<long long>(numericSort), static_cast<long long>(textSort),
               static_cast<long long>(raw));
+
+  // Convert: the write under the progress dialog, as after the save dialog.
+  const QString out = qEnvironmentVariable("LEDGRIX_WINDOW_BENCH_OUT");
+  if (!out.isEmpty()) {
+    OptionsChanged();
+    Settle();
+    const double stageBefore = FWorkflow.timings.Write;
+    const double processorBefore = ProcessorMs();
+    longestGap = 0;
+    sinceBeat.restart();
+    heartbeat.start();
+    clock.restart();
+    const bool written = FConvert->Write(out);
+    const qint64 write = clock.elapsed();
+    heartbeat.stop();
+    longestGap = std::max(longestGap, sinceBeat.elapsed());
+    const double stage = (FWorkflow.timings.Write - stageBefore) * 1000;
+    const double processor = ProcessorMs() - processorBefore;
+    // The same conversion in the same process without the window's part (no
+    // progress dialog, no ticks answered): the headless write under the same
+    // conditions, which a shared machine does not give between two runs.
+    const double plainBefore = FWorkflow.timings.Write;
+    const double plainProcessorBefore = ProcessorMs();
+    clock.restart();
+    FWorkflow.ConvertToFile(out + QStringLiteral(".plain"));
+    const qint64 plain = clock.elapsed();
+    std::printf("written %d\nwrite-ms %lld\nwrite-stage-ms %.0f\nwrite-processor-ms %.0f\n"
+                "write-gap-ms %lld\nplain-write-ms %lld\nplain-write-stage-ms %.0f\n"
+                "plain-write-processor-ms %.0f\n",
+                written ? 1 : 0, static_cast<long long>(write), stage, processor,
+                static_cast<long long>(longestGap), static_cast<long long>(plain),
+                (FWorkflow.timings.Write - plainBefore) * 1000,
+                ProcessorMs() - plainProcessorBefore);
+  }
   std::fflush(stdout);
   QTimer::singleShot(0, qApp, &QCoreApplication::quit);
 }

@@ -29,6 +29,9 @@ public:
   }
   // True when the running work was cancelled.
   static bool Canceled() { return FCurrent && FCurrent->FCanceled; }
+  // Cancels the work: its next Tick returns false (a Cancel button can call
+  // this at once instead of waiting for the next hook call).
+  void Cancel() { FCanceled = true; }
   // The longest time between two hook calls so far, in milliseconds.
   qint64 LongestGap() const { return FLongestGap; }
 
