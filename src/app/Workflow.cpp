@@ -388,11 +388,8 @@ void TConversionWorkflow::SetLoadedHelpText(int found) {
     HelpText = FormatText(MainText(10028, QStringLiteral("The file is loaded and %d bank or credit "
                                                          "card transactions are found.")),
                           QString::number(found));
-  if (SummaryRowsSkipped > 0)
-    HelpText += QLatin1Char(' ') +
-                FormatText(MainText(10549, QStringLiteral("%d balance, total or turnover lines "
-                                                          "were skipped.")),
-                           QString::number(SummaryRowsSkipped));
+  // The skipped balance and total lines are told once per source, with its
+  // name, by the load's warnings; the help line shows those next to this.
 }
 
 void TConversionWorkflow::ClearListView() {

@@ -316,6 +316,16 @@ TEST_F(ListWindowTest, BrowseLoadsTheListAndShowsTransactions) {
   EXPECT_TRUE(Child<QPushButton>("btChangeAmountSign")->isEnabled());
 }
 
+TEST_F(ListWindowTest, SkippedBalanceLinesToldOnceInTheHelpLine) {
+  FWindow->LoadFiles({Write(QStringLiteral("none.csv"),
+                            "Account summary\nOpening balance,100.00\nClosing balance,100.00\n")});
+  const QString help = FWindow->HelpLine();
+  EXPECT_TRUE(help.startsWith(QLatin1String("The file is loaded, but no"))) << help.toStdString();
+  EXPECT_EQ(help.count(QLatin1String("2 balance, total or turnover lines")), 1)
+      << help.toStdString();
+  EXPECT_TRUE(help.contains(QLatin1String("none.csv"))) << help.toStdString();
+}
+
 TEST_F(ListWindowTest, UnreadableChoiceKeepsTheWorkWithAMessage) {
   FServices.Files = {Write(QStringLiteral("a.csv"), kChecking)};
   FWindow->LoadFiles(FServices.Files);
