@@ -1458,10 +1458,22 @@ void TfmMain::paintEvent(QPaintEvent *event) {
 
 // ---------------------------------------------------------------------------
 
+QIcon ApplicationIcon() {
+  QIcon fallback;
+  for (const QFileInfo &size :
+       QDir(QStringLiteral(":/icons/hicolor")).entryInfoList(QDir::Dirs | QDir::NoDotAndDotDot))
+    fallback.addFile(size.filePath() + QStringLiteral("/apps/com.quorvex.ledgrix.png"));
+  return QIcon::fromTheme(QLatin1String(kDesktopFileName), fallback);
+}
+
 int RunInteractive(int &argc, char **argv) {
   QApplication app(argc, argv);
   QCoreApplication::setApplicationName(QLatin1String(kProductName));
   QCoreApplication::setApplicationVersion(QStringLiteral(LEDGRIX_VERSION));
+  // The desktop entry ties the window to its launcher and the taskbar icon
+  // (Wayland matches windows by this name).
+  QGuiApplication::setDesktopFileName(QLatin1String(kDesktopFileName));
+  QApplication::setWindowIcon(ApplicationIcon());
   TDesktopServices services;
   TfmMain window(services);
   // Files without an output open the window and are loaded once it shows.

@@ -7,6 +7,7 @@
 #include "infra/Translator.h"
 
 #include <QHash>
+#include <QIcon>
 #include <QMainWindow>
 #include <QPointer>
 
@@ -330,6 +331,10 @@ private:
   void ShowWorkflowMessage(TMessageKind kind, const QString &text);
 };
 
+// The desktop entry's and the icon theme's name of the program.
+inline constexpr char kDesktopFileName[] = "com.quorvex.ledgrix";
+// The themed program icon, else the icon compiled into the program.
+QIcon ApplicationIcon();
 // The window's interactive start: creates the application object and the
 // window, and runs the message loop. argc and argv are the program's own.
 int RunInteractive(int &argc, char **argv);

@@ -540,6 +540,14 @@ TEST_F(WindowTest, HiddenMenuItemsAndAbout) {
   (void)w;
 }
 
+TEST_F(WindowTest, ProgramIconBuiltInWhenNoThemeHasIt) {
+  // The test machine has no installed icon: the built-in bitmaps answer.
+  const QIcon icon = ApplicationIcon();
+  ASSERT_FALSE(icon.isNull());
+  EXPECT_EQ(icon.availableSizes().size(), 8);
+  EXPECT_FALSE(icon.pixmap(QSize(32, 32)).isNull());
+}
+
 TEST_F(WindowTest, CaptionShortcutsAndMnemonics) {
   TfmMain &w = Start();
   EXPECT_EQ(w.windowTitle(), QStringLiteral("Ledgrix (") + GetVersionText() + QLatin1Char(')'));
