@@ -31,6 +31,8 @@
 #include <QMimeData>
 #include <QProgressDialog>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QShortcut>
 #include <QSpinBox>
 #include <QTabWidget>
@@ -292,6 +294,9 @@ void TfmMain::ShowLoadResult() {
     SetHint(help.join(QLatin1Char('\n')), true);
 
   ShowMappingState();
+  // A save scrolls the option panel down to its Show folder button; a new
+  // statement brings back its top, with the profile box that reads it.
+  paLeft->verticalScrollBar()->setValue(0);
   const bool loaded = !FWorkflow.Sources.isEmpty();
   btConvert->setEnabled(!FWorkflow.transactions.isEmpty());
   mnSave->setEnabled(!FWorkflow.transactions.isEmpty());

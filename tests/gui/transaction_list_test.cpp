@@ -26,6 +26,8 @@
 #include <QLineEdit>
 #include <QMimeData>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QSpinBox>
 #include <QTabWidget>
 #include <QTableView>
@@ -324,6 +326,16 @@ TEST_F(ListWindowTest, SkippedBalanceLinesToldOnceInTheHelpLine) {
   EXPECT_EQ(help.count(QLatin1String("2 balance, total or turnover lines")), 1)
       << help.toStdString();
   EXPECT_TRUE(help.contains(QLatin1String("none.csv"))) << help.toStdString();
+}
+
+TEST_F(ListWindowTest, ALoadShowsTheTopOfTheOptionPanel) {
+  FWindow->resize(1000, 420);
+  FWindow->show();
+  QScrollBar *bar = Child<QScrollArea>("paLeft")->verticalScrollBar();
+  bar->setValue(bar->maximum()); // as a save leaves it, at its Show folder button
+  ASSERT_GT(bar->value(), 0);
+  FWindow->LoadFiles({Write(QStringLiteral("a.csv"), kChecking)});
+  EXPECT_EQ(bar->value(), 0);
 }
 
 TEST_F(ListWindowTest, UnreadableChoiceKeepsTheWorkWithAMessage) {
