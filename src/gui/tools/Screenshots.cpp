@@ -8,8 +8,9 @@
 // tables and the open profile box; the mapping dialog is taken in English and
 // German at 1x and in English at 2x; then the translation editor over a
 // German base and the open Language menu, and last the save dialog as Convert
-// opens it. Run it on a real display server (Xvfb): tooltips and drop-down
-// lists are windows of their own and are taken from the screen.
+// opens it. The statements and saved files lie in /tmp/ledgrix-review, so
+// that the paths the pictures show stay the same. Run it on a real display server (Xvfb): tooltips
+// and drop-down lists are windows of their own and are taken from the screen.
 #include "app/AppTexts.h"
 #include "app/ConvertFlow.h"
 #include "gui/DesktopServices.h"
@@ -37,11 +38,11 @@
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QPixmap>
+#include <QRadioButton>
 #include <QScreen>
 #include <QScrollArea>
 #include <QTabWidget>
 #include <QTableView>
-#include <QTemporaryDir>
 #include <QThread>
 #include <QTimer>
 #include <QToolTip>
@@ -95,8 +96,16 @@ bool SaveScreenArea(QWidget *window, const QString &file, int extraWidth = 0) {
   return screen->grabWindow(0, frame.x(), frame.y(), frame.width(), frame.height()).save(file);
 }
 
+// The folder of the statements and saved files the pictures show: a fixed
+// path, so that the file names in them stay the same from run to run.
+QDir ReviewFolder() {
+  const QString path = QStringLiteral("/tmp/ledgrix-review");
+  QDir().mkpath(path);
+  return QDir(path);
+}
+
 // A statement of n rows; a decimal comma and semicolons when comma is set.
-QString WriteStatement(const QTemporaryDir &dir, const QString &name, int n, bool comma) {
+QString WriteStatement(const QDir &dir, const QString &name, int n, bool comma) {
   static const char *const kPayees[] = {"STARBUCKS STORE 1234", "ACME PAYROLL",
                                         "WHOLE FOODS MARKET",   "SHELL OIL 5743",
                                         "CITY UTILITIES",       "NETFLIX.COM"};
@@ -155,7 +164,8 @@ bool ShootMappingDialog(QWidget *parent, IDesktopServices &services, const QStri
 
 // The right panel with three accounts, the rename page with about thirty
 // rules and the open profile box with three profiles.
-bool ShootMappingState(TfmMain &window, const std::function<QString(const QString &)> &out) {
+bool ShootMappingState(TfmMain &window, const std::function<QString(const QString &)> &out,
+                       const QString &language) {
   TConversionWorkflow &w = window.Workflow();
   QString text = QStringLiteral("Date\tDescription\tAmount\tAccount\n");
   const char *const accounts[] = {"Checking 4711", "Savings 0815", "Visa 1234"};
@@ -174,8 +184,15 @@ bool ShootMappingState(TfmMain &window, const std::function<QString(const QStrin
   config.AmountField = QStringLiteral("Amount");
   config.AccountField = QStringLiteral("Account");
   SaveCSVProfile(w.ProfilesFolder, QStringLiteral("Bank Checking"), config);
-  w.SelectedProfile = QStringLiteral("Bank Checking");
-  w.LoadClipboardText(text);
+  window.UpdateProfileList();
+  auto *profile = window.findChild<QComboBox *>(QStringLiteral("cbProfile"));
+  profile->setCurrentIndex(profile->findText(QStringLiteral("Bank Checking")));
+  const QString accountsFile = ReviewFolder().filePath(QStringLiteral("accounts.txt"));
+  QFile f(accountsFile);
+  if (f.open(QIODevice::WriteOnly))
+    f.write(text.toUtf8());
+  f.close();
+  window.LoadFiles({accountsFile});
   for (int i = 0; i < 12; ++i) {
     w.renameTables.Payee.append(QStringLiteral("SHOP %1*=Shop %1").arg(i));
     w.renameTables.PayeeCategory.append(QStringLiteral("Payee %1=Groceries").arg(i));
@@ -184,26 +201,28 @@ bool ShootMappingState(TfmMain &window, const std::function<QString(const QStrin
     w.renameTables.Category.append(QStringLiteral("Cat %1=Household:Cat %1").arg(i));
   window.ShowMappingState();
   auto *right = window.findChild<QScrollArea *>(QStringLiteral("paRight"));
-  bool ok = SaveWidget(right, out(QStringLiteral("right-panel-accounts")));
+  bool ok = SaveWidget(right, out(QStringLiteral("right-panel-accounts-") + language));
   auto *tabs = window.findChild<QTabWidget *>(QStringLiteral("pcMain"));
   tabs->setCurrentIndex(2);
-  ok = SaveWidget(&window, out(QStringLiteral("rename-tables"))) && ok;
+  ok = SaveWidget(&window, out(QStringLiteral("rename-tables-") + language)) && ok;
   tabs->setCurrentIndex(0);
 
   ResetCSVConfig(config);
   for (const char *name : {"Credit Card", "Savings"})
     SaveCSVProfile(w.ProfilesFolder, QString::fromLatin1(name), config);
   window.UpdateProfileList();
-  auto *profile = window.findChild<QComboBox *>(QStringLiteral("cbProfile"));
   profile->showPopup();
-  ok = SaveScreenArea(&window, out(QStringLiteral("profile-box"))) && ok;
+  ok = SaveScreenArea(&window, out(QStringLiteral("profile-box-") + language)) && ok;
   profile->hidePopup();
+  profile->setCurrentIndex(0); // the shots after this detect their columns
   return ok;
 }
 
 // The translation editor making Dutch over a German base, one entry
 // refused; then, once saved, the open Language menu listing the new file.
 bool ShootTranslationEditor(TfmMain &window, const std::function<QString(const QString &)> &out) {
+  window.LoadFiles(
+      {WriteStatement(ReviewFolder(), QStringLiteral("language-statement.csv"), 6, false)});
   TfmTranslation *editor = window.OpenTranslationEditor();
   editor->SelectLanguage(QStringLiteral("nl"));
   editor->SelectBaseLanguage(QStringLiteral("de"));
@@ -246,7 +265,8 @@ bool ShootTranslationEditor(TfmMain &window, const std::function<QString(const Q
 // The save dialog as Convert opens it (the real desktop services, the
 // proposed name for a statement "statement.csv" in a folder of its own).
 bool ShootSaveDialog(QWidget *window, const QString &file) {
-  QTemporaryDir dir;
+  const QDir dir(ReviewFolder().filePath(QStringLiteral("save")));
+  QDir().mkpath(dir.path());
   QFile statement(dir.filePath(QStringLiteral("statement.csv")));
   if (statement.open(QIODevice::WriteOnly))
     statement.write("Date,Description,Amount\n");
@@ -345,7 +365,7 @@ int main(int argc, char **argv) {
       lookup.hide();
     }
 
-    QTemporaryDir saved;
+    const QDir saved = ReviewFolder();
     window.Workflow().LoadClipboardText(QStringLiteral("Date\tDescription\tAmount\n"
                                                        "01/05/2025\tCorner Cafe\t-4.50\n"));
     services.SaveAnswer = saved.filePath(QStringLiteral("statement.qfx"));
@@ -360,14 +380,18 @@ int main(int argc, char **argv) {
     failed.hide();
   }
   if (tag == QLatin1String("1x") && language != QLatin1String("ru")) {
-    QTemporaryDir dir;
+    const QDir dir = ReviewFolder();
     const bool german = language == QLatin1String("de");
+    auto *comma = window.findChild<QRadioButton *>(QStringLiteral("rbComma"));
     if (german) {
       Regional().DecimalSeparator = QLatin1Char(',');
       Regional().ThousandSeparator = QLatin1Char('.');
+      comma->setChecked(true);
     }
     window.LoadFiles({WriteStatement(dir, QStringLiteral("statement.csv"), 20, german)});
     ok = SaveWidget(&window, out(QStringLiteral("list-%1").arg(language))) && ok;
+    if (german)
+      window.findChild<QRadioButton *>(QStringLiteral("rbDot"))->setChecked(true);
     if (!german) {
       QTableView *list = window.TransactionView();
       emit list->horizontalHeader()->sectionClicked(TTransactionModel::colAmount);
@@ -401,7 +425,7 @@ int main(int argc, char **argv) {
       window.LoadFiles({big});
     }
     ResetRegional();
-    ok = ShootMappingState(window, out) && ok;
+    ok = ShootMappingState(window, out, language) && ok;
   }
   if (tag == QLatin1String("1x") && language == QLatin1String("en"))
     ok = ShootTranslationEditor(window, out) && ok;
