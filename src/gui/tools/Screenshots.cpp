@@ -41,6 +41,7 @@
 #include <QRadioButton>
 #include <QScreen>
 #include <QScrollArea>
+#include <QSignalBlocker>
 #include <QTabWidget>
 #include <QTableView>
 #include <QThread>
@@ -211,6 +212,11 @@ bool ShootMappingState(TfmMain &window, const std::function<QString(const QStrin
   for (const char *name : {"Credit Card", "Savings"})
     SaveCSVProfile(w.ProfilesFolder, QString::fromLatin1(name), config);
   window.UpdateProfileList();
+  {
+    // The list is filled anew with its first entry current: show the one in use.
+    const QSignalBlocker blocker(profile);
+    profile->setCurrentIndex(profile->findText(QStringLiteral("Bank Checking")));
+  }
   profile->showPopup();
   ok = SaveScreenArea(&window, out(QStringLiteral("profile-box-") + language)) && ok;
   profile->hidePopup();
@@ -382,11 +388,15 @@ int main(int argc, char **argv) {
   if (tag == QLatin1String("1x") && language != QLatin1String("ru")) {
     const QDir dir = ReviewFolder();
     const bool german = language == QLatin1String("de");
-    auto *comma = window.findChild<QRadioButton *>(QStringLiteral("rbComma"));
+    // Every load restores the regional settings the program started with:
+    // the German list shows its amounts as a German system would.
+    const TRegionalSettings startup = Regional();
     if (german) {
-      Regional().DecimalSeparator = QLatin1Char(',');
-      Regional().ThousandSeparator = QLatin1Char('.');
-      comma->setChecked(true);
+      TRegionalSettings comma = startup;
+      comma.DecimalSeparator = QLatin1Char(',');
+      comma.ThousandSeparator = QLatin1Char('.');
+      SetStartupRegional(comma);
+      window.findChild<QRadioButton *>(QStringLiteral("rbComma"))->setChecked(true);
     }
     window.LoadFiles({WriteStatement(dir, QStringLiteral("statement.csv"), 20, german)});
     ok = SaveWidget(&window, out(QStringLiteral("list-%1").arg(language))) && ok;
@@ -424,7 +434,7 @@ int main(int argc, char **argv) {
       });
       window.LoadFiles({big});
     }
-    ResetRegional();
+    SetStartupRegional(startup);
     ok = ShootMappingState(window, out, language) && ok;
   }
   if (tag == QLatin1String("1x") && language == QLatin1String("en"))
