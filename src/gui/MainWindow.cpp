@@ -17,6 +17,7 @@
 #include "gui/WindowGeometry.h"
 #include "import/CSVConfig.h"
 #include "import/HintHelper.h"
+#include "infra/Progress.h"
 #include "infra/SettingsHelper.h"
 #include "infra/Types.h"
 #include "infra/Utils.h"
@@ -1228,6 +1229,7 @@ void TfmMain::closeEvent(QCloseEvent *event) {
   // stopped. Closing is never refused.
   if (FBusy) {
     FCloseRequested = true;
+    TProgress::Cancel();
     event->ignore();
     return;
   }

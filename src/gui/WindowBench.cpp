@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <functional>
 
 namespace {
 
@@ -25,22 +26,26 @@ void Settle() {
 } // namespace
 
 void TfmMain::RunWindowBench(const QStringList &files) {
-  // The heartbeat: the longest time between two turns of the event loop.
-  QElapsedTimer sinceBeat;
-  qint64 longestGap = 0;
-  QTimer heartbeat;
-  heartbeat.setInterval(10);
-  QObject::connect(&heartbeat, &QTimer::timeout,
-                   [&] { longestGap = std::max(longestGap, sinceBeat.restart()); });
-  Settle();
-  sinceBeat.start();
-  heartbeat.start();
+  // The heartbeat: the longest time between two turns of the event loop
+  // while work runs.
+  const auto longestGapOf = [](const std::function<void()> &work) {
+    QElapsedTimer sinceBeat;
+    qint64 longestGap = 0;
+    QTimer heartbeat;
+    heartbeat.setInterval(10);
+    QObject::connect(&heartbeat, &QTimer::timeout,
+                     [&] { longestGap = std::max(longestGap, sinceBeat.restart()); });
+    Settle();
+    sinceBeat.start();
+    heartbeat.start();
+    work();
+    heartbeat.stop();
+    return std::max(longestGap, sinceBeat.elapsed());
+  };
   QElapsedTimer clock;
   clock.start();
-  LoadFiles(files);
+  const qint64 longestGap = longestGapOf([&] { LoadFiles(files); });
   const qint64 load = clock.elapsed();
-  heartbeat.stop();
-  longestGap = std::max(longestGap, sinceBeat.elapsed());
 
   clock.restart();
   pcMain->setCurrentWidget(tsTransactions);
@@ -64,12 +69,20 @@ void TfmMain::RunWindowBench(const QStringList &files) {
   Settle();
   const qint64 raw = clock.elapsed();
 
+  // A reload that reads the file again (an input-encoding change) over the
+  // loaded list, sorted by text.
+  clock.restart();
+  const qint64 reloadGap = longestGapOf([&] { ReloadLoaded(true); });
+  const qint64 reload = clock.elapsed();
+
   std::printf("rows %d\nload-ms %lld\nlongest-gap-ms %lld\nshow-list-ms %lld\n"
-              "numeric-sort-ms %lld\ntext-sort-ms %lld\nraw-view-ms %lld\n",
+              "numeric-sort-ms %lld\ntext-sort-ms %lld\nraw-view-ms %lld\n"
+              "reload-ms %lld\nreload-gap-ms %lld\n",
               FListModel->rowCount(), static_cast<long long>(load),
               static_cast<long long>(longestGap), static_cast<long long>(show),
               static_cast<long long>(numericSort), static_cast<long long>(textSort),
-              static_cast<long long>(raw));
+              static_cast<long long>(raw), static_cast<long long>(reload),
+              static_cast<long long>(reloadGap));
   std::fflush(stdout);
   QTimer::singleShot(0, qApp, &QCoreApplication::quit);
 }

@@ -27,8 +27,17 @@ public:
       return !FCurrent->FCanceled;
     return FCurrent->Check(done, total);
   }
+  // The same for work that calls seldom (once per block of a file): every
+  // call asks the clock.
+  static bool Step(qint64 done, qint64 total) { return !FCurrent || FCurrent->Check(done, total); }
   // True when the running work was cancelled.
   static bool Canceled() { return FCurrent && FCurrent->FCanceled; }
+  // Cancels the running work at once (closing the window); nothing without
+  // running work.
+  static void Cancel() {
+    if (FCurrent)
+      FCurrent->FCanceled = true;
+  }
   // The longest time between two hook calls so far, in milliseconds.
   qint64 LongestGap() const { return FLongestGap; }
 
