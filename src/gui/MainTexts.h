@@ -36,4 +36,6 @@ enum TMainTextKey : int {
   kTextOk = 10529,
   kNoticeFirstLine = 10530, // the thirteen notice lines: 10530 to 10542
   kTextBankIDTooLong = 10543,
+  kTextShowTranslationFile = 10700,
+  kTextTranslationFolderFailed = 10701,
 };

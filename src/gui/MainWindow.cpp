@@ -12,8 +12,10 @@
 #include "gui/MappingDialog.h"
 #include "gui/MappingTexts.h"
 #include "gui/Mnemonics.h"
+#include "gui/QtTranslations.h"
 #include "gui/RenameTablesPage.h"
 #include "gui/TransactionModel.h"
+#include "gui/TranslationEditor.h"
 #include "gui/WindowGeometry.h"
 #include "import/CSVConfig.h"
 #include "import/HintHelper.h"
@@ -270,11 +272,10 @@ void TfmMain::BuildMenus() {
   mnLanguage->setObjectName(QStringLiteral("mnLanguage"));
   mnAddEditTranslation = new QAction(this);
   mnAddEditTranslation->setObjectName(QStringLiteral("mnAddEditTranslation"));
-  // The translation editor comes with its own window.
-  mnAddEditTranslation->setEnabled(false);
-  mnSubmitTranslation = new QAction(this);
-  mnSubmitTranslation->setObjectName(QStringLiteral("mnSubmitTranslation"));
-  mnSubmitTranslation->setVisible(false);
+  // There is no server to send translations to: the entry shows the file
+  // instead, so that the user can pass it on.
+  mnShowTranslationFile = new QAction(this);
+  mnShowTranslationFile->setObjectName(QStringLiteral("mnShowTranslationFile"));
   connect(mnLanguage, &QMenu::aboutToShow, this, &TfmMain::BuildLanguageMenu);
   BuildLanguageMenu();
 
@@ -306,8 +307,8 @@ void TfmMain::BuildMenus() {
              [this](const QString &t) { mnExit->setText(t); });
   AddCaption(10037, QStringLiteral("Add/Edit translation..."), kScopeLanguageMenu,
              [this](const QString &t) { mnAddEditTranslation->setText(t); });
-  AddCaption(10048, QStringLiteral("Submit selected translation"), kScopeLanguageMenu,
-             [this](const QString &t) { mnSubmitTranslation->setText(t); });
+  AddCaption(kTextShowTranslationFile, QStringLiteral("Show translation file"), kScopeLanguageMenu,
+             [this](const QString &t) { mnShowTranslationFile->setText(t); });
   AddCaption(10040, QStringLiteral("Online Help"), kScopeHelpMenu,
              [this](const QString &t) { mnOnlineHelp->setText(t); });
   AddCaption(10046, QStringLiteral("Check For Updates..."), kScopeHelpMenu,
@@ -322,6 +323,8 @@ void TfmMain::BuildMenus() {
   connect(mnOnlineHelp, &QAction::triggered, this,
           [this] { FServices.OpenDocument(QString::fromUtf8(kOnlineGuideAddress)); });
   connect(mnAbout, &QAction::triggered, this, &TfmMain::ShowAbout);
+  connect(mnAddEditTranslation, &QAction::triggered, this, &TfmMain::OpenTranslationEditor);
+  connect(mnShowTranslationFile, &QAction::triggered, this, &TfmMain::ShowTranslationFile);
   connect(mnSave, &QAction::triggered, this, &TfmMain::Convert);
 }
 
@@ -337,7 +340,39 @@ void TfmMain::BuildLanguageMenu() {
   }
   mnLanguage->addSeparator();
   mnLanguage->addAction(mnAddEditTranslation);
-  mnLanguage->addAction(mnSubmitTranslation);
+  mnLanguage->addAction(mnShowTranslationFile);
+  mnShowTranslationFile->setEnabled(Translator().GetTranslationType() == tlftFile);
+}
+
+TfmTranslation *TfmMain::OpenTranslationEditor() {
+  // A closed editor is on its way out (deleted on close); a new one starts.
+  if (FTranslationEditor && !FTranslationEditor->isVisible())
+    delete FTranslationEditor.data();
+  if (!FTranslationEditor) {
+    FTranslationEditor = new TfmTranslation(FServices, this);
+    FTranslationEditor->setAttribute(Qt::WA_DeleteOnClose);
+    // A language saved for the first time belongs in the menu at once.
+    connect(FTranslationEditor, &TfmTranslation::LanguageSaved, this, &TfmMain::BuildLanguageMenu);
+  }
+  FTranslationEditor->open();
+  FTranslationEditor->raise();
+  FTranslationEditor->activateWindow();
+  return FTranslationEditor;
+}
+
+void TfmMain::ShowTranslationFile() {
+  if (Translator().GetTranslationType() != tlftFile)
+    return;
+  const QString folder =
+      QFileInfo(Translator().GetFileName(Translator().Language())).absolutePath();
+  if (!FServices.OpenDocument(folder))
+    FServices.ShowMessage(
+        this, QMessageBox::Warning,
+        FormatText(
+            Text(kTextTranslationFolderFailed,
+                 QStringLiteral("The folder of the translation file could not be opened: %s")),
+            QDir::toNativeSeparators(folder)),
+        QMessageBox::Ok);
 }
 
 QWidget *TfmMain::BuildTopBar() {
@@ -1273,6 +1308,7 @@ void TfmMain::Translate(quint16 iKey, const QString &value) {
 }
 
 void TfmMain::PostTranslate() {
+  UseQtTranslations(Translator().Language());
   ApplyCaptions();
   FitPanels();
   // The help line shows the general text in the new language.

@@ -40,6 +40,7 @@ class TSourceTableModel;
 class TTransactionModel;
 class TAccountMappingPanel;
 class TRenameTablesPage;
+class TfmTranslation;
 
 class TfmMain : public QMainWindow, public ITranslatable {
   Q_OBJECT
@@ -86,6 +87,11 @@ public:
 
   // The language menu as it is built when opened.
   void BuildLanguageMenu();
+  // "Add/Edit translation...": the translation editor, opened window-modal
+  // (the open one when there is one).
+  TfmTranslation *OpenTranslationEditor();
+  // "Show translation file": the folder of the current language's file.
+  void ShowTranslationFile();
 
   // Convert (button and File → Save...): true when a file was written.
   bool Convert();
@@ -161,6 +167,7 @@ private:
   std::vector<QWidget *> FTabChain;
   QHash<QString, QString> FTexts; // current texts by key, for messages
   std::unique_ptr<TConvertCommand> FConvert;
+  QPointer<TfmTranslation> FTranslationEditor;
   QPushButton *btShowFolder = nullptr;
 
   // --- Menus ---
@@ -171,7 +178,7 @@ private:
   QAction *mnExit = nullptr;
   QMenu *mnLanguage = nullptr;
   QAction *mnAddEditTranslation = nullptr;
-  QAction *mnSubmitTranslation = nullptr;
+  QAction *mnShowTranslationFile = nullptr;
   QMenu *mnHelp = nullptr;
   QAction *mnOnlineHelp = nullptr;
   QAction *mnCheckForUpdates = nullptr;

@@ -47,8 +47,10 @@ QString FolderKey(const QString &folder) {
 }
 
 // The name of a locale's language in that language. Qt names some languages
-// by their regional variant ("British English", "español de México"); menus
-// want the plain language name, so the built-in languages have theirs here.
+// by their regional variant ("British English", "español de México",
+// "Vlaams"); menus want the plain language name, one per language code, so
+// the built-in languages have theirs here and any other language takes the
+// name of its main locale.
 QString NativeLanguageName(const QLocale &loc) {
   switch (loc.language()) {
   case QLocale::German:
@@ -70,7 +72,7 @@ QString NativeLanguageName(const QLocale &loc) {
   case QLocale::Ukrainian:
     return QStringLiteral("українська");
   default:
-    return loc.nativeLanguageName();
+    return QLocale(loc.language()).nativeLanguageName();
   }
 }
 
@@ -273,6 +275,30 @@ QString TPellowTranslator::GetResourceLanguageFileName(const QString &aLang) {
 
 bool TPellowTranslator::IsResourceLanguageFileAvailable(const QString &aLang) {
   return IsSafeLanguageCode(aLang) && QFileInfo(GetResourceLanguageFileName(aLang)).isFile();
+}
+
+QStringList TPellowTranslator::GetResourceLanguages() {
+  QStringList codes;
+  const QString prefix = QStringLiteral("LNG_");
+  for (QString name : QDir(QStringLiteral(":/lang")).entryList({QStringLiteral("LNG_*.lng")})) {
+    name.chop(4);
+    codes.append(name.mid(prefix.size()).toLower().replace(QLatin1Char('_'), QLatin1Char('-')));
+  }
+  codes.sort();
+  return codes;
+}
+
+QStringList TPellowTranslator::GetFileLanguages() const {
+  QStringList codes;
+  for (const QString &folder : FPathList) {
+    for (QString name : QDir(folder).entryList({QStringLiteral("*.lng")}, QDir::Files)) {
+      name.chop(4);
+      if (IsSafeLanguageCode(name) && !codes.contains(name))
+        codes.append(name);
+    }
+  }
+  codes.sort();
+  return codes;
 }
 
 bool TPellowTranslator::GetLanguageFile(const QString &aLanguage, QStringList &list) const {

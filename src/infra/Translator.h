@@ -112,6 +112,11 @@ public:
   // The resource path of a built-in language (":/lang/LNG_EN_CA.lng").
   static QString GetResourceLanguageFileName(const QString &aLang);
   static bool IsResourceLanguageFileAvailable(const QString &aLang);
+  // The codes of the languages built into the program ("de", "en-ca"), sorted.
+  static QStringList GetResourceLanguages();
+  // The codes of the language files in the folders of the path list, each
+  // once, sorted.
+  QStringList GetFileLanguages() const;
   // The raw lines of a language's file or resource; false when the language
   // is not available (list is then emptied).
   bool GetLanguageFile(const QString &aLanguage, QStringList &list) const;

@@ -522,7 +522,10 @@ TEST_F(WindowTest, LanguageSwitchRetranslatesAndIsStored) {
 
 TEST_F(WindowTest, HiddenMenuItemsAndAbout) {
   TfmMain &w = Start();
-  EXPECT_FALSE(Child<QAction>("mnSubmitTranslation")->isVisible());
+  // Built-in languages have no file to show.
+  EXPECT_TRUE(Child<QAction>("mnShowTranslationFile")->isVisible());
+  EXPECT_FALSE(Child<QAction>("mnShowTranslationFile")->isEnabled());
+  EXPECT_TRUE(Child<QAction>("mnAddEditTranslation")->isEnabled());
   EXPECT_FALSE(Child<QAction>("mnCheckForUpdates")->isVisible());
   EXPECT_FALSE(Child<QAction>("mnOnlineHelp")->isVisible());
   EXPECT_TRUE(Child<QAction>("mnAbout")->isVisible());

@@ -53,14 +53,15 @@ TEST_P(BuiltInLanguageTest, MatchesEnglishEntries) {
   const TLanguageFileContent content = ParseLanguageFile(lines);
   const TLanguageFileContent english = ParseLanguageFile(ResourceLines(QStringLiteral("en")));
 
-  // Exactly the sections credits, TfmMain, TfmFiDir and TfmCSVMapper;
-  // nothing before them.
+  // Exactly the sections credits, TfmMain, TfmFiDir, TfmCSVMapper and
+  // TfmTranslation; nothing before them.
   QStringList names;
   for (const TLanguageSection &s : content)
     names.append(s.Name);
-  EXPECT_EQ(names, QStringList({"credits", "TfmMain", "TfmFiDir", "TfmCSVMapper"}));
+  EXPECT_EQ(names,
+            QStringList({"credits", "TfmMain", "TfmFiDir", "TfmCSVMapper", "TfmTranslation"}));
 
-  for (const char *section : {"TfmMain", "TfmFiDir", "TfmCSVMapper"}) {
+  for (const char *section : {"TfmMain", "TfmFiDir", "TfmCSVMapper", "TfmTranslation"}) {
     const auto own = Entries(content, QLatin1String(section));
     const auto base = Entries(english, QLatin1String(section));
     ASSERT_EQ(own.size(), base.size()) << section;

@@ -361,6 +361,24 @@ TEST_F(TranslatorTest, LanguageMenuListsBuiltInLanguagesOnce) {
   EXPECT_EQ(checked, QStringList{"en-ca"});
 }
 
+// Dutch is spoken in several countries and Qt names Belgian Dutch "Vlaams";
+// a file nl.lng is still one entry, under the language's own name.
+TEST_F(TranslatorTest, FileLanguageAppearsOnceInTheMenu) {
+  WriteLanguage(FShared, QStringLiteral("nl"), "[TfmMain]\n10003=Bladeren\n");
+  WriteLanguage(FShared, QStringLiteral("sr"), "[TfmMain]\n10003=x\n");
+  TPellowTranslator t(QStringLiteral("Ledgrix"), FProgram);
+  t.AddPath(FShared);
+  QStringList dutch;
+  int serbian = 0;
+  for (const TLanguageMenuItem &item : t.GetLanguageMenuItems()) {
+    if (item.Code == QLatin1String("nl"))
+      dutch.append(item.Caption);
+    serbian += item.Code == QLatin1String("sr");
+  }
+  EXPECT_EQ(dutch, QStringList{"nl - Nederlands"});
+  EXPECT_EQ(serbian, 1);
+}
+
 TEST_F(TranslatorTest, ProcessWideTranslatorUsesAppName) {
   SetTranslatorAppName(QStringLiteral("Ledgrix"));
   EXPECT_EQ(Translator().AppName(), QStringLiteral("Ledgrix"));
@@ -382,4 +400,17 @@ TEST_F(TranslatorTest, ChosenLanguageIsStoredAndApplied) {
   EXPECT_EQ(form.Texts[17006], QStringLiteral("Schließen"));
   EXPECT_EQ(AppStorage().ReadString(QStringLiteral("language"), QString()), QStringLiteral("de"));
   CloseStorage();
+}
+
+TEST_F(TranslatorTest, ListsBuiltInAndFileLanguages) {
+  EXPECT_EQ(TPellowTranslator::GetResourceLanguages(),
+            QStringList({"de", "en", "en-ca", "es", "fr", "it", "pl", "pt", "ru", "uk"}));
+  TPellowTranslator t(QStringLiteral("Ledgrix"), FProgram);
+  t.AddPath(FShared);
+  WriteLanguage(FShared, QStringLiteral("fr-ca"), "[S]\n1=x\n");
+  WriteLanguage(FShared, QStringLiteral("eo"), "[S]\n1=x\n");
+  WriteLanguage(FProgram, QStringLiteral("eo"), "[S]\n1=y\n");
+  WriteLanguage(FProgram, QStringLiteral("bad code"), "[S]\n1=y\n");
+  QDir().mkpath(FShared + QStringLiteral("/folder.lng"));
+  EXPECT_EQ(t.GetFileLanguages(), QStringList({"eo", "fr-ca"}));
 }

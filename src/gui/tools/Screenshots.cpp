@@ -6,7 +6,8 @@
 // a not-allowed one (directory file from $LEDGRIX_FIDIR_SAMPLE), the help line
 // after a save, the message of a failed save, the account table, the rename
 // tables and the open profile box; the mapping dialog is taken in English and
-// German at 1x and in English at 2x. Run it on a real display server (Xvfb):
+// German at 1x and in English at 2x; last the translation editor over a
+// German base and the open Language menu. Run it on a real display server (Xvfb):
 // tooltips and drop-down lists are windows of their own and are taken from
 // the screen.
 #include "app/AppTexts.h"
@@ -16,6 +17,7 @@
 #include "gui/MainWindow.h"
 #include "gui/MappingDialog.h"
 #include "gui/TransactionModel.h"
+#include "gui/TranslationEditor.h"
 #include "infra/Regional.h"
 #include "infra/Translator.h"
 #include "infra/Utils.h"
@@ -29,6 +31,8 @@
 #include <QHeaderView>
 #include <QItemSelectionModel>
 #include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
 #include <QMessageBox>
 #include <QPixmap>
 #include <QScreen>
@@ -195,6 +199,48 @@ bool ShootMappingState(TfmMain &window, const std::function<QString(const QStrin
   return ok;
 }
 
+// The translation editor making Dutch over a German base, one entry
+// refused; then, once saved, the open Language menu listing the new file.
+bool ShootTranslationEditor(TfmMain &window, const std::function<QString(const QString &)> &out) {
+  TfmTranslation *editor = window.OpenTranslationEditor();
+  editor->SelectLanguage(QStringLiteral("nl"));
+  editor->SelectBaseLanguage(QStringLiteral("de"));
+  const QString main = QStringLiteral("TfmMain");
+  editor->SetTranslation(QStringLiteral("credits"), 1, QStringLiteral("Ledgrix team"));
+  editor->SetTranslation(main, 10003, QStringLiteral("Bladeren"));
+  editor->SetTranslation(main, 10015, QStringLiteral("Transacties"));
+  editor->SetTranslation(main, 10016, QStringLiteral("Bron"));
+  editor->SetTranslation(main, 10017, QStringLiteral("Rij nr."));
+  editor->SetTranslation(main, 10019, QStringLiteral("Datum"));
+  editor->SetTranslation(main, 10022, QStringLiteral("Bedrag"));
+  editor->SetTranslation(main, 10027,
+                         QStringLiteral("Het bestand is geladen, maar er zijn geen "
+                                        "transacties gevonden."));
+  // Drops the "%d" of its base text: shown as refused.
+  editor->SetTranslation(main, 10028, QStringLiteral("Het bestand is geladen."));
+  editor->SetTranslation(main, 10029, QStringLiteral("Bestand"));
+  editor->SetTranslation(main, 10030, QStringLiteral("Laden..."));
+  QTableView *grid = editor->Grid();
+  for (int r = 0; r < grid->model()->rowCount(); ++r) {
+    const QModelIndex number = grid->model()->index(r, 1);
+    if (number.data().toInt() == 10028) {
+      grid->setCurrentIndex(number.sibling(r, 3));
+      break;
+    }
+  }
+  editor->move(window.pos() + QPoint(40, 60));
+  bool ok = SaveWidget(editor, out(QStringLiteral("translation-editor-de-base")));
+
+  editor->SetTranslation(main, 10028, QStringLiteral("Het bestand is geladen; %d transacties."));
+  ok = editor->Save() && ok;
+  editor->close();
+  auto *menu = window.findChild<QMenu *>(QStringLiteral("mnLanguage"));
+  window.menuBar()->setActiveAction(menu->menuAction());
+  ok = SaveScreenArea(&window, out(QStringLiteral("language-menu"))) && ok;
+  menu->hide();
+  return ok;
+}
+
 } // namespace
 
 int main(int argc, char **argv) {
@@ -321,6 +367,8 @@ int main(int argc, char **argv) {
     ResetRegional();
     ok = ShootMappingState(window, out) && ok;
   }
+  if (tag == QLatin1String("1x") && language == QLatin1String("en"))
+    ok = ShootTranslationEditor(window, out) && ok;
   window.hide();
   return ok ? 0 : 1;
 }
