@@ -287,7 +287,8 @@ int TConversionWorkflow::LoadTransactions(const QString &aLabel, QStringList &Li
     }
   }
   int result = ParseLines(Lines, aLabel);
-  if (result == 0) {
+  // A cancelled parse found nothing because it stopped: no second try.
+  if (result == 0 && !TProgress::Canceled()) {
     // This source falls back to automatic detection; the profile stays
     // selected for the sources after it and for reloads.
     if (!ProfileName.isEmpty()) {
