@@ -1,7 +1,7 @@
 // Start-up from the command line: the three modes, the argument grammar, the
 // self-update hand-over and the headless conversion.
 //
-//   ledgrix [profile] input... [output.qfx]
+//   ledgrix [options] [profile] input... [output.qfx | -]
 //   ledgrix setup <path of the older executable>
 #pragma once
 
@@ -33,8 +33,16 @@ bool IsSelfUpdateTarget(const QString &path);
 // "setup" is read like any other argument (a profile or an input).
 bool IsSelfUpdateRequest(const QStringList &args);
 // The mode after the hand-over was tried (setupFlag: it failed). The
-// hand-over itself is decided by IsSelfUpdateRequest.
+// hand-over itself is decided by IsSelfUpdateRequest. The run is headless
+// when an option is given, or when the last argument is "-" or, after at
+// least one other argument, ends in ".qfx".
 TStartMode DecideStartMode(const QStringList &args, bool setupFlag);
+
+// The arguments without the first "--" (which ends the options).
+QStringList PositionalArguments(const QStringList &args);
+
+// The text of --help: the grammar, every option, the exit statuses.
+QString UsageText();
 
 // The arguments read by the grammar.
 struct TCommandLine {
@@ -42,11 +50,19 @@ struct TCommandLine {
   int FirstInput = 0; // 0-based index of the first input argument
   int LastInput = -1; // 0-based index of the last input argument
   QStringList Inputs; // the input arguments, in order
-  QString Output;     // the ".qfx" output, empty without one
+  QString Output;     // the ".qfx" output or "-", empty without one
 };
 // Reads the arguments: an optional profile (a file named it + ".csvmap" in
-// the profiles folder), the inputs, an optional output ending in ".qfx".
-TCommandLine ParseCommandLine(const QStringList &args, const QString &profilesFolder);
+// the profiles folder; only with profileArgument), the inputs, an optional
+// output ending in ".qfx" or "-" (standard output) after them. "-" as an
+// input is standard input.
+TCommandLine ParseCommandLine(const QStringList &args, const QString &profilesFolder,
+                              bool profileArgument = true);
+
+// The name of standard input and output among the arguments, and the label
+// of the source read from standard input.
+inline constexpr char kStandardStream[] = "-";
+inline constexpr char kStandardInputLabel[] = "stdin";
 
 struct TCommandLineResult {
   bool Converted = false;    // an output file was named and conversion ran
@@ -82,8 +98,22 @@ struct TSelfUpdateEnvironment {
 bool RunSelfUpdateHandOver(const QString &target, const QString &runningExecutable,
                            const TSelfUpdateEnvironment &env = TSelfUpdateEnvironment::System());
 
-// The whole headless run: settings (read only), translator, profiles folder,
-// workflow, conversion; messages and warnings go to err, one line each,
-// prefixed "Ledgrix: ". With LEDGRIX_TIMINGS=1 the stage timings follow as
-// "timing: <stage> <seconds>" lines. Returns the exit status.
+// What a headless run reads and writes besides its input files.
+struct THeadlessEnvironment {
+  QString SettingsFile;                  // the application settings (only read)
+  QString SharedFolder;                  // the folder of the shared settings; profiles below it
+  std::function<QByteArray()> ReadInput; // all of standard input
+  std::function<bool(const QByteArray &)> WriteOutput; // to standard output
+  std::function<void(const QString &)> Error;          // one line to standard error
+  // The user's settings files and the process's standard streams.
+  static THeadlessEnvironment System();
+};
+
+// The whole headless run: options, settings (read only) with the options
+// laid over them, translator, profiles folder, workflow, then the
+// conversion or the preview; messages and warnings go to the error stream,
+// one line each, prefixed "Ledgrix: ". With LEDGRIX_TIMINGS=1 the stage
+// timings follow as "timing: <stage> <seconds>" lines. Returns the exit
+// status: a bad option or value is a usage error naming the option.
+int RunHeadlessWith(const QStringList &args, const THeadlessEnvironment &env);
 int RunHeadless(const QStringList &args, const std::function<void(const QString &)> &err);

@@ -125,7 +125,7 @@ bool TConversionWorkflow::ReadSourceFile(const QString &fileName, TLoadedSource 
     why = CannotOpenWorkbookText();
     return false;
   case TSourceKind::Text:
-    if (ReadTextSource(fileName, options.InputEncoding, source.Lines))
+    if (ReadTextSource(fileName, options.InputEncoding, source.Lines, &source.Encoding))
       return true;
     if (!TProgress::Canceled())
       why = CannotOpenText();
@@ -151,6 +151,8 @@ void TConversionWorkflow::ParseSource(TLoadedSource &source, bool remapOnEmpty) 
                          : kChoices[options.FieldSeparator];
   LoadTransactions(source.Label, source.Lines, SelectedProfileName(), remapOnEmpty);
   FForcedSeparator = QChar();
+  if (!ParseReports.isEmpty())
+    ParseReports.last().Encoding = source.Encoding;
 }
 
 void TConversionWorkflow::FinishLoad() {
@@ -178,6 +180,22 @@ bool TConversionWorkflow::LoadSourceFile(const QString &fileName) {
   HelpText.clear();
   FinishLoad();
   return read;
+}
+
+void TConversionWorkflow::LoadStreamText(const QByteArray &data, const QString &label) {
+  TLoadedSource source;
+  source.Label = label;
+  source.Streamed = true;
+  {
+    TStageClock clock(timings.Read);
+    DecodeTextSource(data, options.InputEncoding, source.Lines, &source.Encoding);
+  }
+  FDeferListRebuild = true;
+  Sources.append(std::move(source));
+  ParseSource(Sources.last(), true);
+  FDeferListRebuild = false;
+  HelpText.clear();
+  FinishLoad();
 }
 
 bool TConversionWorkflow::LoadSourceFiles(const QStringList &fileNames) {
@@ -257,10 +275,10 @@ int TConversionWorkflow::ParseLines(QStringList &lines, const QString &label) {
   THeaderCallback headerCallback;
   if (OnTableHeader)
     headerCallback = [this](const QStringList &names) { OnTableHeader(names); };
-  QStringList names;
+  FLastColumnNames.clear();
   TParseStats stats;
-  const int found =
-      ParseCSVLines(lines, conf, &names, label, rowCallback, headerCallback, &transactions, &stats);
+  const int found = ParseCSVLines(lines, conf, &FLastColumnNames, label, rowCallback,
+                                  headerCallback, &transactions, &stats);
   FLastSummaryRowsSkipped = stats.SummaryRowsSkipped;
   ParsedLines = lines;
   return found;
@@ -274,11 +292,13 @@ int TConversionWorkflow::LoadTransactions(const QString &aLabel, QStringList &Li
   TDateHelper::DateDotSeparatorConfirmed(false);
 
   const qsizetype first = transactions.size();
+  bool profileLoaded = false;
   {
     TStageClock clock(timings.Detect);
     if (!ProfileName.isEmpty()) {
       // A missing profile keeps the mapping of the previous parse.
-      if (CSVProfileExists(ProfilesFolder, ProfileName))
+      profileLoaded = CSVProfileExists(ProfilesFolder, ProfileName);
+      if (profileLoaded)
         LoadCSVProfile(ProfilesFolder, ProfileName, conf);
       if (!FForcedSeparator.isNull())
         conf.CFieldSeparator = FForcedSeparator;
@@ -288,7 +308,9 @@ int TConversionWorkflow::LoadTransactions(const QString &aLabel, QStringList &Li
   }
   int result = ParseLines(Lines, aLabel);
   // A cancelled parse found nothing because it stopped: no second try.
-  if (result == 0 && !TProgress::Canceled()) {
+  const bool canceled = TProgress::Canceled();
+  const bool fellBack = result == 0 && !ProfileName.isEmpty() && !canceled;
+  if (result == 0 && !canceled) {
     // This source falls back to automatic detection; the profile stays
     // selected for the sources after it and for reloads.
     if (!ProfileName.isEmpty()) {
@@ -307,6 +329,9 @@ int TConversionWorkflow::LoadTransactions(const QString &aLabel, QStringList &Li
     }
     result = ParseLines(Lines, aLabel);
   }
+  AddParseReport(aLabel.isEmpty() ? FileName : aLabel,
+                 profileLoaded && !fellBack ? ProfileName : QString(),
+                 fellBack ? ProfileName : QString(), result);
   if (options.CreditCardSwitch == 1) {
     for (qsizetype i = first; i < transactions.size(); ++i)
       Negate(transactions.at(i));
@@ -342,6 +367,20 @@ int TConversionWorkflow::LoadTransactions(const QString &aLabel, QStringList &Li
   return result;
 }
 
+void TConversionWorkflow::AddParseReport(const QString &label, const QString &profile,
+                                         const QString &fallenBackFrom, int found) {
+  TParseReport r;
+  r.Label = label;
+  r.Profile = profile;
+  r.FallenBackFrom = fallenBackFrom;
+  r.Mapping = conf;
+  r.ColumnNames = FLastColumnNames;
+  r.DateOrder = AsciiUpper(TDateHelper::GetCurrentDateFormat());
+  r.DateOrderEvidence = TDateHelper::DateFormatWeight(r.DateOrder);
+  r.Transactions = found;
+  ParseReports.append(std::move(r));
+}
+
 void TConversionWorkflow::SetLoadedHelpText(int found) {
   if (found < 1)
     HelpText = MainText(
@@ -369,6 +408,7 @@ void TConversionWorkflow::ClearListView() {
   transactions.clear();
   LoadList.clear();
   FallenBackSources.clear();
+  ParseReports.clear();
   SummaryRowsSkipped = 0;
   FSignChanged.clear();
   ParsedLines.clear();
@@ -395,7 +435,7 @@ int TConversionWorkflow::ReloadFile(bool rereadFiles) {
     QList<bool> wasRead(Sources.size(), false);
     for (qsizetype i = 0; i < Sources.size(); ++i) {
       const TLoadedSource &source = Sources.at(i);
-      if (source.Pasted)
+      if (source.Pasted || source.Streamed)
         continue;
       TLoadedSource again;
       QString why;
@@ -542,6 +582,13 @@ bool TConversionWorkflow::ApplyWriterOptions() {
   TOFXParser::SetDefaultCreditCardINTUBID(options.INTUBID);
   TOFXParser::MakeSplitTransactionsSeparate(true);
   return true;
+}
+
+void TConversionWorkflow::BuildDocument(const QList<TParsedTransaction *> &list,
+                                        TOFXLines &lines) const {
+  TOFXParser::CreateOFX(options.QFXTarget, list, lines, options.BankID, options.BranchID,
+                        options.INTUBID, options.DecimalComma, options.OutputDecimals,
+                        options.OutputShareDecimals);
 }
 
 bool TConversionWorkflow::SaveOFXFile(const QString &aFileName,

@@ -15,6 +15,7 @@
 
 #include <functional>
 
+class TOFXLines;
 class TParsedTransaction;
 
 // Information and Error are shown in a message box; a Warning goes to the
@@ -32,11 +33,31 @@ struct TStageTimings {
 
 // One loaded statement source.
 struct TLoadedSource {
-  QString Path;  // the file; empty for pasted text
-  QString Label; // the file's name, or "Clipboard"
+  QString Path;  // the file; empty for pasted text and standard input
+  QString Label; // the file's name, "Clipboard" or "stdin"
   bool Pasted = false;
+  // Text read from a stream (standard input): there is no file to read again.
+  bool Streamed = false;
   QString PastedText; // the pasted text as it came
+  QString Encoding;   // the encoding a text source was read in; empty otherwise
   QStringList Lines;  // decoded and prepared lines
+};
+
+// What one parse of a source found: the mapping and how it was reached.
+struct TParseReport {
+  QString Label;    // the source's label
+  QString Encoding; // the encoding its text was read in; empty for workbooks and pasted text
+  // The profile whose mapping was used; empty when the mapping was detected.
+  QString Profile;
+  // The selected profile when it did not fit and the mapping was detected.
+  QString FallenBackFrom;
+  TCSVConfig Mapping;      // the mapping of the parse
+  QStringList ColumnNames; // the table's column names, in order
+  QString DateOrder;       // "M/D/Y", "D/M/Y" or "Y/M/D": the order the dates were read in
+  // How often unambiguous dates confirmed the order while the source was
+  // read (detection and rows); 0: not proven.
+  int DateOrderEvidence = 0;
+  int Transactions = 0; // transactions found
 };
 
 class TConversionWorkflow {
@@ -84,6 +105,8 @@ public:
   QStringList FallenBackSources;
   // Balance, total and turnover lines left out since the last clearing.
   int SummaryRowsSkipped = 0;
+  // One report per parse since the last clearing, in parse order.
+  QList<TParseReport> ParseReports;
   TStageTimings timings;
 
   // Messages the window would show in a box.
@@ -115,6 +138,10 @@ public:
   bool LoadSourceFiles(const QStringList &fileNames);
   // Pasted text replaces the loaded work (tab as the list separator).
   bool LoadClipboardText(const QString &text);
+  // Adds delimited text read from a stream (standard input) to what is
+  // loaded, as LoadSourceFile adds a file: decoded by the input-encoding
+  // rules of a file, without TXT alignment, never as a workbook.
+  void LoadStreamText(const QByteArray &data, const QString &label);
 
   // Parses lines into transactions; returns how many were found.
   int LoadTransactions(const QString &aLabel, QStringList &Lines, const QString &ProfileName,
@@ -148,6 +175,9 @@ public:
   QList<TParsedTransaction *> PrepareTransactionList() const;
   // Sets the writer options from the output options, as Convert does.
   bool ApplyWriterOptions();
+  // Builds the document SaveOFXFile would write for the list into lines
+  // (the writer options set first).
+  void BuildDocument(const QList<TParsedTransaction *> &list, TOFXLines &lines) const;
   // Writes the list; "Cannot save to this file" when that fails.
   bool SaveOFXFile(const QString &aFileName, const QList<TParsedTransaction *> &list);
   // The whole conversion of the loaded transactions into aFileName: output
@@ -164,7 +194,11 @@ private:
   void ParseSource(TLoadedSource &source, bool remapOnEmpty);
   void FinishLoad();
   void SetLoadedHelpText(int found);
+  void AddParseReport(const QString &label, const QString &profile, const QString &fallenBackFrom,
+                      int found);
   bool FDeferListRebuild = false;
+  // The column names of the last parse.
+  QStringList FLastColumnNames;
   int FLastSummaryRowsSkipped = 0;
   // The separator the field-separator box forces on the source being parsed.
   QChar FForcedSeparator;

@@ -1467,8 +1467,8 @@ int RunInteractive(int &argc, char **argv) {
   TDesktopServices services;
   TfmMain window(services);
   // Files without an output open the window and are loaded once it shows.
-  const TCommandLine commandLine =
-      ParseCommandLine(QCoreApplication::arguments().mid(1), window.Workflow().ProfilesFolder);
+  const TCommandLine commandLine = ParseCommandLine(
+      PositionalArguments(QCoreApplication::arguments().mid(1)), window.Workflow().ProfilesFolder);
   if (!commandLine.Inputs.isEmpty())
     window.StartWithFiles(commandLine.Profile, commandLine.Inputs);
   window.show();

@@ -84,7 +84,14 @@ void AlignSpacedLines(QStringList &lines) {
   }
 }
 
-bool ReadTextSource(const QString &fileName, const QString &encodingChoice, QStringList &lines) {
+void DecodeTextSource(const QByteArray &data, const QString &encodingChoice, QStringList &lines,
+                      QString *encoding) {
+  lines = DecodeTextFileLines(data, encodingChoice, encoding);
+  PrepareTableLines(lines);
+}
+
+bool ReadTextSource(const QString &fileName, const QString &encodingChoice, QStringList &lines,
+                    QString *encoding) {
   QFile f(fileName);
   if (!f.open(QIODevice::ReadOnly))
     return false;
@@ -93,10 +100,9 @@ bool ReadTextSource(const QString &fileName, const QString &encodingChoice, QStr
   const QByteArray data = ReadAllInBlocks(f);
   if (f.error() != QFileDevice::NoError || TProgress::Canceled())
     return false;
-  lines = DecodeTextFileLines(data, encodingChoice);
+  DecodeTextSource(data, encodingChoice, lines, encoding);
   if (TProgress::Canceled())
     return false;
-  PrepareTableLines(lines);
   if (AsciiUpper(QLatin1Char('.') + QFileInfo(fileName).suffix()) == QLatin1String(".TXT"))
     AlignSpacedLines(lines);
   return !TProgress::Canceled();

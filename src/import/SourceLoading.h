@@ -25,9 +25,15 @@ void AlignSpacedLines(QStringList &lines);
 // Largest text file read; a bigger one is refused as unreadable.
 inline constexpr qint64 kMaxTextFileBytes = 2LL * 1024 * 1024 * 1024 - 1;
 
+// Decodes the bytes of delimited text under the input-encoding choice, as a
+// file's are, and prepares the table (no TXT alignment). encoding, when
+// given, receives the name of the encoding read.
+void DecodeTextSource(const QByteArray &data, const QString &encodingChoice, QStringList &lines,
+                      QString *encoding = nullptr);
 // Reads a CSV or TXT file under the input-encoding choice and prepares it.
 // False when the file cannot be read.
-bool ReadTextSource(const QString &fileName, const QString &encodingChoice, QStringList &lines);
+bool ReadTextSource(const QString &fileName, const QString &encodingChoice, QStringList &lines,
+                    QString *encoding = nullptr);
 // Reads the active sheet of a workbook as delimited text (list separator,
 // dates YYYY/MM/DD), prepares it and leaves out empty lines. False with the
 // reader's reason in error when the workbook cannot be read.

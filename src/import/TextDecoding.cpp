@@ -35,14 +35,24 @@ bool HasLateCopyright(const QString &text) {
   return false;
 }
 
-QString DecodeWithBom(const QByteArray &data) {
-  if (data.startsWith("\xEF\xBB\xBF"))
-    return DecodeCodepage(data.mid(3), "UTF-8");
-  if (data.startsWith("\xFF\xFE"))
-    return DecodeCodepage(data.mid(2), "UTF-16LE");
-  if (data.startsWith("\xFE\xFF"))
-    return DecodeCodepage(data.mid(2), "UTF-16BE");
-  return DecodeCodepage(data, "windows-1252");
+// The text after a byte-order mark, or Windows-1252 without one; encoding
+// (when given) receives the name of the encoding read.
+QString DecodeWithBom(const QByteArray &data, QString *encoding = nullptr) {
+  const char *name = "windows-1252";
+  qsizetype skip = 0;
+  if (data.startsWith("\xEF\xBB\xBF")) {
+    name = "UTF-8";
+    skip = 3;
+  } else if (data.startsWith("\xFF\xFE")) {
+    name = "UTF-16LE";
+    skip = 2;
+  } else if (data.startsWith("\xFE\xFF")) {
+    name = "UTF-16BE";
+    skip = 2;
+  }
+  if (encoding)
+    *encoding = QLatin1String(name);
+  return DecodeCodepage(skip ? data.mid(skip) : data, name);
 }
 
 bool HasBom(const QByteArray &data) {
@@ -172,7 +182,8 @@ bool HasHighBytes(const QByteArray &data) {
 
 } // namespace
 
-QString ReadNationalCodePage(const QByteArray &data, const QString &westernText) {
+QString ReadNationalCodePage(const QByteArray &data, const QString &westernText,
+                             QString *pageName) {
   if (!HasHighBytes(data) || data.contains('\0'))
     return QString();
   const TNationalGuess guess = DetectNationalCodePage(data);
@@ -181,6 +192,8 @@ QString ReadNationalCodePage(const QByteArray &data, const QString &westernText)
   const QString national = DecodeCodepage(data, guess.Name.constData());
   if (national.isEmpty())
     return QString();
+  if (pageName)
+    *pageName = QString::fromLatin1(guess.Name);
   // Bytes Windows-1252 does not have: the file is not in it.
   if (MisreadAsWestern(westernText))
     return national;
@@ -331,20 +344,30 @@ bool IsNonAsciiUtf8(const QByteArray &data) {
   return nonAscii;
 }
 
-QStringList DecodeTextFileLines(const QByteArray &data, const QString &encodingChoice) {
+namespace {
+
+QStringList SplitDecoded(const QByteArray &data, const char *name, QString &used) {
+  used = QLatin1String(name);
+  return SplitTextLines(DecodeCodepage(data, name));
+}
+
+QStringList DecodeLines(const QByteArray &data, const QString &encodingChoice, QString &used) {
   const QString choice = AsciiUpper(encodingChoice);
   if (choice.contains(QLatin1String("[AUTO]"))) {
     const bool bom = HasBom(data);
     const bool utf8 = !bom && IsNonAsciiUtf8(data);
-    QString text = utf8 ? DecodeCodepage(data, "UTF-8") : DecodeWithBom(data);
+    used = QStringLiteral("UTF-8");
+    QString text = utf8 ? DecodeCodepage(data, "UTF-8") : DecodeWithBom(data, &used);
     bool national = false;
     if (!bom && !utf8) {
-      QString other = ReadNationalCodePage(data, text);
+      QString other = ReadNationalCodePage(data, text, &used);
       national = !other.isEmpty();
-      if (national)
+      if (national) {
         text = std::move(other);
-      else if (HasLateCopyright(text))
+      } else if (HasLateCopyright(text)) {
         text = DecodeCodepage(data, "UTF-8");
+        used = QStringLiteral("UTF-8");
+      }
     }
     QStringList lines = SplitTextLines(text);
     // A file read as 1252 that holds NUL characters is UTF-16 without a mark
@@ -358,25 +381,27 @@ QStringList DecodeTextFileLines(const QByteArray &data, const QString &encodingC
       // One long line: the breaks are LF alone, or the file is UTF-16
       // without a mark. A byte-order mark or well-formed UTF-8 still decides
       // the encoding.
-      if (!bom && !utf8 && !national)
-        text = HasLateCopyright(DecodeWithBom(data)) ? DecodeCodepage(data, "UTF-8")
-                                                     : DecodeCodepage(data, "UTF-16LE");
+      if (!bom && !utf8 && !national) {
+        used = HasLateCopyright(DecodeWithBom(data)) ? QStringLiteral("UTF-8")
+                                                     : QStringLiteral("UTF-16LE");
+        text = DecodeCodepage(data, used.toLatin1().constData());
+      }
       lines = SplitTextLines(text, true);
     }
     return lines;
   }
   if (choice.contains(QLatin1String("UTF8")))
-    return SplitTextLines(DecodeCodepage(WithoutPrefix(data, "\xEF\xBB\xBF"), "UTF-8"));
+    return SplitDecoded(WithoutPrefix(data, "\xEF\xBB\xBF"), "UTF-8", used);
   if (choice.contains(QLatin1String("WEST")))
-    return SplitTextLines(DecodeCodepage(data, "windows-1252"));
+    return SplitDecoded(data, "windows-1252", used);
   if (choice.contains(QLatin1String("UNICODE")))
-    return SplitTextLines(DecodeCodepage(WithoutPrefix(data, "\xFF\xFE"), "UTF-16LE"));
+    return SplitDecoded(WithoutPrefix(data, "\xFF\xFE"), "UTF-16LE", used);
   if (choice.contains(QLatin1String("HEBREW")))
-    return SplitTextLines(DecodeCodepage(data, "windows-1255"));
+    return SplitDecoded(data, "windows-1255", used);
   if (choice.contains(QLatin1String("JAPAN")))
-    return SplitTextLines(DecodeCodepage(data, "windows-932"));
+    return SplitDecoded(data, "windows-932", used);
   if (choice.contains(QLatin1String("POL")))
-    return SplitTextLines(DecodeCodepage(data, "windows-1250"));
+    return SplitDecoded(data, "windows-1250", used);
   // The national code pages added to the list, by a word of their entry.
   static const struct {
     const char *Word;
@@ -386,9 +411,20 @@ QStringList DecodeTextFileLines(const QByteArray &data, const QString &encodingC
                    {"GB18030", "GB18030"},    {"BIG5", "Big5"}};
   for (const auto &n : kNational)
     if (choice.contains(QLatin1String(n.Word)))
-      return SplitTextLines(DecodeCodepage(data, n.Converter));
+      return SplitDecoded(data, n.Converter, used);
   // An unknown choice reads as the automatic one would without a mark.
-  return SplitTextLines(DecodeWithBom(data));
+  return SplitTextLines(DecodeWithBom(data, &used));
+}
+
+} // namespace
+
+QStringList DecodeTextFileLines(const QByteArray &data, const QString &encodingChoice,
+                                QString *encoding) {
+  QString used;
+  QStringList lines = DecodeLines(data, encodingChoice, used);
+  if (encoding)
+    *encoding = used;
+  return lines;
 }
 
 QString AlignSpacedLine(const QString &line) {

@@ -35,7 +35,10 @@ bool IsNonAsciiUtf8(const QByteArray &data);
 // Without a mark and outside UTF-8, ICU's charset detector, restricted to the
 // code pages banks use, may name a national code page (Cyrillic, Central
 // European, Greek, Chinese, Japanese, ...): see ReadNationalCodePage.
-QStringList DecodeTextFileLines(const QByteArray &data, const QString &encodingChoice);
+// encoding, when given, receives the name of the encoding the bytes were
+// read in ("UTF-8", "windows-1252", "UTF-16LE", "Shift_JIS", ...).
+QStringList DecodeTextFileLines(const QByteArray &data, const QString &encodingChoice,
+                                QString *encoding = nullptr);
 
 // The bytes read in the national code page the detector names, or an empty
 // text to keep the Windows-1252 reading westernText. A reading that
@@ -43,7 +46,9 @@ QStringList DecodeTextFileLines(const QByteArray &data, const QString &encodingC
 // page, and so does one the detector is certain is Chinese or Japanese; any
 // other keeps Windows-1252 unless the detector names a non-Western page with
 // high confidence and that reading finds a header line.
-QString ReadNationalCodePage(const QByteArray &data, const QString &westernText);
+// pageName, when given, receives the detected page's name when it is taken.
+QString ReadNationalCodePage(const QByteArray &data, const QString &westernText,
+                             QString *pageName = nullptr);
 
 // Turns one space-aligned line of a TXT export into tab-separated fields: the
 // first of two spaces after text becomes a tab, and so does a space before

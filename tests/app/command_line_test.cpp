@@ -9,6 +9,7 @@
 #include <QDir>
 #include <QFile>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 
 namespace {
@@ -379,7 +380,7 @@ TEST_P(ProgramTest, ExitStatusAndMessages) {
   {
     QFile profile(d + "config/Quorvex/CSV Mappings/MyBank.csvmap");
     ASSERT_TRUE(profile.open(QIODevice::WriteOnly));
-    profile.write("DATE=Date\r\nAMOUNT=Amount\r\n");
+    profile.write("DATE=Date\r\nAMOUNT=Amount\r\nHASHEADER=1\r\nFIELDSEPARATOR=,\r\n");
   }
   if (*GetParam().ini) {
     QFile ini(d + "config/Quorvex/Ledgrix.ini");
@@ -481,7 +482,61 @@ INSTANTIATE_TEST_SUITE_P(
                     "o.qfx",
                     "",
                     "<TRNAMT>-4.00"},
-        ProgramCase{"Version", {"--version"}, 0, "", ""}),
+        ProgramCase{"Version", {"--version"}, 0, "", ""},
+        ProgramCase{"HelpListsTheOptions", {"-h"}, 0, "", "", "", "", "--account-id NUMBER"},
+        ProgramCase{"BadOptionValue",
+                    {"--decimals", "9", "%d/s.csv", "%d/o.qfx"},
+                    2,
+                    "Ledgrix: --decimals: \"9\"",
+                    ""},
+        ProgramCase{"OptionWithoutOutputIsUsage", {"--quiet", "%d/s.csv"}, 2, "No output file", ""},
+        ProgramCase{"OptionsOverSavedSettings",
+                    {"--currency", "CAD", "--decimals=3", "%d/s.csv", "%d/o.qfx"},
+                    0,
+                    "",
+                    "o.qfx",
+                    "[main]\nDefaultCurrency=EUR\noutputdecimals=1\n",
+                    "<TRNAMT>-4.000"},
+        ProgramCase{"StandardOutput", {"%d/s.csv", "-"}, 0, "", "", "", "", "<TRNAMT>-4.00\r\n"},
+        ProgramCase{"Preview", {"--preview", "%d/s.csv"}, 0, "", "", "", "", "Input: s.csv\n"}),
     CaseName());
+
+// Standard input to standard output, and the preview under the C locale in
+// UTC (the writer's clock then has the offset the in-process golden run
+// fixes).
+TEST(ProgramStreamsTest, StandardInputOutputAndPreview) {
+  QFile statement(QStringLiteral(LEDGRIX_TEST_DATA_DIR "/cli/statement.csv"));
+  ASSERT_TRUE(statement.open(QIODevice::ReadOnly));
+  const QByteArray bytes = statement.readAll();
+  QTemporaryDir dir;
+  auto run = [&dir](const QStringList &args, const QByteArray &in) {
+    QProcess p;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("XDG_CONFIG_HOME"), dir.path());
+    env.insert(QStringLiteral("LC_ALL"), QStringLiteral("C"));
+    env.insert(QStringLiteral("TZ"), QStringLiteral("UTC"));
+    p.setProcessEnvironment(env);
+    p.setWorkingDirectory(QStringLiteral(LEDGRIX_TEST_DATA_DIR "/cli"));
+    p.start(QStringLiteral(LEDGRIX_BINARY), args);
+    p.write(in);
+    p.closeWriteChannel();
+    EXPECT_TRUE(p.waitForFinished(60000));
+    EXPECT_EQ(p.exitCode(), 0) << p.readAllStandardError().toStdString();
+    return p.readAllStandardOutput();
+  };
+  const QByteArray viaStreams = run({"--deterministic-ids", "-", "-"}, bytes);
+  const QByteArray viaFile = run({"--deterministic-ids", "statement.csv", "-"}, {});
+  ASSERT_TRUE(viaStreams.startsWith("OFXHEADER:100\r\n"));
+  // The documents differ only in the server time of the sign-on.
+  const QRegularExpression serverTime(QStringLiteral("<DTSERVER>[^\r]*"));
+  EXPECT_EQ(QString::fromLatin1(viaStreams).remove(serverTime),
+            QString::fromLatin1(viaFile).remove(serverTime));
+  QFile golden(QStringLiteral(LEDGRIX_TEST_DATA_DIR "/cli/preview.txt"));
+  ASSERT_TRUE(golden.open(QIODevice::ReadOnly));
+  QByteArray expected = golden.readAll();
+  expected.replace("Input: statement.csv", "Input: stdin");
+  EXPECT_EQ(run({"--preview", "--deterministic-ids", "-"}, bytes).toStdString(),
+            expected.toStdString());
+}
 
 } // namespace

@@ -29,8 +29,11 @@ class NationalCodePageTest : public ::testing::TestWithParam<NationalCase> {};
 TEST_P(NationalCodePageTest, AutomaticReadingFindsTheCodePage) {
   const QByteArray bytes = Fixture(GetParam().file);
   ASSERT_FALSE(bytes.isEmpty());
-  const QStringList lines = DecodeTextFileLines(bytes, QStringLiteral("[auto]"));
+  QString encoding;
+  const QStringList lines = DecodeTextFileLines(bytes, QStringLiteral("[auto]"), &encoding);
   ASSERT_FALSE(lines.isEmpty());
+  // The encoding read is reported (the preview of the command line shows it).
+  EXPECT_EQ(encoding, QLatin1String(GetParam().codePage));
   EXPECT_EQ(lines.first(), GetParam().firstLine);
   EXPECT_EQ(lines.last(), GetParam().lastLine);
   EXPECT_EQ(lines, SplitTextLines(DecodeCodepage(bytes, GetParam().codePage)));

@@ -187,4 +187,51 @@ INSTANTIATE_TEST_SUITE_P(
                                 QByteArray("\x3D\xD8\x00\xDE", 4)}),
     CaseName());
 
+// The encoding each reading reports, by the rule that read the bytes.
+struct EncodingNameCase {
+  const char *name;
+  QByteArray bytes;
+  QString choice;
+  const char *encoding;
+};
+
+class EncodingNameTest : public ::testing::TestWithParam<EncodingNameCase> {};
+
+TEST_P(EncodingNameTest, ReportsTheEncodingRead) {
+  QString encoding;
+  const QStringList lines = DecodeTextFileLines(GetParam().bytes, GetParam().choice, &encoding);
+  EXPECT_EQ(encoding, QLatin1String(GetParam().encoding));
+  // Reporting changes nothing in the reading.
+  EXPECT_EQ(lines, DecodeTextFileLines(GetParam().bytes, GetParam().choice));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, EncodingNameTest,
+    ::testing::Values(
+        EncodingNameCase{"AutoAscii", "a,b\n", kAuto, "windows-1252"},
+        EncodingNameCase{"AutoWestern", "Caf\xE9,1\n", kAuto, "windows-1252"},
+        EncodingNameCase{"AutoUtf8Bom",
+                         "\xEF\xBB\xBF"
+                         "a\n",
+                         kAuto, "UTF-8"},
+        EncodingNameCase{"AutoUtf8WithoutMark",
+                         "Gr\xC3\xBC\xC3\x9F"
+                         "e\n",
+                         kAuto, "UTF-8"},
+        EncodingNameCase{"AutoUtf16Bom", QByteArray("\xFF\xFE", 2) + Utf16Le(QStringLiteral("a\n")),
+                         kAuto, "UTF-16LE"},
+        EncodingNameCase{"AutoUtf16BigEndianBom", QByteArray("\xFE\xFF\x00\x61", 4), kAuto,
+                         "UTF-16BE"},
+        EncodingNameCase{"AutoUtf16WithoutMark", Utf16Le(LongLine(QLatin1Char('a'))), kAuto,
+                         "UTF-16LE"},
+        EncodingNameCase{"ChosenUtf8", "a\n", QStringLiteral("UTF8"), "UTF-8"},
+        EncodingNameCase{"ChosenWestern", "a\n", QStringLiteral("Western (ANSI)"), "windows-1252"},
+        EncodingNameCase{"ChosenUnicode", Utf16Le(QStringLiteral("a\n")), QStringLiteral("Unicode"),
+                         "UTF-16LE"},
+        EncodingNameCase{"ChosenPolish", "a\n", QStringLiteral("Polish"), "windows-1250"},
+        EncodingNameCase{"ChosenJapanese", "a\n", QStringLiteral("Japanese"), "windows-932"},
+        EncodingNameCase{"ChosenBaltic", "a\n", QStringLiteral("Baltic"), "windows-1257"},
+        EncodingNameCase{"UnknownChoice", "a\n", QStringLiteral("Klingon"), "windows-1252"}),
+    CaseName());
+
 } // namespace
