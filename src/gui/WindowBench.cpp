@@ -7,6 +7,7 @@
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QTabWidget>
 #include <QTableView>
 #include <QTimer>
@@ -21,6 +22,17 @@ namespace {
 void Settle() {
   QCoreApplication::processEvents();
   QCoreApplication::processEvents();
+}
+
+// The peak resident memory so far in KiB (VmHWM), or -1 where unknown.
+long long PeakMemoryKiB() {
+  QFile status(QStringLiteral("/proc/self/status"));
+  if (!status.open(QIODevice::ReadOnly))
+    return -1;
+  for (const QByteArray &line : status.readAll().split('\n'))
+    if (line.startsWith("VmHWM:"))
+      return line.mid(6).trimmed().split(' ').value(0).toLongLong();
+  return -1;
 }
 
 } // namespace
@@ -69,6 +81,8 @@ void TfmMain::RunWindowBench(const QStringList &files) {
   Settle();
   const qint64 raw = clock.elapsed();
 
+  const long long peakBeforeReload = PeakMemoryKiB();
+
   // A reload that reads the file again (an input-encoding change) over the
   // loaded list, sorted by text.
   clock.restart();
@@ -77,11 +91,11 @@ void TfmMain::RunWindowBench(const QStringList &files) {
 
   std::printf("rows %d\nload-ms %lld\nlongest-gap-ms %lld\nshow-list-ms %lld\n"
               "numeric-sort-ms %lld\ntext-sort-ms %lld\nraw-view-ms %lld\n"
-              "reload-ms %lld\nreload-gap-ms %lld\n",
+              "peak-kb-before-reload %lld\nreload-ms %lld\nreload-gap-ms %lld\n",
               FListModel->rowCount(), static_cast<long long>(load),
               static_cast<long long>(longestGap), static_cast<long long>(show),
               static_cast<long long>(numericSort), static_cast<long long>(textSort),
-              static_cast<long long>(raw), static_cast<long long>(reload),
+              static_cast<long long>(raw), peakBeforeReload, static_cast<long long>(reload),
               static_cast<long long>(reloadGap));
   std::fflush(stdout);
   QTimer::singleShot(0, qApp, &QCoreApplication::quit);
