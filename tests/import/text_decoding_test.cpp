@@ -181,8 +181,12 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(BlockCase{"Utf8TwoBytes", "UTF-8", "a", "\xC3\xBC,x"},
                       BlockCase{"Utf8FourBytes", "UTF-8", "a", "\xF0\x9F\x98\x80z"},
                       BlockCase{"Utf8CutShort", "UTF-8", "a", "\xE2\x82x"},
-                      BlockCase{"ShiftJis", "windows-932", "a", "\x82\xA0\x82\xA0b"},
-                      BlockCase{"Gb18030FourBytes", "GB18030", "a", "\x81\x30\x81\x30c"},
+                      BlockCase{"ShiftJis", "windows-932", "a",
+                                "\x82\xA0\x82\xA0"
+                                "b"},
+                      BlockCase{"Gb18030FourBytes", "GB18030", "a",
+                                "\x81\x30\x81\x30"
+                                "c"},
                       BlockCase{"Utf16Surrogates", "UTF-16LE", QByteArray("a\0", 2),
                                 QByteArray("\x3D\xD8\x00\xDE", 4)}),
     CaseName());
