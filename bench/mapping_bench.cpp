@@ -14,8 +14,21 @@
 #include <QTableView>
 
 #include <cstdio>
+#include <ctime>
 #include <memory>
 #include <vector>
+
+namespace {
+
+// Processor time of this process in milliseconds: on a shared machine the
+// wall clock also counts the other processes.
+double ProcessorMs() {
+  timespec t{};
+  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+  return static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_nsec) / 1e6;
+}
+
+} // namespace
 
 int main(int argc, char **argv) {
   qputenv("QT_QPA_PLATFORM", "offscreen");
@@ -58,8 +71,11 @@ int main(int argc, char **argv) {
   TRenameTables tables;
   QElapsedTimer clock;
   clock.start();
+  const double processor = ProcessorMs();
   FillPayeeCategoryMapping(list, TPayeeMemoOptions{}, tables);
-  std::printf("rename tables from 1000000 transactions, %d payees: %lld ms (%lld rows)\n", payees,
-              static_cast<long long>(clock.elapsed()), static_cast<long long>(tables.Payee.size()));
+  std::printf("rename tables from 1000000 transactions, %d payees: %lld ms, processor %.0f ms "
+              "(%lld rows)\n",
+              payees, static_cast<long long>(clock.elapsed()), ProcessorMs() - processor,
+              static_cast<long long>(tables.Payee.size()));
   return 0;
 }

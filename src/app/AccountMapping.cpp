@@ -1,4 +1,5 @@
 #include "app/AccountMapping.h"
+#include "infra/Parallel.h"
 #include "infra/Progress.h"
 
 #include "import/CSVConfig.h"
@@ -11,6 +12,7 @@
 #include <QSet>
 
 #include <algorithm>
+#include <vector>
 
 // --- name=value lists --------------------------------------------------------
 
@@ -62,7 +64,23 @@ void SetMappingValue(QStringList &lines, const QString &name, const QString &val
 
 // --- Payee, memo and rename rules ------------------------------------------
 
-void ApplyPayeeMemoOptions(TParsedTransaction &t, const TPayeeMemoOptions &options) {
+namespace {
+
+// Payees already derived from memos: the payee depends on the memo text
+// alone, and statements repeat their memos.
+using TPayeeFromMemoCache = QHash<QString, QString>;
+
+QString CachedPayeeFromMemo(const QString &memo, TPayeeFromMemoCache *cache) {
+  if (!cache)
+    return PayeeFromMemo(memo);
+  auto it = cache->constFind(memo);
+  if (it == cache->cend())
+    it = cache->insert(memo, PayeeFromMemo(memo));
+  return it.value();
+}
+
+void SettlePayeeMemo(TParsedTransaction &t, const TPayeeMemoOptions &options,
+                     TPayeeFromMemoCache *cache) {
   QString memo = t.RawMemo();
   QString name = t.RawName();
   if (options.SwitchPayeeAndMemo)
@@ -73,7 +91,7 @@ void ApplyPayeeMemoOptions(TParsedTransaction &t, const TPayeeMemoOptions &optio
   else if (options.AllowEmptyName)
     t.SetPayee(QString());
   else
-    t.SetPayee(PayeeFromMemo(t.Memo()));
+    t.SetPayee(CachedPayeeFromMemo(t.Memo(), cache));
   // The memo is copied before a missing payee is filled in below, so a row
   // with nothing at all keeps an empty memo.
   if (memo.isEmpty() && options.MemoFromName)
@@ -86,6 +104,72 @@ void ApplyPayeeMemoOptions(TParsedTransaction &t, const TPayeeMemoOptions &optio
     else
       t.SetPayee(QStringLiteral("No payee"));
   }
+}
+
+// Chunks of the transaction list smaller than this are not worth a thread.
+constexpr qsizetype kMinTransactionsPerThread = 2048;
+
+// The three tables' rules, compiled once for a whole list.
+struct TCompiledRenameTables {
+  TCompiledMappingRules Payee;
+  TCompiledMappingRules PayeeCategory;
+  TCompiledMappingRules Category;
+  explicit TCompiledRenameTables(const TRenameTables &tables)
+      : Payee(CompileMappingRules(tables.Payee)),
+        PayeeCategory(CompileMappingRules(tables.PayeeCategory)),
+        Category(CompileMappingRules(tables.Category)) {}
+};
+
+void ApplyCompiledRenameRules(TParsedTransaction &t, const TCompiledRenameTables &rules) {
+  t.SetMappedPayee(ApplyMappingRule(t.Payee(), rules.Payee, t.Payee(), false));
+  const QString c = ApplyMappingRule(t.Payee(), rules.PayeeCategory, t.RawJustCategory(), true);
+  t.SetMappedCategory(ApplyMappingRule(t.RawJustCategory(), rules.Category, c, true));
+  const int parts = t.SplitCount();
+  for (int i = 0; i < parts; ++i) {
+    TParsedTransaction *s = t.SplitAt(i);
+    if (s)
+      s->SetMappedCategory(
+          ApplyMappingRule(s->RawJustCategory(), rules.Category, s->RawJustCategory(), true));
+  }
+}
+
+} // namespace
+
+void ApplyPayeeMemoOptions(TParsedTransaction &t, const TPayeeMemoOptions &options) {
+  SettlePayeeMemo(t, options, nullptr);
+}
+
+void SettlePayeesAndMemos(const QList<TParsedTransaction *> &transactions,
+                          const TPayeeMemoOptions &options) {
+  // On the calling thread: deriving a payee from a memo tests its words for
+  // dates, and that test keeps the process-wide date-order evidence.
+  TPayeeFromMemoCache cache;
+  for (TParsedTransaction *t : transactions)
+    if (t)
+      SettlePayeeMemo(*t, options, &cache);
+}
+
+void RebuildTransactions(const QList<TParsedTransaction *> &transactions,
+                         const TPayeeMemoOptions &options, const TRenameTables &activeRules,
+                         bool settlePayees, bool checkAll) {
+  if (settlePayees)
+    SettlePayeesAndMemos(transactions, options);
+  // The rename rules read nothing but the transaction and the compiled
+  // tables: they run on every core.
+  const TCompiledRenameTables rules(activeRules);
+  ForEachChunk(transactions.size(), kMinTransactionsPerThread, [&](qsizetype begin, qsizetype end) {
+    for (qsizetype i = begin; i < end; ++i) {
+      // The calling thread's chunk shows the progress.
+      if (begin == 0)
+        TProgress::Tick(i, end);
+      TParsedTransaction *t = transactions.at(i);
+      if (!t)
+        continue;
+      ApplyCompiledRenameRules(*t, rules);
+      if (checkAll)
+        t->SetSelected(true);
+    }
+  });
 }
 
 QStringList ActiveMappingRules(const QStringList &table) {
@@ -101,28 +185,8 @@ QStringList ActiveMappingRules(const QStringList &table) {
   return rules;
 }
 
-namespace {
-
-QString ApplyRules(const QString &text, const QStringList &rules, const QString &defaultValue,
-                   bool wholeValue) {
-  if (rules.isEmpty())
-    return defaultValue;
-  return ApplyMappingRule(text, rules, defaultValue, wholeValue);
-}
-
-} // namespace
-
 void ApplyRenameRules(TParsedTransaction &t, const TRenameTables &activeRules) {
-  t.SetMappedPayee(ApplyRules(t.Payee(), activeRules.Payee, t.Payee(), false));
-  const QString c = ApplyRules(t.Payee(), activeRules.PayeeCategory, t.RawJustCategory(), true);
-  t.SetMappedCategory(ApplyRules(t.RawJustCategory(), activeRules.Category, c, true));
-  const int parts = t.SplitCount();
-  for (int i = 0; i < parts; ++i) {
-    TParsedTransaction *s = t.SplitAt(i);
-    if (s)
-      s->SetMappedCategory(
-          ApplyRules(s->RawJustCategory(), activeRules.Category, s->RawJustCategory(), true));
-  }
+  ApplyCompiledRenameRules(t, TCompiledRenameTables(activeRules));
 }
 
 void MappingCleanup(QStringList &table) {
@@ -134,37 +198,135 @@ void MappingCleanup(QStringList &table) {
 
 namespace {
 
-// Sorted, case-insensitively distinct texts.
-QStringList SortedDistinct(QHash<QString, QString> &byKey) {
-  QStringList list;
-  list.reserve(byKey.size());
-  for (auto it = byKey.cbegin(); it != byKey.cend(); ++it)
-    list.append(it.value());
-  std::sort(list.begin(), list.end(), [](const QString &a, const QString &b) {
-    const int c = a.compare(b, Qt::CaseInsensitive);
-    return c != 0 ? c < 0 : a < b;
-  });
-  return list;
-}
-
-// Keeps the first spelling seen of each text.
-void InsertFirst(QHash<QString, QString> &byKey, const QString &text) {
-  const QString key = CaseKey(text);
-  if (!byKey.contains(key))
-    byKey.insert(key, text);
-}
-
-void AppendMissingKeys(QStringList &table, const QStringList &names) {
-  QSet<QString> keys;
-  keys.reserve(table.size() + names.size());
-  for (const QString &line : table)
-    keys.insert(CaseKey(MappingKey(line)));
-  for (const QString &name : names) {
-    const QString key = CaseKey(name);
-    if (keys.contains(key))
+// a.compare(b, Qt::CaseInsensitive) without its per-character table look-up
+// while both texts are plain ASCII, which payee names mostly are; from the
+// first other character on, Qt compares the rest.
+int CompareIgnoringCase(QStringView a, QStringView b) {
+  const qsizetype n = std::min(a.size(), b.size());
+  for (qsizetype i = 0; i < n; ++i) {
+    char16_t x = a[i].unicode();
+    char16_t y = b[i].unicode();
+    if (x >= 0x80 || y >= 0x80)
+      return a.mid(i).compare(b.mid(i), Qt::CaseInsensitive);
+    if (x == y)
       continue;
-    keys.insert(key);
-    table.append(name + QLatin1Char('='));
+    if (x >= u'A' && x <= u'Z')
+      x += u'a' - u'A';
+    if (y >= u'A' && y <= u'Z')
+      y += u'a' - u'A';
+    if (x != y)
+      return x < y ? -1 : 1;
+  }
+  return a.size() == b.size() ? 0 : (a.size() < b.size() ? -1 : 1);
+}
+
+// A text and its case-folded key.
+struct TKeyedText {
+  QString Text;
+  QString Key;
+};
+
+// Exact spellings seen so far, in a flat open-addressing table over one
+// buffer of their characters: a statement repeats few names many times, and
+// a look-up here reads one slot and a spelling among others, where a QSet
+// walks its spans and nodes to a string anywhere in the transactions' memory.
+class TSpellingSet {
+public:
+  // True when text was not in the set (it is added).
+  bool Insert(const QString &text) {
+    const size_t hash = qHash(QStringView(text), QHashSeed::globalSeed());
+    for (size_t i = hash & FMask;; i = (i + 1) & FMask) {
+      TSlot &slot = FSlots[i];
+      if (slot.Offset < 0) {
+        slot = TSlot{hash, static_cast<qsizetype>(FChars.size()), text.size()};
+        FChars.insert(FChars.end(), text.utf16(), text.utf16() + text.size());
+        if (++FCount * 2 > FSlots.size())
+          Grow();
+        return true;
+      }
+      if (slot.Hash == hash &&
+          QStringView(FChars.data() + slot.Offset, slot.Size) == QStringView(text))
+        return false;
+    }
+  }
+
+private:
+  struct TSlot {
+    size_t Hash = 0;
+    qsizetype Offset = -1; // in FChars; -1 for a free slot
+    qsizetype Size = 0;
+  };
+  void Grow() {
+    std::vector<TSlot> old(FSlots.size() * 2);
+    old.swap(FSlots);
+    FMask = FSlots.size() - 1;
+    for (const TSlot &slot : old) {
+      if (slot.Offset < 0)
+        continue;
+      size_t i = slot.Hash & FMask;
+      while (FSlots[i].Offset >= 0)
+        i = (i + 1) & FMask;
+      FSlots[i] = slot;
+    }
+  }
+  static constexpr size_t kInitialSlots = 256;
+  std::vector<TSlot> FSlots = std::vector<TSlot>(kInitialSlots);
+  size_t FMask = kInitialSlots - 1;
+  size_t FCount = 0;
+  std::vector<char16_t> FChars;
+};
+
+// The texts of many transactions, distinct without regard to case, each in
+// the first spelling seen. Only a spelling not seen before is case-folded.
+class TDistinctTexts {
+public:
+  void Insert(const QString &text) {
+    if (!FSpellings.Insert(text))
+      return;
+    QString key = CaseKey(text);
+    if (FKeys.contains(key))
+      return;
+    FKeys.insert(key);
+    FTexts.append(TKeyedText{text, std::move(key)});
+  }
+
+  // The texts ignoring case, then by their code units.
+  QList<TKeyedText> Sorted() {
+    QList<TKeyedText> list = std::move(FTexts);
+    FTexts.clear();
+    std::sort(list.begin(), list.end(), [](const TKeyedText &a, const TKeyedText &b) {
+      const int c = CompareIgnoringCase(a.Text, b.Text);
+      return c != 0 ? c < 0 : a.Text < b.Text;
+    });
+    return list;
+  }
+
+private:
+  TSpellingSet FSpellings;
+  QSet<QString> FKeys;
+  QList<TKeyedText> FTexts;
+};
+
+// Appends a row "name=" to each table for every name whose key the table
+// lacks. The names are distinct by key already.
+void AppendMissingKeys(const QList<QStringList *> &tables, const QList<TKeyedText> &names) {
+  QList<QSet<QString>> keys;
+  for (const QStringList *table : tables) {
+    QSet<QString> &k = keys.emplace_back();
+    k.reserve(table->size());
+    for (const QString &line : *table)
+      k.insert(CaseKey(MappingKey(line)));
+  }
+  for (const TKeyedText &name : names) {
+    // One row text, shared by the tables.
+    QString row;
+    for (qsizetype i = 0; i < tables.size(); ++i) {
+      if (keys.at(i).contains(name.Key))
+        continue;
+      if (row.isNull())
+        row = name.Text + QLatin1Char('=');
+      tables.at(i)->append(row);
+    }
   }
 }
 
@@ -175,23 +337,23 @@ void FillPayeeCategoryMapping(const QList<TParsedTransaction *> &transactions,
   MappingCleanup(tables.Category);
   MappingCleanup(tables.PayeeCategory);
   MappingCleanup(tables.Payee);
-  QHash<QString, QString> payees;
-  QHash<QString, QString> categories;
+  TDistinctTexts payees;
+  TDistinctTexts categories;
+  // Each distinct memo's payee is derived once.
+  TPayeeFromMemoCache memoPayees;
   qsizetype done = 0;
   for (TParsedTransaction *t : transactions) {
     TProgress::Tick(done++, transactions.size());
     if (!t)
       continue;
-    ApplyPayeeMemoOptions(*t, options);
+    SettlePayeeMemo(*t, options, &memoPayees);
     if (!t->Payee().isEmpty())
-      InsertFirst(payees, t->Payee());
+      payees.Insert(t->Payee());
     if (!t->RawJustCategory().isEmpty())
-      InsertFirst(categories, t->RawJustCategory());
+      categories.Insert(t->RawJustCategory());
   }
-  const QStringList payeeList = SortedDistinct(payees);
-  AppendMissingKeys(tables.PayeeCategory, payeeList);
-  AppendMissingKeys(tables.Payee, payeeList);
-  AppendMissingKeys(tables.Category, SortedDistinct(categories));
+  AppendMissingKeys({&tables.PayeeCategory, &tables.Payee}, payees.Sorted());
+  AppendMissingKeys({&tables.Category}, categories.Sorted());
 }
 
 // --- Account mapping -------------------------------------------------------

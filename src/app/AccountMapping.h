@@ -49,6 +49,11 @@ void SetMappingValue(QStringList &lines, const QString &name, const QString &val
 
 // Settles Memo and Payee of t from its raw name and memo texts.
 void ApplyPayeeMemoOptions(TParsedTransaction &t, const TPayeeMemoOptions &options);
+// The same for every transaction of the list, deriving each distinct memo's
+// payee once; on the calling thread, since the derivation's date test keeps
+// the process-wide date-order evidence.
+void SettlePayeesAndMemos(const QList<TParsedTransaction *> &transactions,
+                          const TPayeeMemoOptions &options);
 
 // The rules of a table that can fit at all (non-empty key and value), so that
 // rows the user left empty cost nothing per transaction.
@@ -57,6 +62,14 @@ QStringList ActiveMappingRules(const QStringList &table);
 // ApplyPayeeMemoOptions): MappedPayee, MappedCategory and the categories of
 // its split parts. The tables should be reduced with ActiveMappingRules.
 void ApplyRenameRules(TParsedTransaction &t, const TRenameTables &activeRules);
+
+// Rebuilds the listed transactions after a change of options or tables:
+// payee and memo settled again when settlePayees (SettlePayeesAndMemos), then,
+// spread over the worker threads, the rename rules (reduced with
+// ActiveMappingRules) applied and every transaction checked when checkAll.
+void RebuildTransactions(const QList<TParsedTransaction *> &transactions,
+                         const TPayeeMemoOptions &options, const TRenameTables &activeRules,
+                         bool settlePayees, bool checkAll);
 
 // Removes every row whose key or value is empty.
 void MappingCleanup(QStringList &table);

@@ -6,6 +6,7 @@
 #include "app/RunOptions.h"
 #include "app/Workflow.h"
 #include "import/CSVConfig.h"
+#include "infra/Parallel.h"
 #include "infra/SettingsHelper.h"
 #include "infra/Translator.h"
 #include "infra/Utils.h"
@@ -445,6 +446,12 @@ int RunHeadlessWith(const QStringList &args, const THeadlessEnvironment &env) {
     say(text + QStringLiteral(" (ledgrix --help lists the options)"));
     return static_cast<int>(kExitUsage);
   };
+
+  // LEDGRIX_THREADS=n limits the per-transaction work to n threads (1: all
+  // on this thread), for measuring.
+  const int threads = qEnvironmentVariableIntValue("LEDGRIX_THREADS");
+  if (threads > 0)
+    SetWorkerThreads(threads);
 
   const int currentYear = QDate::currentDate().year();
   const TRunOptions run = ParseRunOptions(args, currentYear);

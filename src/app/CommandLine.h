@@ -113,7 +113,8 @@ struct THeadlessEnvironment {
 // laid over them, translator, profiles folder, workflow, then the
 // conversion or the preview; messages and warnings go to the error stream,
 // one line each, prefixed "Ledgrix: ". With LEDGRIX_TIMINGS=1 the stage
-// timings follow as "timing: <stage> <seconds>" lines. Returns the exit
+// timings follow as "timing: <stage> <seconds>" lines; LEDGRIX_THREADS=n caps
+// the threads of per-transaction work (infra/Parallel.h). Returns the exit
 // status: a bad option or value is a usage error naming the option.
 int RunHeadlessWith(const QStringList &args, const THeadlessEnvironment &env);
 int RunHeadless(const QStringList &args, const std::function<void(const QString &)> &err);

@@ -508,17 +508,8 @@ void TConversionWorkflow::RebuildList(bool payeesSettled, bool checkAll) {
   active.Payee = ActiveMappingRules(renameTables.Payee);
   active.PayeeCategory = ActiveMappingRules(renameTables.PayeeCategory);
   active.Category = ActiveMappingRules(renameTables.Category);
-  const TPayeeMemoOptions o = PayeeMemoOptions();
-  qsizetype done = 0;
-  for (TParsedTransaction *t : std::as_const(transactions)) {
-    // Settling goes on when cancelled: the list stays consistent.
-    TProgress::Tick(done++, transactions.size());
-    if (!payeesSettled)
-      ::ApplyPayeeMemoOptions(*t, o);
-    ApplyRenameRules(*t, active);
-    if (checkAll)
-      t->SetSelected(true);
-  }
+  // Settling goes on when cancelled: the list stays consistent.
+  RebuildTransactions(transactions, PayeeMemoOptions(), active, !payeesSettled, checkAll);
 }
 
 void TConversionWorkflow::RebuildTransactionList() {
@@ -594,14 +585,17 @@ void TConversionWorkflow::BuildDocument(const QList<TParsedTransaction *> &list,
 bool TConversionWorkflow::SaveOFXFile(const QString &aFileName,
                                       const QList<TParsedTransaction *> &list) {
   bool ok;
+  FWriteCanceled = false;
   {
     TStageClock clock(timings.Write);
-    ok = TOFXParser::CreateOFXFile(aFileName, options.OutputEncoding, options.QFXTarget, list,
-                                   options.BankID, options.BranchID, options.INTUBID,
-                                   options.DecimalComma, options.OutputDecimals,
-                                   options.OutputShareDecimals);
+    ok = TOFXParser::CreateOFXFile(
+        aFileName, options.OutputEncoding, options.QFXTarget, list, options.BankID,
+        options.BranchID, options.INTUBID, options.DecimalComma, options.OutputDecimals,
+        options.OutputShareDecimals,
+        [](qint64 done, qint64 total) { return TProgress::Tick(done, total); });
   }
-  if (!ok)
+  FWriteCanceled = !ok && TProgress::Canceled();
+  if (!ok && !FWriteCanceled)
     Message(TMessageKind::Error, MainText(10063, QStringLiteral("Cannot save to this file")));
   return ok;
 }

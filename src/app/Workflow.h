@@ -178,12 +178,16 @@ public:
   // Builds the document SaveOFXFile would write for the list into lines
   // (the writer options set first).
   void BuildDocument(const QList<TParsedTransaction *> &list, TOFXLines &lines) const;
-  // Writes the list; "Cannot save to this file" when that fails.
+  // Writes the list; "Cannot save to this file" when that fails. The write
+  // ticks the installed TProgress, whose cancel stops it without a message:
+  // any earlier file at aFileName stays as it was (WriteCanceled tells).
   bool SaveOFXFile(const QString &aFileName, const QList<TParsedTransaction *> &list);
   // The whole conversion of the loaded transactions into aFileName: output
   // date format, checked transactions, writer options, writing, remembering
   // the account mapping. True when the file was written.
   bool ConvertToFile(const QString &aFileName);
+  // True when the last write was cancelled through the progress hook.
+  bool WriteCanceled() const { return FWriteCanceled; }
 
 private:
   void ApplyProcessWideOptions() const;
@@ -197,6 +201,7 @@ private:
   void AddParseReport(const QString &label, const QString &profile, const QString &fallenBackFrom,
                       int found);
   bool FDeferListRebuild = false;
+  bool FWriteCanceled = false;
   // The column names of the last parse.
   QStringList FLastColumnNames;
   int FLastSummaryRowsSkipped = 0;

@@ -4,11 +4,15 @@
 #include "app/ConvertFlow.h"
 #include "app/Workflow.h"
 #include "gui/DesktopServices.h"
+#include "infra/Progress.h"
 #include "infra/StrUtils.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
+#include <QGuiApplication>
 #include <QPointer>
+#include <QProgressDialog>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QTimer>
@@ -26,7 +30,12 @@ enum : int {
   kTextShowFolder = 10604,
   kTextOpenRefused = 10605,
   kTextSaveAnyway = 10606,
+  kTextWriteCanceled = 10680,
+  kTextWriting = 10681,
 };
+
+// The progress dialog shows itself only when the write takes longer.
+constexpr int kProgressDelayMs = 400;
 
 // The workflow's messages while the command runs: boxes through the desktop
 // services, warnings in the help line.
@@ -152,10 +161,45 @@ bool TConvertCommand::Write(const QString &path) {
   // checked transactions, writer options, the file, the account mapping
   // remembered whether or not the file was written.
   bool ok;
+  bool canceled;
   {
     const TMessageRoute route(FWorkflow, FServices, FWindow, FHooks.ShowHelp);
+    if (FHooks.Busy)
+      FHooks.Busy(true);
+    QGuiApplication::setOverrideCursor(Qt::WaitCursor);
+    // The window keeps painting through the progress hook; the dialog is
+    // window-modal, so nothing in the window can be used meanwhile. A
+    // cancelled write leaves any earlier file at the path as it was.
+    QProgressDialog dialog(FWindow);
+    dialog.setObjectName(QStringLiteral("dlWriteProgress"));
+    dialog.setWindowModality(Qt::WindowModal);
+    dialog.setLabelText(MainText(kTextWriting, QStringLiteral("Writing the QFX file...")));
+    dialog.setRange(0, 100);
+    dialog.setMinimumDuration(kProgressDelayMs);
+    dialog.setAutoClose(false);
+    dialog.setAutoReset(false);
+    dialog.setValue(0);
+    TProgress progress([&dialog](int percent) {
+      dialog.setValue(percent);
+      QCoreApplication::processEvents();
+      return !dialog.wasCanceled();
+    });
+    QObject::connect(&dialog, &QProgressDialog::canceled, &dialog,
+                     [&progress] { progress.Cancel(); });
+    if (FHooks.WriteStarted)
+      FHooks.WriteStarted(dialog);
     ok = FWorkflow.ConvertToFile(path);
+    canceled = FWorkflow.WriteCanceled();
+    FLongestWriteGap = progress.LongestGap();
+    QGuiApplication::restoreOverrideCursor();
+    if (FHooks.Busy)
+      FHooks.Busy(false);
   }
+  if (canceled && FHooks.ShowHelp)
+    FHooks.ShowHelp(
+        FormatText(MainText(kTextWriteCanceled, QStringLiteral("Saving was cancelled; nothing was "
+                                                               "written to %s.")),
+                   NativePath(path)));
   if (!ok)
     return false;
   ReportSaved(path);

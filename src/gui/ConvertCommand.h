@@ -10,6 +10,7 @@
 #include <functional>
 
 class IDesktopServices;
+class QProgressDialog;
 class QPushButton;
 class QWidget;
 class TConversionWorkflow;
@@ -25,6 +26,12 @@ public:
     std::function<QString()> FileNameBox;
     // Puts a text in the help line as it is.
     std::function<void(const QString &)> ShowHelp;
+    // The window is busy writing (true) or free again (false): nothing that
+    // clears or reloads may start meanwhile.
+    std::function<void(bool)> Busy;
+    // Called with the write's progress dialog before the write starts (the
+    // tests cancel through it).
+    std::function<void(QProgressDialog &)> WriteStarted;
   };
 
   TConvertCommand(TConversionWorkflow &workflow, IDesktopServices &services, QWidget *window,
@@ -40,9 +47,15 @@ public:
   const QString &LastSavedPath() const { return FLastSavedPath; }
   // Opens the folder of the file last written.
   void ShowFolder();
+  // The longest time between two progress-hook calls of the last write, in
+  // milliseconds.
+  qint64 LongestWriteGap() const { return FLongestWriteGap; }
+
+  // The write once the file name is settled: under the progress dialog,
+  // then Open After Save and the help line; true when the file was written.
+  bool Write(const QString &path);
 
 private:
-  bool Write(const QString &path);
   void ReportSaved(const QString &path);
 
   TConversionWorkflow &FWorkflow;
@@ -51,4 +64,5 @@ private:
   TWindowHooks FHooks;
   QPushButton *FShowFolderButton = nullptr;
   QString FLastSavedPath;
+  qint64 FLongestWriteGap = 0;
 };

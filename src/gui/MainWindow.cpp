@@ -1264,7 +1264,7 @@ void TfmMain::closeEvent(QCloseEvent *event) {
   // stopped. Closing is never refused.
   if (FBusy) {
     FCloseRequested = true;
-    TProgress::Cancel();
+    TProgress::CancelCurrent();
     event->ignore();
     return;
   }
@@ -1490,6 +1490,16 @@ void TfmMain::BuildConvertCommand() {
   };
   hooks.FileNameBox = [this] { return edFileName->text().trimmed(); };
   hooks.ShowHelp = [this](const QString &text) { SetHint(text, true); };
+  hooks.Busy = [this](bool busy) {
+    FBusy = busy;
+    // A close asked for during the write closes the window once it is done.
+    if (!busy && FCloseRequested)
+      QTimer::singleShot(0, this, &QWidget::close);
+  };
+  hooks.WriteStarted = [this](QProgressDialog &dialog) {
+    if (FWriteStarted)
+      FWriteStarted(dialog);
+  };
   FConvert = std::make_unique<TConvertCommand>(FWorkflow, FServices, this, std::move(hooks));
 
   // The folder of the file last written, beside the help line.
@@ -1504,8 +1514,14 @@ void TfmMain::BuildConvertCommand() {
 }
 
 bool TfmMain::Convert() {
+  if (FBusy)
+    return false;
   OptionsChanged();
   return FConvert->Run();
+}
+
+qint64 TfmMain::LongestWriteGap() const {
+  return FConvert ? FConvert->LongestWriteGap() : 0;
 }
 
 void TfmMain::LookUpINTUBID() {

@@ -24,6 +24,7 @@ class QLabel;
 class QLineEdit;
 class QMenu;
 class QPlainTextEdit;
+class QProgressDialog;
 class QPushButton;
 class QRadioButton;
 class QScrollArea;
@@ -95,6 +96,13 @@ public:
 
   // Convert (button and File → Save...): true when a file was written.
   bool Convert();
+  // Called with the write's progress dialog before each write of Convert
+  // (the tests and the benchmark cancel or watch through it).
+  void SetWriteStartedHook(std::function<void(QProgressDialog &)> hook) {
+    FWriteStarted = std::move(hook);
+  }
+  // The longest time between two progress calls of the last write (ms).
+  qint64 LongestWriteGap() const;
   // The "Look up" button: the Bank ID lookup into the INTU.BID box.
   void LookUpINTUBID();
   // --- Loading and the transaction list ----------------------------------------
@@ -220,6 +228,7 @@ private:
   bool FBusy = false;
   bool FCloseRequested = false;
   qint64 FLongestProgressGap = 0;
+  std::function<void(QProgressDialog &)> FWriteStarted;
   QStringList FStartFiles;
   QStringList FJobWarnings;
   QMenu *mnEdit = nullptr;
@@ -316,7 +325,9 @@ private:
   void UpdateSelectionBar();
   void LoadStartFiles();
   // LEDGRIX_WINDOW_BENCH=1: loads the start files, prints the timings of
-  // loading, showing, sorting and the raw view, and quits.
+  // loading, showing, sorting and the raw view, and with
+  // LEDGRIX_WINDOW_BENCH_OUT=FILE of writing that file as Convert does after
+  // the save dialog, and quits.
   void RunWindowBench(const QStringList &files);
   void ShowWorkflowMessage(TMessageKind kind, const QString &text);
 };

@@ -1,8 +1,9 @@
 // The window's timing run for bench/window-bench: drives the real window
-// through a load, the first showing of the list, two sorts and the raw
-// view, and prints one "name value" line per figure.
+// through a load, the first showing of the list, two sorts, the raw view,
+// Convert's write and a reload, and prints one "name value" line per figure.
 #include "gui/MainWindow.h"
 
+#include "gui/ConvertCommand.h"
 #include "gui/TransactionModel.h"
 
 #include <QApplication>
@@ -14,9 +15,17 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <ctime>
 #include <functional>
 
 namespace {
+
+// Processor time of this process in milliseconds.
+double ProcessorMs() {
+  timespec t{};
+  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+  return static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_nsec) / 1e6;
+}
 
 // Paints what is due now.
 void Settle() {
@@ -35,29 +44,33 @@ long long PeakMemoryKiB() {
   return -1;
 }
 
+// The longest time between two turns of the event loop (a 10 ms heartbeat)
+// while work runs.
+qint64 LongestGapOf(const std::function<void()> &work) {
+  QElapsedTimer sinceBeat;
+  qint64 longestGap = 0;
+  QTimer heartbeat;
+  heartbeat.setInterval(10);
+  QObject::connect(&heartbeat, &QTimer::timeout,
+                   [&] { longestGap = std::max(longestGap, sinceBeat.restart()); });
+  sinceBeat.start();
+  heartbeat.start();
+  work();
+  heartbeat.stop();
+  return std::max(longestGap, sinceBeat.elapsed());
+}
+
 } // namespace
 
 void TfmMain::RunWindowBench(const QStringList &files) {
-  // The heartbeat: the longest time between two turns of the event loop
-  // while work runs.
-  const auto longestGapOf = [](const std::function<void()> &work) {
-    QElapsedTimer sinceBeat;
-    qint64 longestGap = 0;
-    QTimer heartbeat;
-    heartbeat.setInterval(10);
-    QObject::connect(&heartbeat, &QTimer::timeout,
-                     [&] { longestGap = std::max(longestGap, sinceBeat.restart()); });
-    Settle();
-    sinceBeat.start();
-    heartbeat.start();
-    work();
-    heartbeat.stop();
-    return std::max(longestGap, sinceBeat.elapsed());
-  };
   QElapsedTimer clock;
-  clock.start();
-  const qint64 longestGap = longestGapOf([&] { LoadFiles(files); });
-  const qint64 load = clock.elapsed();
+  Settle();
+  qint64 load = 0;
+  const qint64 longestGap = LongestGapOf([&] {
+    clock.start();
+    LoadFiles(files);
+    load = clock.elapsed();
+  });
 
   clock.restart();
   pcMain->setCurrentWidget(tsTransactions);
@@ -81,22 +94,58 @@ void TfmMain::RunWindowBench(const QStringList &files) {
   Settle();
   const qint64 raw = clock.elapsed();
 
+  std::printf("rows %d\nload-ms %lld\nlongest-gap-ms %lld\nshow-list-ms %lld\n"
+              "numeric-sort-ms %lld\ntext-sort-ms %lld\nraw-view-ms %lld\n",
+              FListModel->rowCount(), static_cast<long long>(load),
+              static_cast<long long>(longestGap), static_cast<long long>(show),
+              static_cast<long long>(numericSort), static_cast<long long>(textSort),
+              static_cast<long long>(raw));
+
+  // Convert: the write under the progress dialog, as after the save dialog.
+  const QString out = qEnvironmentVariable("LEDGRIX_WINDOW_BENCH_OUT");
+  if (!out.isEmpty()) {
+    OptionsChanged();
+    Settle();
+    const double stageBefore = FWorkflow.timings.Write;
+    const double processorBefore = ProcessorMs();
+    bool written = false;
+    qint64 write = 0;
+    const qint64 writeGap = LongestGapOf([&] {
+      clock.restart();
+      written = FConvert->Write(out);
+      write = clock.elapsed();
+    });
+    const double stage = (FWorkflow.timings.Write - stageBefore) * 1000;
+    const double processor = ProcessorMs() - processorBefore;
+    // The same conversion in the same process without the window's part (no
+    // progress dialog, no ticks answered): the headless write under the same
+    // conditions, which a shared machine does not give between two runs.
+    const double plainBefore = FWorkflow.timings.Write;
+    const double plainProcessorBefore = ProcessorMs();
+    clock.restart();
+    FWorkflow.ConvertToFile(out + QStringLiteral(".plain"));
+    const qint64 plain = clock.elapsed();
+    std::printf("written %d\nwrite-ms %lld\nwrite-stage-ms %.0f\nwrite-processor-ms %.0f\n"
+                "write-gap-ms %lld\nplain-write-ms %lld\nplain-write-stage-ms %.0f\n"
+                "plain-write-processor-ms %.0f\n",
+                written ? 1 : 0, static_cast<long long>(write), stage, processor,
+                static_cast<long long>(writeGap), static_cast<long long>(plain),
+                (FWorkflow.timings.Write - plainBefore) * 1000,
+                ProcessorMs() - plainProcessorBefore);
+  }
   const long long peakBeforeReload = PeakMemoryKiB();
 
   // A reload that reads the file again (an input-encoding change) over the
   // loaded list, sorted by text.
-  clock.restart();
-  const qint64 reloadGap = longestGapOf([&] { ReloadLoaded(true); });
-  const qint64 reload = clock.elapsed();
-
-  std::printf("rows %d\nload-ms %lld\nlongest-gap-ms %lld\nshow-list-ms %lld\n"
-              "numeric-sort-ms %lld\ntext-sort-ms %lld\nraw-view-ms %lld\n"
-              "peak-kb-before-reload %lld\nreload-ms %lld\nreload-gap-ms %lld\n",
-              FListModel->rowCount(), static_cast<long long>(load),
-              static_cast<long long>(longestGap), static_cast<long long>(show),
-              static_cast<long long>(numericSort), static_cast<long long>(textSort),
-              static_cast<long long>(raw), peakBeforeReload, static_cast<long long>(reload),
-              static_cast<long long>(reloadGap));
+  Settle();
+  qint64 reload = 0;
+  const qint64 reloadGap = LongestGapOf([&] {
+    clock.restart();
+    ReloadLoaded(true);
+    reload = clock.elapsed();
+  });
+  std::printf("peak-kb-before-reload %lld\nreload-ms %lld\nreload-gap-ms %lld\n", peakBeforeReload,
+              static_cast<long long>(reload), static_cast<long long>(reloadGap));
   std::fflush(stdout);
   QTimer::singleShot(0, qApp, &QCoreApplication::quit);
 }

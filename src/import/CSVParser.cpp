@@ -752,10 +752,23 @@ bool IsSummaryRowText(const QString &text) {
   // "Closing balance: 2020-01-31".
   static const QRegularExpression trailingDate(
       QStringLiteral("[\\s:]+\\d{1,4}[./-]\\d{1,2}[./-]\\d{1,4}\\.?$"));
-  t.remove(trailingDate);
+  // Such a date ends in a digit or a dot; only then is the pattern tried.
+  if (t.back() == QLatin1Char('.') || t.back().isDigit())
+    t.remove(trailingDate);
   while (t.endsWith(QLatin1Char(':')))
     t.chop(1);
-  return SummaryRowPhrases().contains(Trim(t).toCaseFolded());
+  t = Trim(t);
+  // Folding never makes a text shorter than half its length: a longer text
+  // is no phrase, and is not folded.
+  static const qsizetype longestPhrase = [] {
+    qsizetype n = 0;
+    for (const QString &phrase : SummaryRowPhrases())
+      n = std::max(n, phrase.size());
+    return n;
+  }();
+  if (t.size() > 2 * longestPhrase)
+    return false;
+  return SummaryRowPhrases().contains(t.toCaseFolded());
 }
 
 void ResetTableReadingState() {

@@ -236,6 +236,8 @@ public:
     FMoneySeenInRow = false;
     FCodeSeenInRow = false;
     for (qsizetype j = 0; j < columns; ++j) {
+      if (Settled() && !CanStillTell(j, cells[j]))
+        continue;
       const QString v = Trim(cells[j]).toUpper();
       if (!v.isEmpty())
         ScanCell(j, v);
@@ -258,6 +260,29 @@ public:
   }
 
 private:
+  // Date, money and memo columns are all decided: from here on a cell can
+  // only make its column the cleared column ("*") or the indicator column,
+  // or drop the indicator column.
+  bool Settled() const {
+    return !FConfig.DateField.isEmpty() && !MoneyColumnsOpen() &&
+           (!FConfig.MemoField.isEmpty() || !FConfig.NameField.isEmpty());
+  }
+
+  // Whether a cell can still change anything once the scan is settled (the
+  // costly date and amount tests are then left out for the rest): a cell of
+  // the indicator column, or of a free column when it is "*" or a part of the
+  // indicator word list.
+  bool CanStillTell(qsizetype j, const QString &cell) const {
+    if (IsUsed(j))
+      return !FConfig.ColumnTypeField.isEmpty() &&
+             FNames[j].compare(FConfig.ColumnTypeField, Qt::CaseInsensitive) == 0;
+    const QString t = Trim(cell);
+    if (t.isEmpty() || t.size() > kIndicatorWordsWithPOS.size())
+      return false;
+    const QString v = t.toUpper();
+    return v == QLatin1String("*") || InCommaList(v, kIndicatorWordsWithPOS);
+  }
+
   // The first test a cell passes decides what it says about its column.
   void ScanCell(qsizetype j, const QString &v) {
     DropIndicatorColumnHolding(j, v);

@@ -1,5 +1,6 @@
 #include "model/ParsedTransaction.h"
 
+#include "infra/Progress.h"
 #include "infra/StrUtils.h"
 #include "recognition/CharNormalize.h"
 
@@ -713,8 +714,12 @@ int CompareTransactionsForWriting(const TParsedTransaction *a, const TParsedTran
 }
 
 void SortTransactionsForWriting(QList<TParsedTransaction *> &list) {
+  // The comparisons tick the installed progress, so that a window keeps
+  // painting while a long list is sorted before its write; a cancel is seen
+  // by the write that follows.
   std::stable_sort(list.begin(), list.end(),
                    [](const TParsedTransaction *a, const TParsedTransaction *b) {
+                     TProgress::Tick(0, 0);
                      return CompareTransactionsForWriting(a, b) < 0;
                    });
 }

@@ -6,8 +6,9 @@
 #include <unicode/ucnv.h>
 #include <unicode/uscript.h>
 
+#include <array>
 #include <memory>
-#include <vector>
+#include <mutex>
 
 const char *TOFXEncoder::CodePageName(const QString &encoding) {
   if (encoding == QLatin1String("Unicode"))
@@ -181,19 +182,24 @@ TFoldServices &FoldServices() {
 }
 
 // The folding of one character of the Basic Multilingual Plane, without cache.
+// The ICU services are shared, so one thread at a time uses them.
 char16_t FoldOne(char16_t c) {
   if (c < 32)
     return u' ';
   if (c < 128)
     return c;
+  static std::mutex servicesInUse;
+  const std::lock_guard<std::mutex> lock(servicesInUse);
   TFoldServices &s = FoldServices();
   return FoldCharacter(c, s.Nfd, s.Latin.get());
 }
 
 // Folding answers of the Basic Multilingual Plane, each worked out the first
-// time the character is met (0 until then: no character folds to 0).
+// time the character is met (0 until then: no character folds to 0). Each
+// thread keeps its own table, so that threads writing records at once share
+// nothing but the ICU services.
 char16_t CachedFold(char16_t c) {
-  static std::vector<char16_t> table(0x10000, u'\0');
+  thread_local std::array<char16_t, 0x10000> table{};
   char16_t &slot = table[c];
   if (slot == 0)
     slot = FoldOne(c);

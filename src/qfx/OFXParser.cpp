@@ -1,5 +1,6 @@
 #include "qfx/OFXParser.h"
 
+#include "infra/Parallel.h"
 #include "infra/Regional.h"
 #include "infra/StrUtils.h"
 #include "model/ParsedTransaction.h"
@@ -18,6 +19,7 @@
 #include <ctime>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace {
 
@@ -324,6 +326,15 @@ public:
     if (FBuffer.size() >= kFlushSize)
       Flush();
   }
+  // Whole lines ending in CR LF are encoded in one go: the encodings are
+  // stateless, so the bytes are those of the lines encoded one by one.
+  void AddText(const QString &text) override {
+    if (!FOk)
+      return;
+    FEncoder.Encode(text, FBuffer);
+    if (FBuffer.size() >= kFlushSize)
+      Flush();
+  }
   bool Commit() {
     Flush();
     if (!FOk) {
@@ -331,6 +342,12 @@ public:
       return false;
     }
     return FFile.commit();
+  }
+  // Drops what was written: the temporary file goes, the target stays.
+  void Cancel() {
+    FBuffer.clear();
+    FFile.cancelWriting();
+    FFile.commit();
   }
 
 private:
@@ -350,15 +367,85 @@ private:
 class TOFXNoLines : public TOFXLines {
 public:
   void Add(const QString &) override {}
+  void AddText(const QString &) override {}
 };
 
+// Characters a record value loses at either end: the trimmed ones, the
+// markup brackets (removed) and "&" (which becomes a space).
+inline bool DroppedAtEnds(char16_t c) {
+  return c <= 32 || c == u'<' || c == u'>' || c == u'&';
+}
+
+// The lines of one transaction record, built in a buffer that is reused from
+// record to record. Each element is one scan of its value: the value is
+// trimmed, loses "<" and ">", and "&" and control characters become spaces,
+// so that it can neither open markup nor span lines.
+class TRecordText {
+public:
+  void Clear() { FText.resize(0); }
+  const QString &Text() const { return FText; }
+  void Line(QLatin1StringView line) {
+    FText.append(line);
+    FText.append(QLatin1StringView("\r\n"));
+  }
+  // Nothing when the value is empty once cleaned.
+  void Element(QLatin1StringView tag, QStringView value) {
+    const char16_t *v = value.utf16();
+    qsizetype b = 0, e = value.size();
+    while (b < e && DroppedAtEnds(v[b]))
+      ++b;
+    while (e > b && DroppedAtEnds(v[e - 1]))
+      --e;
+    if (b == e)
+      return;
+    FText.append(tag);
+    const qsizetype start = FText.size();
+    FText.resize(start + (e - b) + 2);
+    char16_t *out = reinterpret_cast<char16_t *>(FText.data()) + start;
+    for (qsizetype i = b; i < e; ++i) {
+      const char16_t c = v[i];
+      if (c == u'<' || c == u'>')
+        continue;
+      *out++ = (c < 32 || c == u'&') ? u' ' : c;
+    }
+    *out++ = u'\r';
+    *out++ = u'\n';
+    FText.resize(out - reinterpret_cast<const char16_t *>(FText.constData()));
+  }
+
+private:
+  QString FText;
+};
+
+// The parts of a record that depend on the transaction and the options
+// alone (neither the reference book nor the clock): worked out ahead for
+// many records at once, on several threads.
+struct TRecordFields {
+  bool Ready = false;
+  bool CheckNumbered = false;
+  QString TrnType;
+  QString Posted;
+  QString TrnAmt;
+  QString Payee;
+  QString Memo;
+  QString CheckNum; // without markup
+};
+
+// The fields of T's record. Reads T, the writer options and the regional
+// decimal separator only; offset is the "[hours]" suffix of dates. A date
+// that the clock stands in for is read only withClock (the clock is not for
+// worker threads); without it such a record is left not ready.
+TRecordFields RecordFields(const TParsedTransaction *T, const QString &AmountFormat,
+                           const QString &offset, bool withClock);
+
 void WriteRecord(TOFXLines &OFXLines, TParsedTransaction *T, const QString &AmountFormat,
-                 const QString &SharesFormat, quint8 statementKind);
+                 const QString &SharesFormat, quint8 statementKind, TRecordText &record,
+                 const TRecordFields *prepared = nullptr);
 
 // The parts of a split transaction, each taking the parent's date, a payee
 // made of its category and the parent's payee, and a memo of its own.
 void WriteSplitParts(TOFXLines &OFXLines, TParsedTransaction *T, const QString &AmountFormat,
-                     const QString &SharesFormat, quint8 statementKind) {
+                     const QString &SharesFormat, quint8 statementKind, TRecordText &record) {
   const QList<TParsedTransaction *> parts = T->Splits();
   for (TParsedTransaction *part : parts) {
     if (!part)
@@ -374,42 +461,35 @@ void WriteSplitParts(TOFXLines &OFXLines, TParsedTransaction *T, const QString &
     }
     part->SetMemo(part->RawMemo());
     if (part->Amount() != 0)
-      WriteRecord(OFXLines, part, AmountFormat, SharesFormat, statementKind);
+      WriteRecord(OFXLines, part, AmountFormat, SharesFormat, statementKind, record);
   }
 }
 
-void WriteRecord(TOFXLines &OFXLines, TParsedTransaction *T, const QString &AmountFormat,
-                 const QString &SharesFormat, quint8 statementKind) {
-  if (T->SplitParent()) {
-    WriteSplitParts(OFXLines, T, AmountFormat, SharesFormat, statementKind);
-    return;
-  }
-  const TOptions &o = Options();
-  // An investment statement holds bank-side cash movements as INVBANKTRAN,
-  // the only place the OFX DTD admits a STMTTRN inside INVTRANLIST.
-  const bool investment = statementKind == atInvestment;
-  if (investment)
-    OFXLines.Add(QStringLiteral("<INVBANKTRAN>"));
-  OFXLines.Add(QStringLiteral("<STMTTRN>"));
-
-  const bool checkNumbered = !T->CheckNum().isEmpty() && T->FinalAccountType() != atCreditCard;
-  const double amount = T->Amount();
-  QString trnType;
-  if (amount > 0)
-    trnType = QStringLiteral("CREDIT");
-  else if (checkNumbered)
-    trnType = QStringLiteral("CHECK");
+TRecordFields RecordFields(const TParsedTransaction *T, const QString &AmountFormat,
+                           const QString &offset, bool withClock) {
+  TRecordFields f;
+  QDate date;
+  int msecs = 0;
+  if (T->Date() != 0 && SplitDateTime(T->Date(), &date, &msecs))
+    f.Posted = StandardDateText(date, msecs) + offset;
+  else if (withClock)
+    f.Posted = TOFXParser::OFXDateToStr(T->Date());
   else
-    trnType = QStringLiteral("DEBIT");
-  const QString posted = TOFXParser::OFXDateToStr(T->Date());
-  const QString trnAmt = TOFXParser::FormatAmount(amount, AmountFormat);
+    return f;
+  const TOptions &o = Options();
+  f.CheckNumbered = !T->CheckNum().isEmpty() && T->FinalAccountType() != atCreditCard;
+  const double amount = T->Amount();
+  if (amount > 0)
+    f.TrnType = QStringLiteral("CREDIT");
+  else if (f.CheckNumbered)
+    f.TrnType = QStringLiteral("CHECK");
+  else
+    f.TrnType = QStringLiteral("DEBIT");
+  f.TrnAmt = TOFXParser::FormatAmount(amount, AmountFormat);
 
   QString payee = RemoveMarkup(T->MappedPayee());
   QString memo = RemoveMarkup(T->Memo());
-  const QString checkNum = RemoveMarkup(T->CheckNum());
-  if (checkNum != T->CheckNum())
-    T->SetCheckNum(checkNum);
-
+  f.CheckNum = RemoveMarkup(T->CheckNum());
   if (o.Encoding == QLatin1String("Western")) {
     payee = TOFXParser::NormalizeASCII(Cut(Trim(payee), 255));
     memo = TOFXParser::NormalizeASCII(Cut(Trim(memo), 255));
@@ -418,7 +498,94 @@ void WriteRecord(TOFXLines &OFXLines, TParsedTransaction *T, const QString &Amou
   memo = TOFXParser::NormalizeASCII(Cut(Trim(memo), o.MemoLimit));
   payee.replace(QLatin1Char('&'), QLatin1Char(' '));
   memo.replace(QLatin1Char('&'), QLatin1Char(' '));
-  memo = Trim(memo + QLatin1Char(' ') + T->Reference2());
+  f.Memo = Trim(memo + QLatin1Char(' ') + T->Reference2());
+  f.Payee = std::move(payee);
+  f.Ready = true;
+  return f;
+}
+
+// The "[hours]" suffix of the dates of a document.
+QString OffsetSuffix() {
+  return QLatin1Char('[') + QString::number(TOFXParser::UtcOffsetHours()) + QLatin1Char(']');
+}
+
+// Records worked out ahead, one window of the transaction list at a time: the
+// window's records of the message set being written are prepared on the
+// worker threads, then written one by one in list order by the calling
+// thread, which alone touches the reference book, the clock and the sink.
+class TRecordBatch {
+public:
+  TRecordBatch(const QList<TParsedTransaction *> &list, const QString &amountFormat)
+      : FList(list), FAmountFormat(amountFormat), FOffset(OffsetSuffix()) {}
+
+  // The prepared fields of the record at index in the list, for a statement
+  // of the message set `set`.
+  const TRecordFields *Fields(qsizetype index, TMessageSet set) {
+    if (set != FSet || index < FBegin || index >= FEnd)
+      Prepare(index, set);
+    return &FFields[static_cast<size_t>(index - FBegin)];
+  }
+
+private:
+  static constexpr qsizetype kWindow = 8192;
+  static constexpr qsizetype kMinPerThread = 1024;
+
+  void Prepare(qsizetype begin, TMessageSet set) {
+    FSet = set;
+    FBegin = begin;
+    FEnd = std::min(FList.size(), begin + kWindow);
+    FFields.assign(static_cast<size_t>(FEnd - FBegin), TRecordFields());
+    ForEachChunk(FEnd - FBegin, kMinPerThread, [this](qsizetype b, qsizetype e) {
+      for (qsizetype i = b; i < e; ++i) {
+        const TParsedTransaction *T = FList.at(FBegin + i);
+        if (!TOFXParser::WritesRecord(T) || T->SplitParent() ||
+            MessageSetOf(AccountKind(T->Account())) != FSet)
+          continue;
+        FFields[static_cast<size_t>(i)] = RecordFields(T, FAmountFormat, FOffset, false);
+      }
+    });
+  }
+
+  const QList<TParsedTransaction *> &FList;
+  const QString FAmountFormat;
+  const QString FOffset;
+  TMessageSet FSet = TMessageSet::Bank;
+  qsizetype FBegin = 0;
+  qsizetype FEnd = 0;
+  std::vector<TRecordFields> FFields;
+};
+
+void WriteRecord(TOFXLines &OFXLines, TParsedTransaction *T, const QString &AmountFormat,
+                 const QString &SharesFormat, quint8 statementKind, TRecordText &record,
+                 const TRecordFields *prepared) {
+  if (T->SplitParent()) {
+    WriteSplitParts(OFXLines, T, AmountFormat, SharesFormat, statementKind, record);
+    return;
+  }
+  const TOptions &o = Options();
+  // An investment statement holds bank-side cash movements as INVBANKTRAN,
+  // the only place the OFX DTD admits a STMTTRN inside INVTRANLIST.
+  const bool investment = statementKind == atInvestment;
+  record.Clear();
+  if (investment)
+    record.Line(QLatin1StringView("<INVBANKTRAN>"));
+  record.Line(QLatin1StringView("<STMTTRN>"));
+
+  TRecordFields own;
+  if (!prepared || !prepared->Ready) {
+    own = RecordFields(T, AmountFormat, OffsetSuffix(), true);
+    prepared = &own;
+  }
+  const TRecordFields &f = *prepared;
+  const bool checkNumbered = f.CheckNumbered;
+  const QString &trnType = f.TrnType;
+  const QString &posted = f.Posted;
+  const QString &trnAmt = f.TrnAmt;
+  const QString &payee = f.Payee;
+  const QString &memo = f.Memo;
+  const QString &checkNum = f.CheckNum;
+  if (checkNum != T->CheckNum())
+    T->SetCheckNum(checkNum);
 
   QString fitid;
   if (!T->Reference().isEmpty() && !o.GenerateUniqueReference) {
@@ -437,19 +604,20 @@ void WriteRecord(TOFXLines &OFXLines, TParsedTransaction *T, const QString &Amou
     fitid = QString::fromLatin1(stamp, p - stamp) + QString::number(++gReferenceCounter);
   }
 
-  TOFXParser::TransactionItemToOFX(OFXLines, QStringLiteral("<TRNTYPE>"), trnType);
-  TOFXParser::TransactionItemToOFX(OFXLines, QStringLiteral("<DTPOSTED>"), posted);
-  TOFXParser::TransactionItemToOFX(OFXLines, QStringLiteral("<TRNAMT>"), trnAmt);
-  TOFXParser::TransactionItemToOFX(OFXLines, QStringLiteral("<FITID>"), fitid);
+  record.Element(QLatin1StringView("<TRNTYPE>"), trnType);
+  record.Element(QLatin1StringView("<DTPOSTED>"), posted);
+  record.Element(QLatin1StringView("<TRNAMT>"), trnAmt);
+  record.Element(QLatin1StringView("<FITID>"), fitid);
   if (checkNumbered)
-    TOFXParser::TransactionItemToOFX(OFXLines, QStringLiteral("<CHECKNUM>"), Cut(checkNum, 12));
-  TOFXParser::TransactionItemToOFX(OFXLines, QStringLiteral("<NAME>"), payee);
-  TOFXParser::TransactionItemToOFX(OFXLines, QStringLiteral("<MEMO>"), memo);
-  OFXLines.Add(QStringLiteral("</STMTTRN>"));
+    record.Element(QLatin1StringView("<CHECKNUM>"), Cut(checkNum, 12));
+  record.Element(QLatin1StringView("<NAME>"), payee);
+  record.Element(QLatin1StringView("<MEMO>"), memo);
+  record.Line(QLatin1StringView("</STMTTRN>"));
   if (investment) {
-    OFXLines.Add(QStringLiteral("<SUBACCTFUND>CASH"));
-    OFXLines.Add(QStringLiteral("</INVBANKTRAN>"));
+    record.Line(QLatin1StringView("<SUBACCTFUND>CASH"));
+    record.Line(QLatin1StringView("</INVBANKTRAN>"));
   }
+  OFXLines.AddText(record.Text());
 }
 
 // Digits of a number pattern "0.00;-0.00" after the decimal point.
@@ -468,11 +636,23 @@ int PatternDecimals(const QString &pattern) {
 
 // --- Writing -----------------------------------------------------------------
 
+void TOFXLines::AddText(const QString &text) {
+  const QStringView all(text);
+  qsizetype from = 0;
+  while (from < all.size()) {
+    qsizetype end = all.indexOf(QLatin1StringView("\r\n"), from);
+    if (end < 0)
+      end = all.size();
+    Add(all.mid(from, end - from).toString());
+    from = end + 2;
+  }
+}
+
 bool TOFXParser::CreateOFXFile(const QString &aFileName, const QString &encoding, int OFXTarget,
                                const QList<TParsedTransaction *> &Transactionlist,
                                const QString &bankid, const QString &branchid,
                                const QString &intubid, bool DecimalComma, int AmountDecimals,
-                               int SharesDecimals) {
+                               int SharesDecimals, const TWriteTick &tick) {
   TOFXFileLines file(aFileName, encoding);
   if (!file.IsOpen()) {
     // The document is still built, so that its effects on the transactions
@@ -480,27 +660,30 @@ bool TOFXParser::CreateOFXFile(const QString &aFileName, const QString &encoding
     // same whether or not the file can be written.
     TOFXNoLines none;
     CreateOFX(OFXTarget, Transactionlist, none, bankid, branchid, intubid, DecimalComma,
-              AmountDecimals, SharesDecimals);
+              AmountDecimals, SharesDecimals, tick);
     return false;
   }
-  CreateOFX(OFXTarget, Transactionlist, file, bankid, branchid, intubid, DecimalComma,
-            AmountDecimals, SharesDecimals);
+  if (!CreateOFX(OFXTarget, Transactionlist, file, bankid, branchid, intubid, DecimalComma,
+                 AmountDecimals, SharesDecimals, tick)) {
+    file.Cancel();
+    return false;
+  }
   return file.Commit();
 }
 
-void TOFXParser::CreateOFX(int OFXTarget, const QList<TParsedTransaction *> &Transactionlist,
+bool TOFXParser::CreateOFX(int OFXTarget, const QList<TParsedTransaction *> &Transactionlist,
                            QStringList &lines, const QString &bankid, const QString &branchid,
                            const QString &intubid, bool DecimalComma, int AmountDecimals,
-                           int SharesDecimals) {
+                           int SharesDecimals, const TWriteTick &tick) {
   TOFXStringLines sink(lines);
-  CreateOFX(OFXTarget, Transactionlist, sink, bankid, branchid, intubid, DecimalComma,
-            AmountDecimals, SharesDecimals);
+  return CreateOFX(OFXTarget, Transactionlist, sink, bankid, branchid, intubid, DecimalComma,
+                   AmountDecimals, SharesDecimals, tick);
 }
 
-void TOFXParser::CreateOFX(int /*OFXTarget*/, const QList<TParsedTransaction *> &Transactionlist,
+bool TOFXParser::CreateOFX(int /*OFXTarget*/, const QList<TParsedTransaction *> &Transactionlist,
                            TOFXLines &lines, const QString & /*bankid*/,
                            const QString & /*branchid*/, const QString &intubid, bool DecimalComma,
-                           int AmountDecimals, int SharesDecimals) {
+                           int AmountDecimals, int SharesDecimals, const TWriteTick &tick) {
   const QChar savedSeparator = Regional().DecimalSeparator;
   Regional().DecimalSeparator = DecimalComma ? QLatin1Char(',') : QLatin1Char('.');
   const QString amountFormat =
@@ -508,6 +691,7 @@ void TOFXParser::CreateOFX(int /*OFXTarget*/, const QList<TParsedTransaction *> 
   const QString sharesFormat =
       TAmountHelper::PrepareAmountFormat(static_cast<quint8>(qBound(0, SharesDecimals, 255)));
   ReferenceBook().Clear();
+  TRecordText record;
 
   AddOFXHeader(lines, intubid);
   // Each statement goes into the message set of its own account kind, the
@@ -516,13 +700,23 @@ void TOFXParser::CreateOFX(int /*OFXTarget*/, const QList<TParsedTransaction *> 
   // transactions of the whole list, as if the list were written in one pass.
   static const TMessageSet kSets[] = {TMessageSet::Bank, TMessageSet::CreditCard,
                                       TMessageSet::Investment};
+  const qint64 total = Transactionlist.size();
+  qint64 written = 0;
+  bool canceled = false;
+  TRecordBatch batch(Transactionlist, amountFormat);
   for (const TMessageSet set : kSets) {
     const TParsedAccount *setAccount = nullptr;
     bool setOpen = false;
     const TParsedAccount *openAccount = nullptr;
     bool statementOpen = false;
     const TParsedAccount *previous = nullptr;
+    qsizetype index = -1;
     for (TParsedTransaction *T : Transactionlist) {
+      if (tick && !tick(written, total)) {
+        canceled = true;
+        break;
+      }
+      ++index;
       if (!WritesRecord(T))
         continue;
       const TParsedAccount *A = T->Account();
@@ -542,19 +736,24 @@ void TOFXParser::CreateOFX(int /*OFXTarget*/, const QList<TParsedTransaction *> 
           openAccount = A;
           statementOpen = true;
         }
-        WriteRecord(lines, T, amountFormat, sharesFormat, kind);
+        WriteRecord(lines, T, amountFormat, sharesFormat, kind, record, batch.Fields(index, set));
+        ++written;
       }
       previous = A;
     }
+    if (canceled)
+      break;
     if (statementOpen)
       AddAccountFooter(lines, openAccount, amountFormat, sharesFormat);
     if (setOpen)
       AddAccountTypeFooter(lines, setAccount);
   }
-  AddOFXFooter(lines);
+  if (!canceled)
+    AddOFXFooter(lines);
 
   ReferenceBook().Clear();
   Regional().DecimalSeparator = savedSeparator;
+  return !canceled;
 }
 
 bool TOFXParser::WritesRecord(const TParsedTransaction *T) {
@@ -727,7 +926,8 @@ void TOFXParser::AddTransaction(TOFXLines &OFXLines, TParsedTransaction *T,
                                 const QString &AmountFormat, const QString &SharesFormat) {
   if (!T)
     return;
-  WriteRecord(OFXLines, T, AmountFormat, SharesFormat, AccountKind(T->Account()));
+  TRecordText record;
+  WriteRecord(OFXLines, T, AmountFormat, SharesFormat, AccountKind(T->Account()), record);
 }
 
 void TOFXParser::TransactionItemToOFX(TOFXLines &OFXLines, const QString &OFXType,

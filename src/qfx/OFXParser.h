@@ -28,6 +28,9 @@ class TOFXLines {
 public:
   virtual ~TOFXLines() = default;
   virtual void Add(const QString &line) = 0;
+  // Several whole lines at once, each ending in CR LF (a transaction record).
+  // The default hands each line to Add without its line break.
+  virtual void AddText(const QString &text);
 };
 
 // Appends the lines to a string list.
@@ -46,24 +49,34 @@ public:
 
   // --- Writing -------------------------------------------------------------
 
+  // Progress and cancel hook of a write: called in the transaction loop
+  // with the records written so far and the transactions given; false
+  // cancels the write.
+  using TWriteTick = std::function<bool(qint64 done, qint64 total)>;
+
   // Builds the document and saves it to aFileName in `encoding` ("Western",
   // "Unicode", "Hebrew" or "Japanese"), replacing the file only once the whole
-  // document is written. OFXTarget, bankid and branchid are accepted and not
-  // used: the target, bank id and branch id come from the options. Returns
-  // false when the file could not be written (the previous file is kept).
+  // document is written: the bytes go to a temporary file in the same folder
+  // that is renamed over aFileName at the end. OFXTarget, bankid and branchid
+  // are accepted and not used: the target, bank id and branch id come from
+  // the options. Returns false when the file could not be written or tick
+  // cancelled the write; the previous file is kept and no temporary file is
+  // left.
   static bool CreateOFXFile(const QString &aFileName, const QString &encoding, int OFXTarget,
                             const QList<TParsedTransaction *> &Transactionlist,
                             const QString &bankid, const QString &branchid, const QString &intubid,
-                            bool DecimalComma, int AmountDecimals, int SharesDecimals);
-  // Appends the whole document to `lines`.
-  static void CreateOFX(int OFXTarget, const QList<TParsedTransaction *> &Transactionlist,
+                            bool DecimalComma, int AmountDecimals, int SharesDecimals,
+                            const TWriteTick &tick = {});
+  // Appends the whole document to `lines`; false when tick cancelled it
+  // (the lines then end anywhere).
+  static bool CreateOFX(int OFXTarget, const QList<TParsedTransaction *> &Transactionlist,
                         QStringList &lines, const QString &bankid, const QString &branchid,
                         const QString &intubid, bool DecimalComma, int AmountDecimals,
-                        int SharesDecimals);
-  static void CreateOFX(int OFXTarget, const QList<TParsedTransaction *> &Transactionlist,
+                        int SharesDecimals, const TWriteTick &tick = {});
+  static bool CreateOFX(int OFXTarget, const QList<TParsedTransaction *> &Transactionlist,
                         TOFXLines &lines, const QString &bankid, const QString &branchid,
                         const QString &intubid, bool DecimalComma, int AmountDecimals,
-                        int SharesDecimals);
+                        int SharesDecimals, const TWriteTick &tick = {});
 
   // Building blocks of the document. AmountFormat and SharesFormat are the
   // number patterns of PrepareAmountFormat ("0.00;-0.00").

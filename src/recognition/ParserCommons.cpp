@@ -507,9 +507,9 @@ QString PayeeFromMemo(const QString &memo) {
   return r.isEmpty() ? fallback : r;
 }
 
-QString ApplyMappingRule(const QString &text, const QStringList &rules, const QString &defaultValue,
-                         bool wholeValue) {
-  const QString upperText = FullUpper(text);
+TCompiledMappingRules CompileMappingRules(const QStringList &rules) {
+  TCompiledMappingRules compiled;
+  compiled.reserve(static_cast<size_t>(rules.size()));
   for (const QString &rule : rules) {
     const qsizetype eq = rule.indexOf(QLatin1Char('='));
     if (eq < 0)
@@ -518,13 +518,32 @@ QString ApplyMappingRule(const QString &text, const QStringList &rules, const QS
     const QString value = rule.mid(eq + 1);
     if (key.isEmpty() || value.isEmpty())
       continue;
-
     const bool leading = key.startsWith(QLatin1Char('*'));
     const bool trailing = key.endsWith(QLatin1Char('*'));
     if (leading)
       key.remove(0, 1);
     if (trailing && key.endsWith(QLatin1Char('*')))
       key.chop(1);
+    compiled.push_back({key, value, leading, trailing});
+  }
+  return compiled;
+}
+
+QString ApplyMappingRule(const QString &text, const QStringList &rules, const QString &defaultValue,
+                         bool wholeValue) {
+  return ApplyMappingRule(text, CompileMappingRules(rules), defaultValue, wholeValue);
+}
+
+QString ApplyMappingRule(const QString &text, const TCompiledMappingRules &rules,
+                         const QString &defaultValue, bool wholeValue) {
+  if (rules.empty())
+    return defaultValue;
+  const QString upperText = FullUpper(text);
+  for (const TCompiledMappingRule &rule : rules) {
+    const QString &key = rule.Key;
+    const QString &value = rule.Value;
+    const bool leading = rule.Leading;
+    const bool trailing = rule.Trailing;
     if (key.isEmpty())
       return value; // "*" or "**" fits everything
 

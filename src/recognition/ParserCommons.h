@@ -9,6 +9,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <vector>
+
 // Removes the bank's own boilerplate ("Direct Debit to", "BILL PAYMENT TO",
 // ...), every "^", turns "#" into a space, and drops a date that opens or
 // closes the text ('03/12/2020 NETFLIX' gives 'NETFLIX').
@@ -25,6 +27,19 @@ QString PayeeFromMemo(const QString &memo);
 // otherwise only the matched part of `text`.
 QString ApplyMappingRule(const QString &text, const QStringList &rules, const QString &defaultValue,
                          bool wholeValue);
+// The rules read once for many texts: each name upper-cased and trimmed, its
+// wildcards noted; lines without a name or value are left out.
+struct TCompiledMappingRule {
+  QString Key; // without its wildcards; empty fits every text
+  QString Value;
+  bool Leading = false;  // the name began with "*"
+  bool Trailing = false; // the name ended with "*"
+};
+using TCompiledMappingRules = std::vector<TCompiledMappingRule>;
+TCompiledMappingRules CompileMappingRules(const QStringList &rules);
+// ApplyMappingRule with rules compiled beforehand: the same answers.
+QString ApplyMappingRule(const QString &text, const TCompiledMappingRules &rules,
+                         const QString &defaultValue, bool wholeValue);
 
 // The number written after the first check word ("CHECK", "CHEQUE", "CHQ",
 // "CHK") that is followed by a non-zero 32-bit integer, or "" when none is.

@@ -7,6 +7,7 @@
 
 #include "TestUtil.h"
 
+#include <algorithm>
 #include <memory>
 #include <vector>
 
@@ -169,6 +170,68 @@ TEST(FillMappingTest, ListsEveryPayeeAndCategoryOnce) {
   EXPECT_EQ(tables.PayeeCategory, (QStringList{"alpha=", "Beta=", "Zeta Shop="}));
   EXPECT_EQ(tables.Category, (QStringList{"FOOD=Groceries", "Car="}));
   EXPECT_EQ(owned[1]->Memo(), QStringLiteral("alpha"));
+}
+
+// The rows follow QString's comparison ignoring case, whatever the letters:
+// plain ASCII, letters that fold to ASCII (Kelvin sign, dotless i), sharp s,
+// Greek final sigma and a character outside the basic plane. Each name keeps
+// its first spelling, however often it repeats.
+TEST(FillMappingTest, OrdersLikeQtIgnoringCase) {
+  const QStringList names = {QStringLiteral("Zeta"),
+                             QStringLiteral("apple"),
+                             QStringLiteral("APPLE"),
+                             QStringLiteral("Apple Store"),
+                             QStringLiteral("apple"),
+                             QStringLiteral("\u212Aiosk"),
+                             QStringLiteral("kiosk"),
+                             QStringLiteral("Kiosk 2"),
+                             QStringLiteral("Stra\u00DFe"),
+                             QStringLiteral("STRASSE"),
+                             QStringLiteral("\u00C9cole"),
+                             QStringLiteral("\u00E9cole"),
+                             QStringLiteral("Ecole"),
+                             QStringLiteral("\u0131nn"),
+                             QStringLiteral("Inn"),
+                             QStringLiteral("\u03A3\u03BF\u03C2"),
+                             QStringLiteral("\u03C3\u03BF\u03C3"),
+                             QStringLiteral("Shop \U0001F600"),
+                             QStringLiteral("Shop ["),
+                             QStringLiteral("Shop _"),
+                             QStringLiteral("shop a"),
+                             QStringLiteral("Zeta"),
+                             QStringLiteral("zeta")};
+  std::vector<std::unique_ptr<TParsedTransaction>> owned;
+  QList<TParsedTransaction *> list;
+  for (int round = 0; round < 3; ++round) {
+    for (const QString &name : names) {
+      owned.push_back(std::make_unique<TParsedTransaction>());
+      owned.back()->SetRawName(name);
+      list.append(owned.back().get());
+    }
+  }
+  // The expected rows: first spellings distinct by case folding, sorted with
+  // QString::compare ignoring case, then by code units.
+  QStringList first;
+  QStringList keys;
+  for (const QString &name : names) {
+    if (keys.contains(name.toCaseFolded()))
+      continue;
+    keys.append(name.toCaseFolded());
+    first.append(name);
+  }
+  std::sort(first.begin(), first.end(), [](const QString &a, const QString &b) {
+    const int c = a.compare(b, Qt::CaseInsensitive);
+    return c != 0 ? c < 0 : a < b;
+  });
+  QStringList expected;
+  for (const QString &name : first)
+    expected.append(name + QLatin1Char('='));
+
+  TRenameTables tables;
+  FillPayeeCategoryMapping(list, TPayeeMemoOptions{}, tables);
+  EXPECT_EQ(tables.Payee, expected);
+  EXPECT_EQ(tables.PayeeCategory, expected);
+  EXPECT_TRUE(tables.Category.isEmpty());
 }
 
 // --- Account mapping -------------------------------------------------------

@@ -302,7 +302,7 @@ TEST_F(WorkflowTest, CancelBeforeClearingKeepsTheLoadedWork) {
       WriteFile(dir, "b.csv", "Date,Description,Amount\n02/01/2025,RENT,-900.00\n");
   {
     TProgress progress([](int) { return true; });
-    TProgress::Cancel();
+    TProgress::CancelCurrent();
     // Browse, Paste and an encoding change each stop before they clear.
     EXPECT_FALSE(w.LoadSourceFiles({other, dir.path()}));
     EXPECT_FALSE(w.LoadClipboardText(QStringLiteral("Date\tAmount\n01/05/2025\t-3.50\n")));

@@ -12,6 +12,7 @@
 #include "model/ParsedTransaction.h"
 #include "qfx/OFXParser.h"
 
+#include "OfxSgml.h"
 #include "TestUtil.h"
 
 #include <QApplication>
@@ -23,6 +24,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QProcess>
+#include <QProgressDialog>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -211,6 +213,56 @@ TEST_F(ConvertTest, WindowWritesWhatTheCommandLineWrites) {
   show->click();
   EXPECT_EQ(FServices.Opened, QStringList{QFileInfo(window).absolutePath()});
   EXPECT_EQ(w.Workflow().options.SavePath, window);
+}
+
+// The third reader of the writer's tests: the window's file is valid SGML
+// under the OFX DTD ("&" in a payee included).
+TEST_F(ConvertTest, WindowFilePassesOnsgmls) {
+  if (!OnsgmlsAvailable())
+    GTEST_SKIP() << "onsgmls or the libofx DTD is missing (scripts/install-deps installs them)";
+  WriteSettings(QString::fromLatin1(kOptions));
+  TfmMain &w = StartLoaded();
+  const QString window = Path(QStringLiteral("window.qfx"));
+  FServices.SaveAnswers = {window};
+  ASSERT_TRUE(w.Convert());
+  ASSERT_TRUE(ReadBytes(window).contains("Hardware"));
+  QTemporaryDir work;
+  const TSgmlOutcome sgml = ValidateOfxSgml(window, work.path());
+  EXPECT_TRUE(sgml.ok) << sgml.message.toStdString();
+}
+
+// Cancel in the write's progress dialog: the earlier file stays byte for
+// byte, no temporary file is left, no error box, the help line says so and
+// nothing is opened; the next Convert writes.
+TEST_F(ConvertTest, CancelledWriteKeepsTheEarlierFile) {
+  TfmMain &w = StartLoaded();
+  Child<QCheckBox>("ckOpenAfterSave")->setChecked(true);
+  const QString out = Path(QStringLiteral("out.qfx"));
+  const QByteArray earlier("earlier document\r\n");
+  WriteBytes(out, earlier);
+  const QStringList before = QDir(FDir.path()).entryList(QDir::Files | QDir::Hidden);
+  int dialogs = 0;
+  w.SetWriteStartedHook([&dialogs](QProgressDialog &dialog) {
+    ++dialogs;
+    EXPECT_EQ(dialog.windowModality(), Qt::WindowModal);
+    emit dialog.canceled(); // what its Cancel button sends
+  });
+  FServices.SaveAnswers = {out};
+  EXPECT_FALSE(w.Convert());
+  EXPECT_EQ(dialogs, 1);
+  EXPECT_EQ(ReadBytes(out), earlier);
+  EXPECT_EQ(QDir(FDir.path()).entryList(QDir::Files | QDir::Hidden), before);
+  EXPECT_TRUE(FServices.Messages.isEmpty())
+      << FServices.Messages.join(QLatin1Char('|')).toStdString();
+  EXPECT_TRUE(FServices.Opened.isEmpty());
+  EXPECT_TRUE(w.HelpLine().startsWith(QStringLiteral("Saving was cancelled")));
+  EXPECT_TRUE(w.HelpLine().contains(QDir::toNativeSeparators(out)));
+  EXPECT_FALSE(w.IsBusy());
+
+  w.SetWriteStartedHook({});
+  FServices.SaveAnswers = {out};
+  EXPECT_TRUE(w.Convert());
+  EXPECT_TRUE(ReadBytes(out).startsWith("OFXHEADER"));
 }
 
 TEST_F(ConvertTest, ProposesTheSourceNameInTheSavedFolder) {

@@ -107,7 +107,7 @@ TEST(TextSourceTest, CancelledReadingGivesNothing) {
   QTemporaryDir dir;
   const QString path = WriteFile(dir, QStringLiteral("a.csv"), "a,b\n");
   TProgress progress([](int) { return true; });
-  TProgress::Cancel();
+  TProgress::CancelCurrent();
   QStringList lines;
   EXPECT_FALSE(ReadTextSource(path, QStringLiteral("[auto]"), lines));
 }

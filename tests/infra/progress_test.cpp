@@ -34,12 +34,12 @@ TEST(ProgressTest, HookCancelsAndStopsWithItsScope) {
 }
 
 TEST(ProgressTest, CancelStopsTheRunningWorkAtOnce) {
-  TProgress::Cancel(); // nothing runs: nothing to cancel
+  TProgress::CancelCurrent(); // nothing runs: nothing to cancel
   EXPECT_FALSE(TProgress::Canceled());
   {
     TProgress progress([](int) { return true; });
     EXPECT_TRUE(TProgress::Step(1, 2));
-    TProgress::Cancel();
+    TProgress::CancelCurrent();
     EXPECT_TRUE(TProgress::Canceled());
     EXPECT_FALSE(TProgress::Tick(1, 2));
     EXPECT_FALSE(TProgress::Step(1, 2));

@@ -188,6 +188,85 @@ TEST(FileTest, FailureHalfWayKeepsThePreviousFile) {
   EXPECT_GT(ReadAll(path).size(), 64 * 1024);
 }
 
+// A write cancelled through its progress hook, before anything was flushed,
+// after a part of the records went to the temporary file, or at the last
+// record, leaves the previous file byte for byte (or no file) and no
+// temporary file.
+struct CancelCase {
+  const char *name;
+  qint64 cancelAt; // the records written when the hook says no
+  bool previousFile;
+};
+
+class CancelTest : public ::testing::TestWithParam<CancelCase> {};
+
+TEST_P(CancelTest, KeepsThePreviousFile) {
+  const CancelCase &c = GetParam();
+  TQfxFixture f;
+  TParsedAccount *a = f.Account(QStringLiteral("Checking"));
+  for (int i = 0; i < 3000; ++i)
+    f.Tx(a, kDay, -1 - i, QStringLiteral("Payee number ") + QString::number(i));
+  QTemporaryDir dir;
+  const QString path = dir.filePath(QStringLiteral("out.qfx"));
+  const QByteArray previous("previous document\r\n");
+  if (c.previousFile) {
+    QFile old(path);
+    ASSERT_TRUE(old.open(QIODevice::WriteOnly));
+    old.write(previous);
+  }
+  qint64 seen = -1;
+  const bool ok = TOFXParser::CreateOFXFile(path, QStringLiteral("Western"), -1, f.List(),
+                                            QString(), QString(), QStringLiteral("3000"), false, 2,
+                                            4, [&](qint64 done, qint64 total) {
+                                              EXPECT_EQ(total, 3000);
+                                              seen = done;
+                                              return done < c.cancelAt;
+                                            });
+  EXPECT_FALSE(ok);
+  EXPECT_EQ(seen, c.cancelAt);
+  EXPECT_EQ(QFileInfo::exists(path), c.previousFile);
+  if (c.previousFile) {
+    EXPECT_EQ(ReadAll(path), previous);
+  }
+  EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot),
+            c.previousFile ? QStringList{QStringLiteral("out.qfx")} : QStringList());
+}
+
+INSTANTIATE_TEST_SUITE_P(Points, CancelTest,
+                         ::testing::Values(CancelCase{"AtOnce", 0, true},
+                                           CancelCase{"HalfWay", 2000, true},
+                                           CancelCase{"AtTheLastRecord", 2999, true},
+                                           CancelCase{"HalfWayNoPreviousFile", 2000, false}),
+                         CaseName());
+
+// A hook that lets the write run sees every record counted up to the total
+// and changes no byte of the file.
+TEST(FileTest, ProgressHookChangesNoByte) {
+  TQfxFixture f;
+  TParsedAccount *checking = f.Account(QStringLiteral("Checking"));
+  TParsedAccount *card = f.Account(QStringLiteral("CREDITCARD"), QStringLiteral("44445555"));
+  for (int i = 0; i < 500; ++i)
+    f.Tx(i % 3 ? checking : card, kDay, -1 - i, QStringLiteral("Payee ") + QString::number(i));
+  f.Tx(checking, kDay, 0); // amount zero: no record
+  TOFXParser::SetDeterministicReference(true);
+  QTemporaryDir dir;
+  const QString plain = dir.filePath(QStringLiteral("plain.qfx"));
+  const QString hooked = dir.filePath(QStringLiteral("hooked.qfx"));
+  ASSERT_TRUE(Save(f, plain, QStringLiteral("Western")));
+  qint64 last = 0;
+  bool monotonic = true;
+  ASSERT_TRUE(TOFXParser::CreateOFXFile(hooked, QStringLiteral("Western"), -1, f.List(), QString(),
+                                        QString(), QStringLiteral("3000"), false, 2, 4,
+                                        [&](qint64 done, qint64 total) {
+                                          monotonic = monotonic && done >= last && done <= total;
+                                          last = done;
+                                          return true;
+                                        }));
+  EXPECT_TRUE(monotonic);
+  EXPECT_EQ(last, 500);
+  EXPECT_EQ(ReadAll(hooked), ReadAll(plain));
+}
+
 // --- Golden files ---------------------------------------------------------------------
 
 class GoldenTest : public ::testing::TestWithParam<TSampleDocument> {};

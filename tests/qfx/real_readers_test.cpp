@@ -9,9 +9,10 @@
 // scripts/install-deps.
 #include "QfxDocuments.h"
 
+#include "OfxSgml.h"
+
 #include "qfx/OFXEncoding.h"
 
-#include <QDirIterator>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -47,38 +48,6 @@ struct TReaderOutcome {
   QList<TReadTx> txs;
 };
 
-// The folder of the OFX DTD that libofx installs, or empty.
-QString DtdFolder() {
-  QDirIterator it(QStringLiteral("/usr/share"), {QStringLiteral("libofx*")}, QDir::Dirs);
-  while (it.hasNext()) {
-    const QString dir = it.next() + QStringLiteral("/libofx/dtd");
-    if (QFile::exists(dir + QStringLiteral("/ofx160.dtd")))
-      return dir;
-  }
-  return QString();
-}
-
-// libofx's SGML declaration admits only 7-bit characters; this one also
-// admits the bytes 128 to 255, so that text in any 8-bit code page or UTF-8
-// is character data (the body is read as ISO-8859-1).
-QByteArray EightBitDeclaration(const QString &dtdFolder) {
-  const QByteArray dcl = ReadAll(dtdFolder + QStringLiteral("/opensp.dcl"));
-  QList<QByteArray> out;
-  for (QByteArray line : dcl.split('\n')) {
-    if (line.startsWith("SHUNCHAR CONTROLS "))
-      line = "SHUNCHAR " + line.mid(18);
-    if (line.endsWith(" 127 255"))
-      line.chop(4);
-    out << line;
-    if (line.trimmed() == "127  1 UNUSED") {
-      out << "BASESET \"ISO Registration Number 176//CHARSET ISO/IEC 10646-1:1993 UCS-2 with "
-             "implementation level 3//ESC 2/5 2/15 4/5\"";
-      out << "DESCSET 128 128 128";
-    }
-  }
-  return out.join('\n');
-}
-
 bool RunProcess(const QString &program, const QStringList &args, QByteArray *out, QByteArray *err,
                 int *exitCode,
                 const QProcessEnvironment &env = QProcessEnvironment::systemEnvironment()) {
@@ -101,14 +70,7 @@ bool RunProcess(const QString &program, const QStringList &args, QByteArray *out
 
 class TReaders {
 public:
-  explicit TReaders(const QString &workDir) : FWork(workDir) {
-    FDtd = DtdFolder();
-    if (!FDtd.isEmpty()) {
-      QFile dcl(FWork + QStringLiteral("/ofx-8bit.dcl"));
-      if (dcl.open(QIODevice::WriteOnly))
-        dcl.write(EightBitDeclaration(FDtd));
-    }
-  }
+  explicit TReaders(const QString &workDir) : FWork(workDir), FDtd(OfxDtdFolder()) {}
 
   // Empty when every reader is available, else what is missing.
   QString Missing() const {
@@ -128,41 +90,10 @@ public:
   }
 
   TReaderOutcome Onsgmls(const QString &file) const {
+    const TSgmlOutcome sp = ValidateOfxSgml(file, FWork);
     TReaderOutcome r;
-    // The SGML body: from <OFX> on, without the Intuit extension elements
-    // that the DTD does not know.
-    const QByteArray bytes = ReadAll(file);
-    const qsizetype start = bytes.indexOf("<OFX>");
-    if (start < 0) {
-      r.message = QStringLiteral("no <OFX> element");
-      return r;
-    }
-    QList<QByteArray> kept;
-    for (const QByteArray &line : bytes.mid(start).split('\n'))
-      if (!line.startsWith("<INTU."))
-        kept << line;
-    const QString body = FWork + QStringLiteral("/body.sgml");
-    {
-      QFile f(body);
-      if (!f.open(QIODevice::WriteOnly))
-        return r;
-      f.write(kept.join('\n'));
-    }
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("SP_CHARSET_FIXED"), QStringLiteral("1"));
-    env.insert(QStringLiteral("SP_ENCODING"), QStringLiteral("ISO-8859-1"));
-    QByteArray out, err;
-    int rc = -1;
-    if (!RunProcess(QStringLiteral("/usr/bin/onsgmls"),
-                    {QStringLiteral("-s"), QStringLiteral("-E"), QStringLiteral("20"),
-                     FWork + QStringLiteral("/ofx-8bit.dcl"), FDtd + QStringLiteral("/ofx160.dtd"),
-                     body},
-                    &out, &err, &rc, env)) {
-      r.message = QStringLiteral("onsgmls did not run");
-      return r;
-    }
-    r.ok = rc == 0 && err.isEmpty();
-    r.message = QString::fromLocal8Bit(err).left(2000);
+    r.ok = sp.ok;
+    r.message = sp.message;
     return r;
   }
 

@@ -6,11 +6,12 @@
 // a not-allowed one (directory file from $LEDGRIX_FIDIR_SAMPLE), the help line
 // after a save, the message of a failed save, the account table, the rename
 // tables and the open profile box; the mapping dialog is taken in English and
-// German at 1x and in English at 2x; last the translation editor over a
-// German base and the open Language menu. Run it on a real display server (Xvfb):
-// tooltips and drop-down lists are windows of their own and are taken from
-// the screen.
+// German at 1x and in English at 2x; then the translation editor over a
+// German base and the open Language menu, and last the save dialog as Convert
+// opens it. Run it on a real display server (Xvfb): tooltips and drop-down
+// lists are windows of their own and are taken from the screen.
 #include "app/AppTexts.h"
+#include "app/ConvertFlow.h"
 #include "gui/DesktopServices.h"
 #include "gui/FiDirDialog.h"
 #include "gui/FirstNotice.h"
@@ -28,6 +29,7 @@
 #include <QDialog>
 #include <QDir>
 #include <QFile>
+#include <QFileDialog>
 #include <QHeaderView>
 #include <QItemSelectionModel>
 #include <QLineEdit>
@@ -241,6 +243,40 @@ bool ShootTranslationEditor(TfmMain &window, const std::function<QString(const Q
   return ok;
 }
 
+// The save dialog as Convert opens it (the real desktop services, the
+// proposed name for a statement "statement.csv" in a folder of its own).
+bool ShootSaveDialog(QWidget *window, const QString &file) {
+  QTemporaryDir dir;
+  QFile statement(dir.filePath(QStringLiteral("statement.csv")));
+  if (statement.open(QIODevice::WriteOnly))
+    statement.write("Date,Description,Amount\n");
+  statement.close();
+  const TSaveProposal proposal = ProposeSaveName(statement.fileName(), false, dir.path());
+  bool ok = false;
+  // The dialog runs its own loop: a timer inside it takes the picture and
+  // closes it.
+  QTimer poll;
+  poll.setInterval(200);
+  QObject::connect(&poll, &QTimer::timeout, [&] {
+    for (QWidget *w : QApplication::topLevelWidgets()) {
+      auto *dialog = qobject_cast<QFileDialog *>(w);
+      if (!dialog || !dialog->isVisible())
+        continue;
+      poll.stop();
+      ok = SaveWidget(dialog, file);
+      dialog->reject();
+      return;
+    }
+  });
+  poll.start();
+  TDesktopServices services;
+  services.GetSaveFileName(window, MainText(10044, QStringLiteral("Save QFX file")),
+                           QDir(proposal.Folder).filePath(proposal.FileName),
+                           QStringLiteral("(*.qfx)"));
+  poll.stop();
+  return ok;
+}
+
 } // namespace
 
 int main(int argc, char **argv) {
@@ -369,6 +405,8 @@ int main(int argc, char **argv) {
   }
   if (tag == QLatin1String("1x") && language == QLatin1String("en"))
     ok = ShootTranslationEditor(window, out) && ok;
+  if (tag == QLatin1String("1x") && language == QLatin1String("en"))
+    ok = ShootSaveDialog(&window, out(QStringLiteral("save-dialog"))) && ok;
   window.hide();
   return ok ? 0 : 1;
 }
