@@ -180,6 +180,7 @@ TPellowTranslator::TPellowTranslator(const QString &aAppName, const QString &aPr
     : FAppName(aAppName) {
   if (!aProgramFolder.isEmpty())
     FPathList.append(FolderKey(aProgramFolder));
+  FDataFolder = InstalledDataFolder(aProgramFolder);
   FLanguage = GetDefaultAvailableLanguage();
 }
 
@@ -241,7 +242,7 @@ TTranlationLanguageFileType TPellowTranslator::GetTranslationType(const QString 
   const QString file = GetFileName(code);
   if (!file.isEmpty() && QFileInfo(file).isFile())
     return tlftFile;
-  if (IsResourceLanguageFileAvailable(code))
+  if (!GetBuiltInLanguageFileName(code).isEmpty())
     return tlftResource;
   return tlftNotAvailable;
 }
@@ -277,6 +278,18 @@ bool TPellowTranslator::IsResourceLanguageFileAvailable(const QString &aLang) {
   return IsSafeLanguageCode(aLang) && QFileInfo(GetResourceLanguageFileName(aLang)).isFile();
 }
 
+QString TPellowTranslator::GetBuiltInLanguageFileName(const QString &aLang) const {
+  if (!IsSafeLanguageCode(aLang))
+    return QString();
+  if (!FDataFolder.isEmpty()) {
+    const QString installed = FDataFolder + QStringLiteral("lang/") +
+                              GetResourceLanguageName(aLang) + QStringLiteral(".lng");
+    if (QFileInfo(installed).isFile())
+      return installed;
+  }
+  return IsResourceLanguageFileAvailable(aLang) ? GetResourceLanguageFileName(aLang) : QString();
+}
+
 QStringList TPellowTranslator::GetResourceLanguages() {
   QStringList codes;
   const QString prefix = QStringLiteral("LNG_");
@@ -308,7 +321,7 @@ bool TPellowTranslator::GetLanguageFile(const QString &aLanguage, QStringList &l
   case tlftFile:
     return ReadFileLines(GetFileName(code), list);
   case tlftResource:
-    return ReadFileLines(GetResourceLanguageFileName(code), list);
+    return ReadFileLines(GetBuiltInLanguageFileName(code), list);
   case tlftNotAvailable:
     break;
   }

@@ -3,7 +3,9 @@
 // Texts come from language files: UTF-8 text with one section per window and
 // numbered entries ("10003=Browse"). A language is looked up first as a file
 // "<code>.lng" in the folders of the path list, then among the languages
-// built into the program (Qt resources ":/lang/LNG_<CODE>.lng"). A window
+// that come with the program: "lang/LNG_<CODE>.lng" in the installed data
+// folder ("<prefix>/share/ledgrix/"), else the copy built into the program
+// (Qt resources ":/lang/LNG_<CODE>.lng"). A window
 // takes part by implementing ITranslatable; the process-wide translator hands
 // it the entries of its section and re-translates every registered window
 // when the language changes. Nothing here needs a window: any object that
@@ -86,8 +88,9 @@ struct TLanguageMenuItem {
 
 class TPellowTranslator {
 public:
-  // Starts with the program's folder in the path list and the default
-  // available language.
+  // Starts with the program's folder in the path list, the installed data
+  // folder beside it (see InstalledDataFolder) and the default available
+  // language.
   explicit TPellowTranslator(const QString &aAppName, const QString &aProgramFolder);
 
   // Translates the object with the current language and registers it.
@@ -112,6 +115,12 @@ public:
   // The resource path of a built-in language (":/lang/LNG_EN_CA.lng").
   static QString GetResourceLanguageFileName(const QString &aLang);
   static bool IsResourceLanguageFileAvailable(const QString &aLang);
+  // The file of a language that comes with the program: its copy in the
+  // installed data folder when there is one, else the built-in resource;
+  // empty when the language has neither.
+  QString GetBuiltInLanguageFileName(const QString &aLang) const;
+  // The installed data folder (with a trailing separator), or empty.
+  QString DataFolder() const { return FDataFolder; }
   // The codes of the languages built into the program ("de", "en-ca"), sorted.
   static QStringList GetResourceLanguages();
   // The codes of the language files in the folders of the path list, each
@@ -157,6 +166,7 @@ private:
   std::vector<ITranslatable *> FTranslatedForms;
   TLanguageFileContent FLanguageFileContent;
   QStringList FPathList;
+  QString FDataFolder;
 
   void LoadCurrentLanguage();
   QStringList CurrentSectionLines(const QString &aName) const;

@@ -64,6 +64,13 @@ QString GetProgramFolder() {
   return IncludeTrailingPathDelimiter(QCoreApplication::applicationDirPath());
 }
 
+QString InstalledDataFolder(const QString &aProgramFolder) {
+  if (aProgramFolder.isEmpty())
+    return QString();
+  const QString folder = QDir::cleanPath(aProgramFolder + QStringLiteral("/../share/ledgrix"));
+  return QFileInfo(folder).isDir() ? IncludeTrailingPathDelimiter(folder) : QString();
+}
+
 QString VersionTextWithOrigin(const QString &aVersion, const QString &aProgramFolder) {
   if (aProgramFolder.isEmpty())
     return aVersion;

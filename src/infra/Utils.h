@@ -36,6 +36,10 @@ QString GetCommonAppDataFolder();
 QString GetTempFolder();
 // The program's own folder (empty before the application object exists).
 QString GetProgramFolder();
+// The data folder of an installed program in aProgramFolder: "../share/ledgrix/"
+// from it, so that "<prefix>/bin/ledgrix" finds "<prefix>/share/ledgrix/".
+// Empty when that folder does not exist (a program run from its build folder).
+QString InstalledDataFolder(const QString &aProgramFolder);
 
 // The version text: aVersion followed by "-" and the first 50 characters of
 // the first line of "origin.txt" in aProgramFolder, trimmed, when that file

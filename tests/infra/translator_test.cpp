@@ -134,6 +134,52 @@ TEST_F(TranslatorTest, DiskFileOverridesBuiltIn) {
   EXPECT_EQ(form.Texts[10003], QStringLiteral("Parcourir (disque)"));
 }
 
+// Installed as "<prefix>/bin/ledgrix", the program reads the languages that
+// come with it from "<prefix>/share/ledgrix/lang/"; the built-in copy serves
+// a language the installed folder lacks. They stay built-in languages: a
+// file in the path list still wins, and new files go to the shared folder.
+TEST_F(TranslatorTest, InstalledDataFolderServesBuiltInLanguages) {
+  const QString bin = Path(QStringLiteral("prefix/bin"));
+  const QString lang = Path(QStringLiteral("prefix/share/ledgrix/lang"));
+  QDir().mkpath(bin);
+  QDir().mkpath(lang);
+  WriteFile(lang + QStringLiteral("/LNG_FR.lng"), "[TfmMain]\n10003=Parcourir (installé)\n");
+  WriteFile(lang + QStringLiteral("/LNG_NL.lng"), "[TfmMain]\n10003=Bladeren\n");
+  TPellowTranslator t(QStringLiteral("Ledgrix"), bin);
+  t.AddPath(FShared);
+  EXPECT_EQ(t.DataFolder(), Path(QStringLiteral("prefix/share/ledgrix/")));
+  EXPECT_EQ(t.GetPathToWrite(), FShared + QLatin1Char('/'));
+
+  EXPECT_EQ(t.GetBuiltInLanguageFileName(QStringLiteral("fr")),
+            lang + QStringLiteral("/LNG_FR.lng"));
+  EXPECT_EQ(t.GetBuiltInLanguageFileName(QStringLiteral("de")),
+            QStringLiteral(":/lang/LNG_DE.lng"));
+  EXPECT_EQ(t.GetBuiltInLanguageFileName(QStringLiteral("xx")), QString());
+  EXPECT_EQ(t.GetBuiltInLanguageFileName(QStringLiteral("../lang/LNG_FR")), QString());
+
+  TFakeForm form(QStringLiteral("TfmMain"));
+  t.SetLanguage(QStringLiteral("fr"));
+  t.Translate(&form);
+  EXPECT_EQ(t.GetTranslationType(), tlftResource);
+  EXPECT_EQ(form.Texts[10003], QStringLiteral("Parcourir (installé)"));
+  // A language only the installed folder has is available and listed.
+  t.SetLanguage(QStringLiteral("nl"));
+  EXPECT_EQ(t.GetTranslationType(), tlftResource);
+  EXPECT_EQ(form.Texts[10003], QStringLiteral("Bladeren"));
+  bool listed = false;
+  for (const TLanguageMenuItem &item : t.GetLanguageMenuItems())
+    listed = listed || item.Code == QStringLiteral("nl");
+  EXPECT_TRUE(listed);
+  // A language the installed folder lacks comes from the program itself.
+  t.SetLanguage(QStringLiteral("de"));
+  EXPECT_EQ(form.Texts[10003], QStringLiteral("Durchsuchen"));
+  // A language file in the shared folder still wins.
+  WriteLanguage(FShared, QStringLiteral("fr"), "[TfmMain]\n10003=Parcourir (disque)\n");
+  t.SetLanguage(QStringLiteral("fr"));
+  EXPECT_EQ(t.GetTranslationType(), tlftFile);
+  EXPECT_EQ(form.Texts[10003], QStringLiteral("Parcourir (disque)"));
+}
+
 TEST_F(TranslatorTest, SharedFolderGoesFirstOnce) {
   TPellowTranslator t(QStringLiteral("Ledgrix"), FProgram);
   t.AddPath(FShared);

@@ -33,6 +33,44 @@ INSTANTIATE_TEST_SUITE_P(Cases, TrailingDelimiterTest,
                                            DelimiterCase{"Backslash", "C:\\a\\", "C:\\a\\"}),
                          CaseName());
 
+// An installed program finds its data in "<prefix>/share/ledgrix/" from
+// "<prefix>/bin/"; run from anywhere else it has none.
+struct DataFolderCase {
+  const char *name;
+  const char *programFolder; // under the temporary folder; "" for none
+  const char *created;       // folder created under the temporary folder; "" for none
+  const char *expected;      // under the temporary folder; "" for none
+};
+
+class InstalledDataFolderTest : public ::testing::TestWithParam<DataFolderCase>,
+                                public TTempHomeTest {};
+
+TEST_P(InstalledDataFolderTest, FindsShareBesideBin) {
+  UseTemporaryHome();
+  const DataFolderCase &c = GetParam();
+  QDir().mkpath(Path(QStringLiteral("usr/bin")));
+  QDir().mkpath(Path(QStringLiteral("build")));
+  if (*c.created)
+    QDir().mkpath(Path(QString::fromUtf8(c.created)));
+  QDir().mkpath(Path(QStringLiteral("file/bin")));
+  QDir().mkpath(Path(QStringLiteral("file/share")));
+  WriteFile(Path(QStringLiteral("file/share/ledgrix")), "not a folder");
+  const QString program = *c.programFolder ? Path(QString::fromUtf8(c.programFolder)) : QString();
+  const QString expected = *c.expected ? Path(QString::fromUtf8(c.expected)) : QString();
+  EXPECT_EQ(InstalledDataFolder(program), expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, InstalledDataFolderTest,
+    ::testing::Values(
+        DataFolderCase{"Installed", "usr/bin/", "usr/share/ledgrix", "usr/share/ledgrix/"},
+        DataFolderCase{"NoTrailingSeparator", "usr/bin", "usr/share/ledgrix", "usr/share/ledgrix/"},
+        DataFolderCase{"BuildFolderHasNone", "build/", "", ""},
+        DataFolderCase{"OtherProgramsDataIsNotOurs", "usr/bin/", "usr/share/other", ""},
+        DataFolderCase{"RegularFileIsNoFolder", "file/bin/", "", ""},
+        DataFolderCase{"NoProgramFolder", "", "usr/share/ledgrix", ""}),
+    CaseName());
+
 TEST_F(UtilsTest, SharedDataSubfolderIsCreatedWithParents) {
   const QString base = Path(QStringLiteral("shared/data"));
   const QString folder = GetSharedDataSubfolder(QStringLiteral("CSV Mappings"), base);
