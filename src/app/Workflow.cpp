@@ -7,6 +7,7 @@
 #include "import/CSVParser.h"
 #include "import/ColumnDetection.h"
 #include "import/SourceLoading.h"
+#include "import/TextDecoding.h"
 #include "infra/Regional.h"
 #include "infra/StrUtils.h"
 #include "model/ParsedTransaction.h"
@@ -16,7 +17,6 @@
 
 #include <QElapsedTimer>
 #include <QFileInfo>
-#include <QRegularExpression>
 
 namespace {
 
@@ -105,13 +105,6 @@ QString CannotOpenWorkbookText() {
                                  "from clipboard here."));
 }
 
-QStringList SplitPastedText(const QString &text) {
-  QStringList lines = text.split(QRegularExpression(QStringLiteral("\r\n|\r|\n")));
-  if (!lines.isEmpty() && lines.last().isEmpty())
-    lines.removeLast();
-  return lines;
-}
-
 } // namespace
 
 bool TConversionWorkflow::ReadSourceFile(const QString &fileName, TLoadedSource &source,
@@ -134,7 +127,8 @@ bool TConversionWorkflow::ReadSourceFile(const QString &fileName, TLoadedSource 
   case TSourceKind::Text:
     if (ReadTextSource(fileName, options.InputEncoding, source.Lines, &source.Encoding))
       return true;
-    why = CannotOpenText();
+    if (!TProgress::Canceled())
+      why = CannotOpenText();
     return false;
   case TSourceKind::Unsupported:
     break;
@@ -214,12 +208,15 @@ bool TConversionWorkflow::LoadSourceFiles(const QStringList &fileNames) {
       read.append(std::move(source));
     else
       failures << QStringLiteral("%1: %2").arg(QFileInfo(fileName).fileName(), why);
+    // Cancelled while reading: the loaded work stays as it was.
+    if (TProgress::Canceled())
+      return false;
   }
   if (!failures.isEmpty())
     Message(TMessageKind::Error,
             FormatText(MainText(10545, QStringLiteral("These files could not be read: %s")),
                        failures.join(QStringLiteral("; "))));
-  if (read.isEmpty())
+  if (read.isEmpty() || TProgress::Canceled())
     return false;
   // At least one file was read: it replaces the loaded work.
   ClearListView();
@@ -248,15 +245,18 @@ bool TConversionWorkflow::LoadClipboardText(const QString &text) {
                                            "to clipboard first")));
     return false;
   }
-  ClearListView();
   TLoadedSource source;
   source.Label = QStringLiteral("Clipboard");
   source.Pasted = true;
   source.PastedText = text;
   {
     TStageClock clock(timings.Read);
-    source.Lines = SplitPastedText(text);
+    source.Lines = SplitTextLines(text);
   }
+  // Cancelled while splitting: the loaded work stays as it was.
+  if (TProgress::Canceled())
+    return false;
+  ClearListView();
   Sources = {std::move(source)};
   ParseSource(Sources.last(), true);
   return true;
@@ -307,8 +307,10 @@ int TConversionWorkflow::LoadTransactions(const QString &aLabel, QStringList &Li
     }
   }
   int result = ParseLines(Lines, aLabel);
-  const bool fellBack = result == 0 && !ProfileName.isEmpty();
-  if (result == 0) {
+  // A cancelled parse found nothing because it stopped: no second try.
+  const bool canceled = TProgress::Canceled();
+  const bool fellBack = result == 0 && !ProfileName.isEmpty() && !canceled;
+  if (result == 0 && !canceled) {
     // This source falls back to automatic detection; the profile stays
     // selected for the sources after it and for reloads.
     if (!ProfileName.isEmpty()) {
@@ -393,8 +395,13 @@ void TConversionWorkflow::SetLoadedHelpText(int found) {
 }
 
 void TConversionWorkflow::ClearListView() {
-  for (TParsedTransaction *t : std::as_const(transactions))
+  ++Clearings;
+  // Deleting goes on when cancelled: nothing is left half deleted.
+  qsizetype done = 0;
+  for (TParsedTransaction *t : std::as_const(transactions)) {
+    TProgress::Tick(done++, transactions.size());
     delete t;
+  }
   transactions.clear();
   LoadList.clear();
   FallenBackSources.clear();
@@ -419,16 +426,27 @@ int TConversionWorkflow::ReloadFile(bool rereadFiles) {
       ++discarded;
   QStringList unread;
   if (rereadFiles) {
-    for (TLoadedSource &source : Sources) {
+    // Every file is read before any lines are replaced, so that a cancel
+    // while reading leaves the loaded work as it was.
+    QList<QStringList> reread(Sources.size());
+    QList<bool> wasRead(Sources.size(), false);
+    for (qsizetype i = 0; i < Sources.size(); ++i) {
+      const TLoadedSource &source = Sources.at(i);
       if (source.Pasted || source.Streamed)
         continue;
       TLoadedSource again;
       QString why;
-      if (ReadSourceFile(source.Path, again, why))
-        source.Lines = std::move(again.Lines);
-      else
+      if (ReadSourceFile(source.Path, again, why)) {
+        reread[i] = std::move(again.Lines);
+        wasRead[i] = true;
+      } else
         unread << QStringLiteral("%1: %2").arg(source.Label, why);
+      if (TProgress::Canceled())
+        return static_cast<int>(transactions.size());
     }
+    for (qsizetype i = 0; i < Sources.size(); ++i)
+      if (wasRead.at(i))
+        Sources[i].Lines = std::move(reread[i]);
     if (!unread.isEmpty())
       Message(TMessageKind::Error,
               FormatText(MainText(10546, QStringLiteral("These files could not be read again; "

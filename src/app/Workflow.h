@@ -93,6 +93,9 @@ public:
   QString FileName;
   // The help text shown after a load.
   QString HelpText;
+  // How many times the loaded work was cleared (ClearListView): a job after
+  // which it is unchanged read nothing new, and its parse is still shown.
+  quint64 Clearings = 0;
   // The table of the last parse (as split into lines) and the indices of its
   // body rows: the mapping dialog previews them without walking the lines.
   QStringList ParsedLines;

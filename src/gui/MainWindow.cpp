@@ -19,6 +19,7 @@
 #include "gui/WindowGeometry.h"
 #include "import/CSVConfig.h"
 #include "import/HintHelper.h"
+#include "infra/Progress.h"
 #include "infra/SettingsHelper.h"
 #include "infra/Types.h"
 #include "infra/Utils.h"
@@ -1263,6 +1264,7 @@ void TfmMain::closeEvent(QCloseEvent *event) {
   // stopped. Closing is never refused.
   if (FBusy) {
     FCloseRequested = true;
+    TProgress::CancelCurrent();
     event->ignore();
     return;
   }

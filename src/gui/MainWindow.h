@@ -319,8 +319,10 @@ private:
   void SetUpLoading();
   void ConnectLoadSignals();
   // Runs a load or reload under the busy guard, then shows its result.
-  void RunJob(const std::function<void()> &job);
-  void ShowLoadResult();
+  // False when it could not start or was cancelled.
+  bool RunJob(const std::function<void()> &job);
+  // unchanged: the job cleared nothing, so the last parse is still shown.
+  void ShowLoadResult(bool unchanged);
   void UpdateSelectionBar();
   void LoadStartFiles();
   // LEDGRIX_WINDOW_BENCH=1: loads the start files, prints the timings of

@@ -224,21 +224,23 @@ void TfmMain::ShowWorkflowMessage(TMessageKind kind, const QString &text) {
   }
 }
 
-void TfmMain::RunJob(const std::function<void()> &job) {
+bool TfmMain::RunJob(const std::function<void()> &job) {
   // One job at a time: nothing that clears or reloads starts while one runs.
   if (FBusy)
-    return;
+    return false;
   FBusy = true;
   FJobWarnings.clear();
   FWorkflow.HelpText.clear();
   QGuiApplication::setOverrideCursor(Qt::WaitCursor);
   lvImport->selectionModel()->clear();
   UpdateSelectionBar();
-  // The views let go of the transactions and lines before the workflow
-  // replaces them; the table view collects the rows of the new parse.
-  FTableModel->Clear();
+  // The views let go of the transactions before the workflow replaces them;
+  // the table view collects the rows of the new parse.
+  FTableModel->Hide();
   FListModel->BeginReplace();
+  const quint64 clearings = FWorkflow.Clearings;
   bool canceled = false;
+  bool unchanged = false;
   {
     // The window keeps painting through the progress hook; the dialog is
     // window-modal, so nothing in the window can be used meanwhile.
@@ -251,39 +253,68 @@ void TfmMain::RunJob(const std::function<void()> &job) {
     dialog.setAutoClose(false);
     dialog.setAutoReset(false);
     dialog.setValue(0);
-    TProgress progress([this, &dialog](int percent) {
+    {
+      TProgress progress([this, &dialog](int percent) {
+        dialog.setValue(percent);
+        QCoreApplication::processEvents();
+        return !dialog.wasCanceled() && !FCloseRequested;
+      });
+      job();
+      canceled = TProgress::Canceled();
+      FLongestProgressGap = progress.LongestGap();
+    }
+    // Showing the result (a sort re-applied to a million rows takes
+    // seconds, and so does fitting the columns) keeps the dialog painting;
+    // it cannot be cancelled.
+    TProgress showing([&dialog](int percent) {
       dialog.setValue(percent);
       QCoreApplication::processEvents();
-      return !dialog.wasCanceled() && !FCloseRequested;
+      return true;
     });
-    job();
-    canceled = TProgress::Canceled();
-    FLongestProgressGap = progress.LongestGap();
+    // A job that cleared nothing (a file could not be read, or it was
+    // cancelled while reading) leaves the loaded work and its views as they
+    // were.
+    unchanged = FWorkflow.Clearings == clearings;
+    if (canceled && unchanged) {
+      FWorkflow.HelpText =
+          Text(10660, QStringLiteral("Loading was cancelled; what was loaded before stays."));
+    } else if (canceled) {
+      // A load cancelled after it cleared leaves nothing half read.
+      FWorkflow.ClearListView();
+      FWorkflow.Sources.clear();
+      FWorkflow.RawLines.clear();
+      FWorkflow.HelpText = Text(10554, QStringLiteral("Loading was cancelled; nothing is loaded."));
+    }
+    FListModel->EndReplace();
+    TProgress::Step(0, 0);
+    ShowLoadResult(unchanged);
   }
-  if (canceled) {
-    // A cancelled load leaves nothing half read.
-    FWorkflow.ClearListView();
-    FWorkflow.Sources.clear();
-    FWorkflow.RawLines.clear();
-    FWorkflow.HelpText = Text(10554, QStringLiteral("Loading was cancelled; nothing is loaded."));
-  }
-  FListModel->EndReplace();
   QGuiApplication::restoreOverrideCursor();
   FBusy = false;
-  ShowLoadResult();
   UpdateSelectionBar();
   if (FCloseRequested)
     QTimer::singleShot(0, this, &QWidget::close);
+  return !canceled;
 }
 
-void TfmMain::ShowLoadResult() {
+void TfmMain::ShowLoadResult(bool unchanged) {
   if (FWorkflow.Sources.isEmpty())
     FTableModel->Clear();
+  else if (unchanged)
+    FTableModel->Show();
   else
     FTableModel->EndParse(FWorkflow.Sources.last().Lines, FWorkflow.conf.CFieldSeparator);
+  TProgress::Step(0, 0);
   FRawModel->SetLines(FWorkflow.RawLines);
-  for (QTableView *view : {lvImport, tbTableView})
-    view->resizeColumnsToContents();
+  TProgress::Step(0, 0);
+  // Column by column, so that the progress dialog paints in between.
+  for (QTableView *view : {lvImport, tbTableView}) {
+    const int columns = view->model()->columnCount();
+    for (int c = 0; c < columns; ++c) {
+      view->resizeColumnToContents(c);
+      TProgress::Step(c, columns);
+    }
+  }
 
   QStringList help;
   if (!FWorkflow.HelpText.isEmpty())
@@ -328,9 +359,9 @@ void TfmMain::PasteFromClipboard() {
   OptionsChanged();
   const QString text = QGuiApplication::clipboard()->text();
   bool read = false;
-  RunJob([this, &text, &read] { read = FWorkflow.LoadClipboardText(text); });
+  const bool finished = RunJob([this, &text, &read] { read = FWorkflow.LoadClipboardText(text); });
   // An empty clipboard has been told by the workflow.
-  if (!read && !text.isEmpty())
+  if (finished && !read && !text.isEmpty())
     FServices.ShowMessage(this, QMessageBox::Critical,
                           Text(10203, QStringLiteral("Could not parse what is in clipboard")));
 }

@@ -1,11 +1,33 @@
 #include "gui/SourceViews.h"
 
+#include "infra/Progress.h"
+
 #include <algorithm>
 
+namespace {
+
+// Lets go of lines; when this was their last copy, they are freed one by one
+// with progress ticks (a million lines take a while).
+void ReleaseLines(QStringList &lines) {
+  if (lines.isDetached()) {
+    qsizetype done = 0;
+    for (QString &line : lines) {
+      TProgress::Tick(done++, lines.size());
+      line = QString();
+    }
+  }
+  lines = QStringList();
+}
+
+} // namespace
+
 void TRawLinesModel::SetLines(const QStringList &lines) {
+  QStringList old;
   beginResetModel();
+  old.swap(FLines);
   FLines = lines;
   endResetModel();
+  ReleaseLines(old);
 }
 
 int TRawLinesModel::rowCount(const QModelIndex &parent) const {
@@ -28,6 +50,7 @@ void TSourceTableModel::BeginParse(const QStringList &names) {
   FLines.clear();
   FColumns = static_cast<int>(names.size());
   FCachedRow = -1;
+  FHidden = false;
   endResetModel();
 }
 
@@ -55,15 +78,28 @@ void TSourceTableModel::Clear() {
   FRows.clear();
   FColumns = 0;
   FCachedRow = -1;
+  FHidden = false;
+  endResetModel();
+}
+
+void TSourceTableModel::Hide() {
+  beginResetModel();
+  FHidden = true;
+  endResetModel();
+}
+
+void TSourceTableModel::Show() {
+  beginResetModel();
+  FHidden = false;
   endResetModel();
 }
 
 int TSourceTableModel::rowCount(const QModelIndex &parent) const {
-  return parent.isValid() || FLines.isEmpty() ? 0 : static_cast<int>(FRows.size());
+  return parent.isValid() || FHidden || FLines.isEmpty() ? 0 : static_cast<int>(FRows.size());
 }
 
 int TSourceTableModel::columnCount(const QModelIndex &parent) const {
-  return parent.isValid() ? 0 : FColumns;
+  return parent.isValid() || FHidden ? 0 : FColumns;
 }
 
 const QStringList &TSourceTableModel::CellsOf(int row) const {
@@ -91,7 +127,7 @@ QVariant TSourceTableModel::headerData(int section, Qt::Orientation orientation,
     return QVariant();
   if (orientation == Qt::Vertical)
     return section + 1;
-  return FNames.value(section);
+  return FHidden ? QVariant() : FNames.value(section);
 }
 
 QStringList TSourceTableModel::SplitLine(const QString &line, QChar separator) {

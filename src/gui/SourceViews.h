@@ -39,6 +39,10 @@ public:
   // The parse is over: its lines and field separator.
   void EndParse(const QStringList &lines, QChar separator);
   void Clear();
+  // Shows no rows while a job runs; Show brings back the last parse when the
+  // job parsed nothing.
+  void Hide();
+  void Show();
 
   int rowCount(const QModelIndex &parent = QModelIndex()) const override;
   int columnCount(const QModelIndex &parent = QModelIndex()) const override;
@@ -57,6 +61,7 @@ private:
   QChar FSeparator = QLatin1Char(',');
   std::vector<int> FRows;
   int FColumns = 0;
+  bool FHidden = false;
   // The last split row, for the cells of one row painted in turn.
   mutable int FCachedRow = -1;
   mutable QStringList FCachedCells;

@@ -1,11 +1,13 @@
 #include "gui/TransactionModel.h"
 
 #include "app/ParsedTransactionView.h"
+#include "infra/Progress.h"
 #include "infra/Regional.h"
 #include "infra/Types.h"
 #include "model/ParsedTransaction.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 
 QString FormatGroupedAmount(double value, int decimals) {
@@ -260,17 +262,24 @@ void TTransactionModel::sort(int column, Qt::SortOrder order) {
 }
 
 void TTransactionModel::BuildOrder() {
+  // The order is built aside and put in place at the end: progress ticks
+  // let the window paint meanwhile, and it sees the old order until then.
   const std::size_t n = static_cast<std::size_t>(FTransactions.size());
-  FOrder.resize(n);
+  std::vector<int> order(n);
   for (std::size_t i = 0; i < n; ++i)
-    FOrder[i] = static_cast<int>(i);
-  if (FSortColumn < 0 || FSortColumn >= kColumnCount || n < 2)
-    return;
+    order[i] = static_cast<int>(i);
+  const bool sorted = FSortColumn >= 0 && FSortColumn < kColumnCount && n >= 2;
   const bool descending = FSortOrder == Qt::DescendingOrder;
+  // Progress of a sort counts comparisons against the n log n a merge sort
+  // makes.
+  qint64 compared = 0;
+  const qint64 comparisons = static_cast<qint64>(n) * static_cast<qint64>(std::bit_width(n));
   // Ties keep the list order (the row number within the workflow's list).
-  if (IsNumericColumn(FSortColumn) || FSortColumn == colDate) {
+  // A sort runs to its end even when the work is cancelled.
+  if (sorted && (IsNumericColumn(FSortColumn) || FSortColumn == colDate)) {
     std::vector<double> keys(n);
     for (std::size_t i = 0; i < n; ++i) {
+      TProgress::Tick(static_cast<qint64>(i), static_cast<qint64>(n));
       const TParsedTransaction &t = *FTransactions.at(static_cast<qsizetype>(i));
       switch (FSortColumn) {
       case colRow:
@@ -293,19 +302,29 @@ void TTransactionModel::BuildOrder() {
         break;
       }
     }
-    std::stable_sort(FOrder.begin(), FOrder.end(), [&](int a, int b) {
+    std::stable_sort(order.begin(), order.end(), [&](int a, int b) {
+      TProgress::Tick(compared++, comparisons);
       const double ka = keys[static_cast<std::size_t>(a)];
       const double kb = keys[static_cast<std::size_t>(b)];
       return descending ? kb < ka : ka < kb;
     });
-    return;
+  } else if (sorted) {
+    std::vector<QString> keys(n);
+    for (std::size_t i = 0; i < n; ++i) {
+      TProgress::Tick(static_cast<qint64>(i), static_cast<qint64>(n));
+      keys[i] = CellText(*FTransactions.at(static_cast<qsizetype>(i)), FSortColumn).toCaseFolded();
+    }
+    std::stable_sort(order.begin(), order.end(), [&](int a, int b) {
+      TProgress::Tick(compared++, comparisons);
+      const QString &ka = keys[static_cast<std::size_t>(a)];
+      const QString &kb = keys[static_cast<std::size_t>(b)];
+      return descending ? kb < ka : ka < kb;
+    });
+    // A million keys take a while to free as well.
+    for (QString &key : keys) {
+      TProgress::Tick(compared, comparisons);
+      key = QString();
+    }
   }
-  std::vector<QString> keys(n);
-  for (std::size_t i = 0; i < n; ++i)
-    keys[i] = CellText(*FTransactions.at(static_cast<qsizetype>(i)), FSortColumn).toCaseFolded();
-  std::stable_sort(FOrder.begin(), FOrder.end(), [&](int a, int b) {
-    const QString &ka = keys[static_cast<std::size_t>(a)];
-    const QString &kb = keys[static_cast<std::size_t>(b)];
-    return descending ? kb < ka : ka < kb;
-  });
+  FOrder = std::move(order);
 }

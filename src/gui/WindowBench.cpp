@@ -1,6 +1,6 @@
 // The window's timing run for bench/window-bench: drives the real window
-// through a load, the first showing of the list, two sorts and the raw
-// view, and prints one "name value" line per figure.
+// through a load, the first showing of the list, two sorts, the raw view,
+// Convert's write and a reload, and prints one "name value" line per figure.
 #include "gui/MainWindow.h"
 
 #include "gui/ConvertCommand.h"
@@ -8,6 +8,7 @@
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QTabWidget>
 #include <QTableView>
 #include <QTimer>
@@ -15,6 +16,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <ctime>
+#include <functional>
 
 namespace {
 
@@ -31,25 +33,44 @@ void Settle() {
   QCoreApplication::processEvents();
 }
 
-} // namespace
+// The peak resident memory so far in KiB (VmHWM), or -1 where unknown.
+long long PeakMemoryKiB() {
+  QFile status(QStringLiteral("/proc/self/status"));
+  if (!status.open(QIODevice::ReadOnly))
+    return -1;
+  for (const QByteArray &line : status.readAll().split('\n'))
+    if (line.startsWith("VmHWM:"))
+      return line.mid(6).trimmed().split(' ').value(0).toLongLong();
+  return -1;
+}
 
-void TfmMain::RunWindowBench(const QStringList &files) {
-  // The heartbeat: the longest time between two turns of the event loop.
+// The longest time between two turns of the event loop (a 10 ms heartbeat)
+// while work runs.
+qint64 LongestGapOf(const std::function<void()> &work) {
   QElapsedTimer sinceBeat;
   qint64 longestGap = 0;
   QTimer heartbeat;
   heartbeat.setInterval(10);
   QObject::connect(&heartbeat, &QTimer::timeout,
                    [&] { longestGap = std::max(longestGap, sinceBeat.restart()); });
-  Settle();
   sinceBeat.start();
   heartbeat.start();
-  QElapsedTimer clock;
-  clock.start();
-  LoadFiles(files);
-  const qint64 load = clock.elapsed();
+  work();
   heartbeat.stop();
-  longestGap = std::max(longestGap, sinceBeat.elapsed());
+  return std::max(longestGap, sinceBeat.elapsed());
+}
+
+} // namespace
+
+void TfmMain::RunWindowBench(const QStringList &files) {
+  QElapsedTimer clock;
+  Settle();
+  qint64 load = 0;
+  const qint64 longestGap = LongestGapOf([&] {
+    clock.start();
+    LoadFiles(files);
+    load = clock.elapsed();
+  });
 
   clock.restart();
   pcMain->setCurrentWidget(tsTransactions);
@@ -87,14 +108,13 @@ void TfmMain::RunWindowBench(const QStringList &files) {
     Settle();
     const double stageBefore = FWorkflow.timings.Write;
     const double processorBefore = ProcessorMs();
-    longestGap = 0;
-    sinceBeat.restart();
-    heartbeat.start();
-    clock.restart();
-    const bool written = FConvert->Write(out);
-    const qint64 write = clock.elapsed();
-    heartbeat.stop();
-    longestGap = std::max(longestGap, sinceBeat.elapsed());
+    bool written = false;
+    qint64 write = 0;
+    const qint64 writeGap = LongestGapOf([&] {
+      clock.restart();
+      written = FConvert->Write(out);
+      write = clock.elapsed();
+    });
     const double stage = (FWorkflow.timings.Write - stageBefore) * 1000;
     const double processor = ProcessorMs() - processorBefore;
     // The same conversion in the same process without the window's part (no
@@ -109,10 +129,23 @@ void TfmMain::RunWindowBench(const QStringList &files) {
                 "write-gap-ms %lld\nplain-write-ms %lld\nplain-write-stage-ms %.0f\n"
                 "plain-write-processor-ms %.0f\n",
                 written ? 1 : 0, static_cast<long long>(write), stage, processor,
-                static_cast<long long>(longestGap), static_cast<long long>(plain),
+                static_cast<long long>(writeGap), static_cast<long long>(plain),
                 (FWorkflow.timings.Write - plainBefore) * 1000,
                 ProcessorMs() - plainProcessorBefore);
   }
+  const long long peakBeforeReload = PeakMemoryKiB();
+
+  // A reload that reads the file again (an input-encoding change) over the
+  // loaded list, sorted by text.
+  Settle();
+  qint64 reload = 0;
+  const qint64 reloadGap = LongestGapOf([&] {
+    clock.restart();
+    ReloadLoaded(true);
+    reload = clock.elapsed();
+  });
+  std::printf("peak-kb-before-reload %lld\nreload-ms %lld\nreload-gap-ms %lld\n", peakBeforeReload,
+              static_cast<long long>(reload), static_cast<long long>(reloadGap));
   std::fflush(stdout);
   QTimer::singleShot(0, qApp, &QCoreApplication::quit);
 }

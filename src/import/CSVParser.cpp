@@ -286,13 +286,26 @@ QChar DetectFieldSeparator(const QStringList &lines, QChar preferred) {
   return bestTotal < 0 ? preferred : best;
 }
 
+namespace {
+
+inline bool IsCleanedCharacter(char16_t u) {
+  return u == 0x009D || u == 0xC2A0 || u == 0x00A0 || (u >= 1 && u <= 8) || (u >= 14 && u <= 31);
+}
+
+} // namespace
+
 QString CleanLineCharacters(const QString &line) {
+  // A line without such characters is returned shared, not copied.
+  const qsizetype n = line.size();
+  qsizetype first = 0;
+  while (first < n && !IsCleanedCharacter(line[first].unicode()))
+    ++first;
+  if (first == n)
+    return line;
   QString r = line;
-  for (QChar &c : r) {
-    const char16_t u = c.unicode();
-    if (u == 0x009D || u == 0xC2A0 || u == 0x00A0 || (u >= 1 && u <= 8) || (u >= 14 && u <= 31))
-      c = QLatin1Char(' ');
-  }
+  for (qsizetype i = first; i < n; ++i)
+    if (IsCleanedCharacter(r[i].unicode()))
+      r[i] = QLatin1Char(' ');
   return r;
 }
 
@@ -373,6 +386,8 @@ void JoinContinuationLines(QStringList &lines, QChar separator) {
   out.reserve(count);
   qsizetype i = 0;
   while (i < count) {
+    if (!TProgress::Tick(i, count))
+      break;
     QString record = CleanLineCharacters(UnwrapQuotedLine(lines[i]));
     ++i;
     TQuoteScan scan;
@@ -612,8 +627,9 @@ int FindHeaderLine(const QStringList &lines, QChar separator) {
   int bestScore = 0;
   bool signatureDone = false;
   QStringList cells, previous;
+  // At most a thousand lines, each of them costly: every line asks the clock.
   for (qsizetype i = 0; i < lines.size(); ++i) {
-    if (!TProgress::Tick(i, lines.size()))
+    if (!TProgress::Step(i, lines.size()))
       break;
     const QString &line = lines[i];
     if (TMatchHelper::Match(line, kOpening, false, true))
@@ -864,7 +880,10 @@ int ParseCSVLines(QStringList &lines, const TCSVConfig &config, QStringList *nam
           t->SetAmount(-t->Amount());
     if (TDateHelper::RescanNeeded()) {
       TDateHelper::SetConfirmedAsPreferredDateFormat();
+      qsizetype done = 0;
       for (TParsedTransaction *t : ownRows) {
+        if (!TProgress::Tick(done++, ownRows.size()))
+          break;
         TDateTime date = 0;
         if (TDateHelper::ConvertDate(t->RawDate(), date, 0))
           t->SetDate(date);

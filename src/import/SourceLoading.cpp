@@ -3,11 +3,14 @@
 #include "import/CSVParser.h"
 #include "import/TextDecoding.h"
 #include "import/WorkbookReader.h"
+#include "infra/Progress.h"
 #include "infra/Regional.h"
 #include "infra/StrUtils.h"
 
 #include <QFile>
 #include <QFileInfo>
+
+#include <algorithm>
 
 TSourceKind SourceKindOf(const QString &fileName) {
   const QString suffix = QFileInfo(fileName).suffix();
@@ -34,6 +37,34 @@ TSourceKind SourceKindOfFile(const QString &fileName) {
   return TSourceKind::Text;
 }
 
+namespace {
+
+// Reads what is left of an open file, a block at a time with a progress tick
+// after each; stops early when cancelled.
+QByteArray ReadAllInBlocks(QFile &f) {
+  constexpr qint64 kBlock = 1024 * 1024;
+  const qint64 expected = f.size() - f.pos();
+  QByteArray data;
+  qint64 got = 0;
+  for (;;) {
+    // Room for the size the file gave, plus a byte to see its end; more
+    // when it grows while being read.
+    if (got == data.size())
+      data.resize(
+          static_cast<qsizetype>(got == 0 ? expected + 1 : got + std::max(got / 2, kBlock)));
+    const qint64 n = f.read(data.data() + got, std::min<qint64>(kBlock, data.size() - got));
+    if (n <= 0)
+      break;
+    got += n;
+    if (!TProgress::Step(got, expected))
+      break;
+  }
+  data.truncate(static_cast<qsizetype>(got));
+  return data;
+}
+
+} // namespace
+
 void PrepareTableLines(QStringList &lines) {
   const QChar separator = DetectFieldSeparator(lines, Regional().ListSeparator);
   JoinContinuationLines(lines, separator);
@@ -41,7 +72,10 @@ void PrepareTableLines(QStringList &lines) {
 }
 
 void AlignSpacedLines(QStringList &lines) {
+  qsizetype done = 0;
   for (QString &line : lines) {
+    if (!TProgress::Tick(done++, lines.size()))
+      return;
     if (line.contains(QLatin1Char('\t')))
       continue;
     QString aligned = AlignSpacedLine(line);
@@ -63,13 +97,15 @@ bool ReadTextSource(const QString &fileName, const QString &encodingChoice, QStr
     return false;
   if (f.size() > kMaxTextFileBytes)
     return false;
-  const QByteArray data = f.readAll();
-  if (f.error() != QFileDevice::NoError)
+  const QByteArray data = ReadAllInBlocks(f);
+  if (f.error() != QFileDevice::NoError || TProgress::Canceled())
     return false;
   DecodeTextSource(data, encodingChoice, lines, encoding);
+  if (TProgress::Canceled())
+    return false;
   if (AsciiUpper(QLatin1Char('.') + QFileInfo(fileName).suffix()) == QLatin1String(".TXT"))
     AlignSpacedLines(lines);
-  return true;
+  return !TProgress::Canceled();
 }
 
 bool ReadExcelSource(const QString &fileName, QStringList &lines, QString *error) {

@@ -1,17 +1,22 @@
 #include "import/TextDecoding.h"
 
 #include "import/CSVParser.h"
+#include "infra/Progress.h"
 #include "infra/StrUtils.h"
 
 #include <unicode/ucnv.h>
 #include <unicode/ucsdet.h>
 
+#include <algorithm>
 #include <limits>
 #include <memory>
 
 namespace {
 
 const QChar kCopyright(0x00A9);
+
+// Long passes over a file's bytes or text tick progress once per block.
+constexpr qsizetype kTickBlock = 1024 * 1024;
 
 struct TConverterCloser {
   void operator()(UConverter *c) const { ucnv_close(c); }
@@ -20,7 +25,14 @@ struct TConverterCloser {
 // "©" somewhere after the first character: the mark of UTF-8 read as 1252
 // (the second byte of many accented letters decodes to it).
 bool HasLateCopyright(const QString &text) {
-  return text.indexOf(kCopyright, 1) > 0;
+  const QStringView view(text);
+  for (qsizetype from = 1; from < view.size(); from += kTickBlock) {
+    if (view.mid(from, kTickBlock).contains(kCopyright))
+      return true;
+    if (!TProgress::Step(from, view.size()))
+      return false;
+  }
+  return false;
 }
 
 // The text after a byte-order mark, or Windows-1252 without one; encoding
@@ -156,9 +168,15 @@ bool MisreadAsWestern(const QString &text) {
 }
 
 bool HasHighBytes(const QByteArray &data) {
-  for (char c : data)
-    if (static_cast<uchar>(c) >= 0x80)
-      return true;
+  const qsizetype n = data.size();
+  for (qsizetype from = 0; from < n; from += kTickBlock) {
+    const qsizetype end = std::min(n, from + kTickBlock);
+    for (qsizetype i = from; i < end; ++i)
+      if (static_cast<uchar>(data[i]) >= 0x80)
+        return true;
+    if (!TProgress::Step(end, n))
+      return false;
+  }
   return false;
 }
 
@@ -226,13 +244,27 @@ QString DecodeCodepage(const QByteArray &data, const char *converterName) {
   if (capacity > std::numeric_limits<int32_t>::max())
     return QString();
   QString out(static_cast<qsizetype>(capacity), Qt::Uninitialized);
+  // The bytes go through the converter a block at a time, ticking progress
+  // in between; the converter carries a sequence cut at a block's end over
+  // to the next block, so the text is the same as from one call.
+  UChar *const begin = reinterpret_cast<UChar *>(out.data());
+  UChar *target = begin;
+  const char *source = data.constData();
+  const char *const end = source + data.size();
   status = U_ZERO_ERROR;
-  const int32_t n = ucnv_toUChars(conv.get(), reinterpret_cast<UChar *>(out.data()),
-                                  static_cast<int32_t>(capacity), data.constData(),
-                                  static_cast<int32_t>(data.size()), &status);
-  if (U_FAILURE(status))
-    return QString();
-  out.truncate(n);
+  for (;;) {
+    const char *const blockEnd = end - source > kTickBlock ? source + kTickBlock : end;
+    const bool last = blockEnd == end;
+    ucnv_toUnicode(conv.get(), &target, begin + capacity, &source, blockEnd, nullptr, last,
+                   &status);
+    if (U_FAILURE(status))
+      return QString();
+    if (last)
+      break;
+    if (!TProgress::Step(source - data.constData(), data.size()))
+      return QString();
+  }
+  out.truncate(target - begin);
   return out;
 }
 
@@ -253,7 +285,11 @@ QStringList SplitTextLines(const QString &text, bool lfOnly) {
       if (i + 1 < n && text[i + 1] == QLatin1Char('\n'))
         ++i;
       start = i + 1;
+    } else {
+      continue;
     }
+    if (!TProgress::Tick(start, n))
+      return lines;
   }
   if (start < n)
     lines.append(text.mid(start));
@@ -265,7 +301,13 @@ bool IsNonAsciiUtf8(const QByteArray &data) {
   const qsizetype n = data.size();
   bool nonAscii = false;
   qsizetype i = 0;
+  qsizetype blockEnd = 0;
   while (i < n) {
+    if (i >= blockEnd) {
+      if (!TProgress::Step(i, n))
+        return false;
+      blockEnd = i + kTickBlock;
+    }
     const unsigned char c = p[i];
     if (c < 0x80) {
       ++i;

@@ -27,11 +27,20 @@ public:
       return !FCurrent->FCanceled;
     return FCurrent->Check(done, total);
   }
+  // The same for work that calls seldom (once per block of a file): every
+  // call asks the clock.
+  static bool Step(qint64 done, qint64 total) { return !FCurrent || FCurrent->Check(done, total); }
   // True when the running work was cancelled.
   static bool Canceled() { return FCurrent && FCurrent->FCanceled; }
   // Cancels the work: its next Tick returns false (a Cancel button can call
   // this at once instead of waiting for the next hook call).
   void Cancel() { FCanceled = true; }
+  // Cancels the running work at once (closing the window, which does not
+  // hold the progress object); nothing without running work.
+  static void CancelCurrent() {
+    if (FCurrent)
+      FCurrent->FCanceled = true;
+  }
   // The longest time between two hook calls so far, in milliseconds.
   qint64 LongestGap() const { return FLongestGap; }
 

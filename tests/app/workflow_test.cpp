@@ -6,6 +6,7 @@
 #include "qfx/OFXParser.h"
 #include "recognition/AmountHelper.h"
 
+#include "infra/Progress.h"
 #include "infra/Types.h"
 
 #include "TestUtil.h"
@@ -290,6 +291,29 @@ TEST_F(WorkflowTest, EncodingChangeReadsTheFileAgain) {
   messages.clear();
   EXPECT_EQ(w.ReloadFile(true), 1);
   EXPECT_EQ(messages.size(), 1);
+}
+
+TEST_F(WorkflowTest, CancelBeforeClearingKeepsTheLoadedWork) {
+  const QString path = WriteFile(dir, "a.csv", kChecking);
+  ASSERT_TRUE(w.LoadSourceFiles({path}));
+  const QStringList lines = w.Sources.first().Lines;
+  const quint64 clearings = w.Clearings;
+  const QString other =
+      WriteFile(dir, "b.csv", "Date,Description,Amount\n02/01/2025,RENT,-900.00\n");
+  {
+    TProgress progress([](int) { return true; });
+    TProgress::CancelCurrent();
+    // Browse, Paste and an encoding change each stop before they clear.
+    EXPECT_FALSE(w.LoadSourceFiles({other, dir.path()}));
+    EXPECT_FALSE(w.LoadClipboardText(QStringLiteral("Date\tAmount\n01/05/2025\t-3.50\n")));
+    WriteFile(dir, "a.csv", "Date,Description,Amount\n01/05/2025,ONLY ONE,-1.00\n");
+    EXPECT_EQ(w.ReloadFile(true), 3);
+  }
+  EXPECT_EQ(w.Clearings, clearings);
+  EXPECT_EQ(w.transactions.size(), 3);
+  ASSERT_EQ(w.Sources.size(), 1);
+  EXPECT_EQ(w.Sources.first().Lines, lines);
+  EXPECT_TRUE(messages.isEmpty()) << messages.join(QLatin1Char('\n')).toStdString();
 }
 
 TEST_F(WorkflowTest, RenameRulesAndPayeeOptionsApply) {

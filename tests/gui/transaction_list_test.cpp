@@ -342,10 +342,16 @@ TEST_F(ListWindowTest, UnreadableChoiceKeepsTheWorkWithAMessage) {
   FServices.Files = {Write(QStringLiteral("a.csv"), kChecking)};
   FWindow->LoadFiles(FServices.Files);
   ASSERT_EQ(FWindow->TransactionModel()->rowCount(), 3);
-  FWindow->LoadFiles({FData.path(), Write(QStringLiteral("x.tab"), kChecking)});
+  const QString removed = Write(QStringLiteral("gone.csv"), kChecking);
+  QFile::remove(removed);
+  FWindow->LoadFiles({FData.path(), Write(QStringLiteral("x.tab"), kChecking), removed});
   EXPECT_EQ(FWindow->TransactionModel()->rowCount(), 3);
   ASSERT_EQ(FServices.Messages.size(), 1);
   EXPECT_TRUE(FServices.Messages.first().contains(QLatin1String("x.tab")));
+  EXPECT_TRUE(FServices.Messages.first().contains(QLatin1String("gone.csv")));
+  // The source views still show the loaded file.
+  EXPECT_EQ(FWindow->SourceTableModel()->rowCount(), 3);
+  EXPECT_EQ(FWindow->RawLinesModel()->rowCount(), 4);
 }
 
 TEST_F(ListWindowTest, ChangeSignTwiceRestores) {
@@ -425,9 +431,15 @@ TEST_F(ListWindowTest, StartFilesLoadOnceShown) {
 
 TEST_F(ListWindowTest, BrowseAndCloseDuringALoadDoNothingHarmful) {
   const QString good = Write(QStringLiteral("a.csv"), kChecking);
-  FServices.Files = {good};
+  FWindow->LoadFiles({good});
+  ASSERT_EQ(FWindow->TransactionModel()->rowCount(), 3);
+  const QString other = Write(QStringLiteral("b.csv"), "Date,Description,Amount\n"
+                                                       "02/01/2025,RENT,-900.00\n");
+  FServices.Files = {other};
+  QGuiApplication::clipboard()->setText(QStringLiteral("Date\tAmount\n01/05/2025\t-3.50\n"));
   int during = 0;
-  // The failure message comes while the load runs.
+  // The failure message comes after the files were read, before they
+  // replace the loaded work: closing then cancels the load.
   FServices.DuringMessage = [&] {
     ++during;
     EXPECT_TRUE(FWindow->IsBusy());
@@ -436,10 +448,15 @@ TEST_F(ListWindowTest, BrowseAndCloseDuringALoadDoNothingHarmful) {
     Child<QSpinBox>("seYear")->setValue(2022);
     FWindow->close();
   };
-  FWindow->LoadFiles({FData.path(), good});
+  FWindow->LoadFiles({FData.path(), other});
   EXPECT_EQ(during, 1);
   EXPECT_FALSE(FWindow->IsBusy());
-  EXPECT_EQ(FWindow->TransactionModel()->rowCount(), 3);
+  EXPECT_EQ(Cells(TTransactionModel::colAmount), (QStringList{"-5.75", "2,150.00", "-84.12"}));
+  ASSERT_EQ(FWindow->Workflow().Sources.size(), 1);
+  EXPECT_EQ(FWindow->Workflow().Sources.first().Path, good);
+  EXPECT_EQ(FWindow->SourceTableModel()->rowCount(), 3);
+  EXPECT_TRUE(FWindow->HelpLine().contains(QLatin1String("stays")))
+      << FWindow->HelpLine().toStdString();
 }
 
 TEST_F(ListWindowTest, CopyGivesTabSeparatedRows) {
@@ -463,14 +480,19 @@ TEST_F(ListWindowTest, CloseDuringALongLoadCancelsIt) {
   FWindow->LoadFiles({Write(QStringLiteral("a.csv"), kChecking)});
   ASSERT_EQ(FWindow->TransactionModel()->rowCount(), 3);
   int browsed = 0;
-  // Both arrive while the long load keeps the event loop turning.
-  QTimer::singleShot(0, FWindow.get(), [&] {
+  // Both arrive once the parse of the new file has begun, after the loaded
+  // work was cleared.
+  TConversionWorkflow &workflow = FWindow->Workflow();
+  const auto header = workflow.OnTableHeader;
+  workflow.OnTableHeader = [&](const QStringList &names) {
+    header(names);
     ++browsed;
     EXPECT_TRUE(FWindow->IsBusy());
     Child<QPushButton>("btBrowse")->click();
     FWindow->close();
-  });
+  };
   FWindow->LoadFiles({file});
+  workflow.OnTableHeader = header;
   EXPECT_EQ(browsed, 1);
   EXPECT_FALSE(FWindow->IsBusy());
   EXPECT_EQ(FWindow->TransactionModel()->rowCount(), 0);

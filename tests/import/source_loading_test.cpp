@@ -2,6 +2,8 @@
 // goes to, and how a text file is decoded and prepared.
 #include "import/SourceLoading.h"
 
+#include "infra/Progress.h"
+
 #include "TestUtil.h"
 
 #include <QFile>
@@ -85,5 +87,29 @@ INSTANTIATE_TEST_SUITE_P(
                        "[auto]",
                        {"d,\"two lines\",1"}}),
     CaseName());
+
+TEST(TextSourceTest, AFileOfSeveralBlocksReadsWhole) {
+  QTemporaryDir dir;
+  QByteArray bytes = "Date,Payee,Amount\r\n";
+  QStringList expected = {QStringLiteral("Date,Payee,Amount")};
+  for (int i = 0; bytes.size() < 3 * 1024 * 1024 + 7; ++i) {
+    const QByteArray line = "01/02/2025,M\xC3\xBCller " + QByteArray::number(i) + ",-1.00";
+    bytes += line + "\r\n";
+    expected.append(QString::fromUtf8(line));
+  }
+  QStringList lines;
+  ASSERT_TRUE(ReadTextSource(WriteFile(dir, QStringLiteral("big.csv"), bytes),
+                             QStringLiteral("[auto]"), lines));
+  EXPECT_EQ(lines, expected);
+}
+
+TEST(TextSourceTest, CancelledReadingGivesNothing) {
+  QTemporaryDir dir;
+  const QString path = WriteFile(dir, QStringLiteral("a.csv"), "a,b\n");
+  TProgress progress([](int) { return true; });
+  TProgress::CancelCurrent();
+  QStringList lines;
+  EXPECT_FALSE(ReadTextSource(path, QStringLiteral("[auto]"), lines));
+}
 
 } // namespace

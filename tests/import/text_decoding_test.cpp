@@ -155,6 +155,42 @@ TEST(WorkbookLineTest, BlankAndCommaOnlyLinesCarryNothing) {
   EXPECT_FALSE(IsEmptyWorkbookLine(QString(93, QLatin1Char(','))));
 }
 
+// The converter is fed a megabyte at a time: a sequence that the end of the
+// first block cuts decodes as it does in one piece.
+struct BlockCase {
+  const char *name;
+  const char *converter;
+  QByteArray unit; // the prefix is made of it
+  QByteArray tail; // starts just before the end of the first block
+};
+
+class DecodeBlocksTest : public ::testing::TestWithParam<BlockCase> {};
+
+TEST_P(DecodeBlocksTest, ASequenceCutByABlockEndDecodesAsInOnePiece) {
+  constexpr qsizetype kBlock = 1024 * 1024;
+  const BlockCase &c = GetParam();
+  const QByteArray prefix = c.unit.repeated((kBlock - 1) / c.unit.size());
+  ASSERT_LT(prefix.size(), kBlock);
+  ASSERT_GT(prefix.size() + c.tail.size(), kBlock);
+  EXPECT_EQ(DecodeCodepage(prefix + c.tail, c.converter),
+            DecodeCodepage(prefix, c.converter) + DecodeCodepage(c.tail, c.converter));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, DecodeBlocksTest,
+    ::testing::Values(BlockCase{"Utf8TwoBytes", "UTF-8", "a", "\xC3\xBC,x"},
+                      BlockCase{"Utf8FourBytes", "UTF-8", "a", "\xF0\x9F\x98\x80z"},
+                      BlockCase{"Utf8CutShort", "UTF-8", "a", "\xE2\x82x"},
+                      BlockCase{"ShiftJis", "windows-932", "a",
+                                "\x82\xA0\x82\xA0"
+                                "b"},
+                      BlockCase{"Gb18030FourBytes", "GB18030", "a",
+                                "\x81\x30\x81\x30"
+                                "c"},
+                      BlockCase{"Utf16Surrogates", "UTF-16LE", QByteArray("a\0", 2),
+                                QByteArray("\x3D\xD8\x00\xDE", 4)}),
+    CaseName());
+
 // The encoding each reading reports, by the rule that read the bytes.
 struct EncodingNameCase {
   const char *name;

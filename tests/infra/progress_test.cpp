@@ -33,4 +33,18 @@ TEST(ProgressTest, HookCancelsAndStopsWithItsScope) {
   EXPECT_TRUE(TProgress::Tick(1, 2));
 }
 
+TEST(ProgressTest, CancelStopsTheRunningWorkAtOnce) {
+  TProgress::CancelCurrent(); // nothing runs: nothing to cancel
+  EXPECT_FALSE(TProgress::Canceled());
+  {
+    TProgress progress([](int) { return true; });
+    EXPECT_TRUE(TProgress::Step(1, 2));
+    TProgress::CancelCurrent();
+    EXPECT_TRUE(TProgress::Canceled());
+    EXPECT_FALSE(TProgress::Tick(1, 2));
+    EXPECT_FALSE(TProgress::Step(1, 2));
+  }
+  EXPECT_TRUE(TProgress::Step(1, 2));
+}
+
 } // namespace
