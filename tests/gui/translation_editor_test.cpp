@@ -233,7 +233,7 @@ TEST_F(TranslationEditorTest, SwitchingLanguageWithEditsAsksFirst) {
 TEST_F(TranslationEditorTest, RefusedEntryIsNamedAndNothingIsWritten) {
   EditNewLanguage();
   ASSERT_TRUE(FEditor->SetTranslation(QStringLiteral("TfmMain"), 10003, QStringLiteral("Foliumi")));
-  // 10525: "The settings could not be saved to %s".
+  // Text number 10525, "The settings could not be saved to %s".
   ASSERT_TRUE(FEditor->SetTranslation(QStringLiteral("TfmMain"), 10525,
                                       QStringLiteral("La agordoj ne konserviĝis")));
   FEditor->SetFilter(QStringLiteral("Foliumi"), false);
