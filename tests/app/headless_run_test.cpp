@@ -91,10 +91,15 @@ protected:
   // Runs the arguments ("%d/" stands for the folder) with the saved
   // settings ini (none when empty) and standard input in.
   TRun Run(const QStringList &arguments, const QByteArray &ini = {}, const QByteArray &in = {}) {
-    QFile::remove(D + "config/Ledgrix.ini");
+    // A settings file that already holds these settings is left untouched, so
+    // that a test can watch its time stamp across the run.
+    const QString settings = D + "config/Ledgrix.ini";
+    const QByteArray wanted = ini.isEmpty() ? QByteArray() : "[main]\n" + ini;
+    if (wanted.isEmpty())
+      QFile::remove(settings);
+    else if (!QFile::exists(settings) || Read(settings) != wanted)
+      Write(settings, wanted);
     QFile::remove(D + "o.qfx");
-    if (!ini.isEmpty())
-      Write(D + "config/Ledgrix.ini", "[main]\n" + ini);
     QStringList args;
     for (QString a : arguments)
       args.append(a.replace(QLatin1String("%d/"), D));
