@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <limits>
 #include <map>
 #include <vector>
 
@@ -713,13 +714,126 @@ int CompareTransactionsForWriting(const TParsedTransaction *a, const TParsedTran
   return 0;
 }
 
-void SortTransactionsForWriting(QList<TParsedTransaction *> &list) {
-  // The comparisons tick the installed progress, so that a window keeps
-  // painting while a long list is sorted before its write; a cancel is seen
-  // by the write that follows.
+namespace {
+
+// A transaction's place in the writing order, gathered once so that sorting
+// compares small records instead of following pointers to the transactions
+// and their accounts. Rank numbers the accounts by ListID (equal ListIDs get
+// equal ranks); Index, the position in the list, keeps ties in list order.
+struct TWriteKey {
+  double Day;
+  quint32 Rank;
+  int Row;
+  quint32 Index;
+};
+
+inline bool WriteKeyLess(const TWriteKey &a, const TWriteKey &b) {
+  if (a.Rank != b.Rank)
+    return a.Rank < b.Rank;
+  if (a.Day != b.Day)
+    return a.Day < b.Day;
+  if (a.Row != b.Row)
+    return a.Row < b.Row;
+  return a.Index < b.Index;
+}
+
+// Progress ticks while sorting: one every so many steps is enough to keep a
+// window painting.
+constexpr quint32 kSortTickMask = 255;
+
+void SortByComparing(QList<TParsedTransaction *> &list) {
   std::stable_sort(list.begin(), list.end(),
                    [](const TParsedTransaction *a, const TParsedTransaction *b) {
                      TProgress::Tick(0, 0);
                      return CompareTransactionsForWriting(a, b) < 0;
                    });
+}
+
+} // namespace
+
+void SortTransactionsForWriting(QList<TParsedTransaction *> &list) {
+  // The sorting ticks the installed progress, so that a window keeps
+  // painting while a long list is sorted before its write; a cancel is seen
+  // by the write that follows.
+  const qsizetype n = list.size();
+  if (n < 2)
+    return;
+  if (n > qsizetype(std::numeric_limits<quint32>::max())) {
+    SortByComparing(list);
+    return;
+  }
+  // The accounts of the list, ranked by ListID as the comparison orders them.
+  QHash<const TParsedAccount *, quint32> ranks;
+  std::vector<const TParsedAccount *> accounts;
+  {
+    const TParsedAccount *last = nullptr;
+    bool any = false;
+    for (const TParsedTransaction *t : std::as_const(list)) {
+      const TParsedAccount *a = t->Account();
+      if (any && a == last)
+        continue;
+      any = true;
+      last = a;
+      if (!ranks.contains(a)) {
+        ranks.insert(a, 0);
+        accounts.push_back(a);
+      }
+    }
+    const auto listID = [](const TParsedAccount *a) { return a ? a->ListID() : QString(); };
+    std::stable_sort(accounts.begin(), accounts.end(),
+                     [&](const TParsedAccount *a, const TParsedAccount *b) {
+                       return QString::compare(listID(a), listID(b), Qt::CaseSensitive) < 0;
+                     });
+    quint32 rank = 0;
+    for (size_t i = 0; i < accounts.size(); ++i) {
+      if (i > 0 && QString::compare(listID(accounts[i - 1]), listID(accounts[i]),
+                                    Qt::CaseSensitive) != 0)
+        ++rank;
+      ranks[accounts[i]] = rank;
+    }
+  }
+  std::vector<TWriteKey> keys(static_cast<size_t>(n));
+  bool sorted = true;
+  {
+    const TParsedAccount *last = nullptr;
+    quint32 lastRank = 0;
+    bool any = false;
+    for (qsizetype i = 0; i < n; ++i) {
+      if ((i & kSortTickMask) == 0)
+        TProgress::Tick(0, 0);
+      const TParsedTransaction *t = list.at(i);
+      const TParsedAccount *a = t->Account();
+      if (!any || a != last) {
+        any = true;
+        last = a;
+        lastRank = ranks.value(a);
+      }
+      TWriteKey &k = keys[static_cast<size_t>(i)];
+      k.Day = std::floor(t->Date());
+      // Days that do not compare (not a number) leave the order to the
+      // comparison itself.
+      if (std::isnan(k.Day)) {
+        SortByComparing(list);
+        return;
+      }
+      k.Rank = lastRank;
+      k.Row = t->Row();
+      k.Index = static_cast<quint32>(i);
+      if (sorted && i > 0 && WriteKeyLess(k, keys[static_cast<size_t>(i - 1)]))
+        sorted = false;
+    }
+  }
+  // A list already in order stays as it is.
+  if (sorted)
+    return;
+  quint32 comparisons = 0;
+  std::sort(keys.begin(), keys.end(), [&comparisons](const TWriteKey &a, const TWriteKey &b) {
+    if ((++comparisons & kSortTickMask) == 0)
+      TProgress::Tick(0, 0);
+    return WriteKeyLess(a, b);
+  });
+  const QList<TParsedTransaction *> original = list;
+  TParsedTransaction **out = list.data();
+  for (qsizetype i = 0; i < n; ++i)
+    out[i] = original.at(keys[static_cast<size_t>(i)].Index);
 }

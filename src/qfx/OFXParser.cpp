@@ -10,6 +10,7 @@
 #include <QHash>
 #include <QSaveFile>
 #include <QSet>
+#include <QVarLengthArray>
 
 #include <charconv>
 #include <cmath>
@@ -170,7 +171,11 @@ QString Cut(const QString &s, qsizetype n) {
 // Removes "<br>" in any letter case, then every ">" and every "<".
 QString RemoveMarkup(QString s) {
   // Without either bracket there is nothing to remove.
-  if (!s.contains(QLatin1Char('<')) && !s.contains(QLatin1Char('>')))
+  const char16_t *p = reinterpret_cast<const char16_t *>(s.utf16());
+  bool bracket = false;
+  for (qsizetype i = 0, n = s.size(); i < n; ++i)
+    bracket |= (p[i] == u'<') | (p[i] == u'>');
+  if (!bracket)
     return s;
   static const QString br = QStringLiteral("<br>");
   s.remove(br, Qt::CaseInsensitive);
@@ -179,7 +184,7 @@ QString RemoveMarkup(QString s) {
   return s;
 }
 
-quint32 Fnv1a(const QByteArray &bytes) {
+quint32 Fnv1a(QByteArrayView bytes) {
   quint32 h = 2166136261u;
   for (const char c : bytes) {
     h ^= static_cast<unsigned char>(c);
@@ -192,9 +197,8 @@ quint32 Fnv1a(const QByteArray &bytes) {
 // first occurrence in the document, and the hash of the key with "#" and the
 // occurrence number for every later one (and whenever a hash is already
 // taken), so that identical transactions are not merged by the importer.
-quint32 DeterministicReference(const QString &key) {
+quint32 DeterministicReference(QByteArrayView utf8) {
   TReferenceBook &book = ReferenceBook();
-  const QByteArray utf8 = key.toUtf8();
   const quint32 base = Fnv1a(utf8);
   quint32 &seen = book.Occurrences[base];
   ++seen;
@@ -204,7 +208,7 @@ quint32 DeterministicReference(const QString &key) {
   }
   quint32 n = seen < 2 ? 2 : seen;
   for (;; ++n) {
-    const quint32 h = Fnv1a(utf8 + '#' + QByteArray::number(n));
+    const quint32 h = Fnv1a(utf8.toByteArray() + '#' + QByteArray::number(n));
     if (!book.Used.contains(h)) {
       book.Used.insert(h);
       seen = n;
@@ -305,6 +309,21 @@ QString StandardDateText(const QDate &date, int msecs) {
   char *p = PutStamp(buf, date, msecs / 1000);
   std::memcpy(p, ".000", 4);
   return QString::fromLatin1(buf, p + 4 - buf);
+}
+
+// The same followed by suffix, built in one string.
+QString StandardDateText(const QDate &date, int msecs, const QString &suffix) {
+  char buf[48];
+  char *p = PutStamp(buf, date, msecs / 1000);
+  std::memcpy(p, ".000", 4);
+  p += 4;
+  const qsizetype stamp = p - buf;
+  QString text(stamp + suffix.size(), Qt::Uninitialized);
+  char16_t *out = reinterpret_cast<char16_t *>(text.data());
+  for (qsizetype i = 0; i < stamp; ++i)
+    out[i] = static_cast<unsigned char>(buf[i]);
+  std::memcpy(out + stamp, suffix.constData(), static_cast<size_t>(suffix.size()) * sizeof(char16_t));
+  return text;
 }
 
 // Lines written to a file through QSaveFile: the file appears (or replaces
@@ -471,7 +490,7 @@ TRecordFields RecordFields(const TParsedTransaction *T, const QString &AmountFor
   QDate date;
   int msecs = 0;
   if (T->Date() != 0 && SplitDateTime(T->Date(), &date, &msecs))
-    f.Posted = StandardDateText(date, msecs) + offset;
+    f.Posted = StandardDateText(date, msecs, offset);
   else if (withClock)
     f.Posted = TOFXParser::OFXDateToStr(T->Date());
   else
@@ -490,15 +509,24 @@ TRecordFields RecordFields(const TParsedTransaction *T, const QString &AmountFor
   QString payee = RemoveMarkup(T->MappedPayee());
   QString memo = RemoveMarkup(T->Memo());
   f.CheckNum = RemoveMarkup(T->CheckNum());
-  if (o.Encoding == QLatin1String("Western")) {
-    payee = TOFXParser::NormalizeASCII(Cut(Trim(payee), 255));
-    memo = TOFXParser::NormalizeASCII(Cut(Trim(memo), 255));
+  // NormalizeASCII, with the encoding looked at once.
+  const bool western = o.Encoding == QLatin1String("Western");
+  if (western) {
+    payee = FoldToASCII(Cut(Trim(payee), 255));
+    memo = FoldToASCII(Cut(Trim(memo), 255));
+    payee = FoldToASCII(Cut(Trim(payee), TOFXParser::PayeeLengthLimit()));
+    memo = FoldToASCII(Cut(Trim(memo), o.MemoLimit));
+  } else {
+    payee = Cut(Trim(payee), TOFXParser::PayeeLengthLimit());
+    memo = Cut(Trim(memo), o.MemoLimit);
   }
-  payee = TOFXParser::NormalizeASCII(Cut(Trim(payee), TOFXParser::PayeeLengthLimit()));
-  memo = TOFXParser::NormalizeASCII(Cut(Trim(memo), o.MemoLimit));
   payee.replace(QLatin1Char('&'), QLatin1Char(' '));
   memo.replace(QLatin1Char('&'), QLatin1Char(' '));
-  f.Memo = Trim(memo + QLatin1Char(' ') + T->Reference2());
+  // Without a second reference the joining space is trimmed again.
+  if (T->Reference2().isEmpty())
+    f.Memo = Trim(memo);
+  else
+    f.Memo = Trim(memo + QLatin1Char(' ') + T->Reference2());
   f.Payee = std::move(payee);
   f.Ready = true;
   return f;
@@ -555,6 +583,40 @@ private:
   std::vector<TRecordFields> FFields;
 };
 
+// The UTF-8 bytes of a record's reference key: its posting date, its amount
+// text and the first 30 characters of its payee in upper case (ASCII letters
+// only). Plain ASCII texts are copied byte by byte.
+class TReferenceKey {
+public:
+  TReferenceKey(const QString &posted, const QString &amount, const QString &payee) {
+    const QStringView head = QStringView(payee).left(30);
+    const qsizetype n = posted.size() + amount.size() + head.size();
+    FBytes.resize(n);
+    char *out = FBytes.data();
+    char16_t any = 0;
+    for (const QStringView part : {QStringView(posted), QStringView(amount), head}) {
+      const char16_t *p = part.utf16();
+      for (qsizetype i = 0; i < part.size(); ++i) {
+        any |= p[i];
+        *out++ = static_cast<char>(p[i]);
+      }
+    }
+    if (any >= 0x80) {
+      const QByteArray utf8 = (posted + amount + AsciiUpper(payee.left(30))).toUtf8();
+      FBytes.resize(utf8.size());
+      std::memcpy(FBytes.data(), utf8.constData(), static_cast<size_t>(utf8.size()));
+      return;
+    }
+    for (char *p = FBytes.data() + posted.size() + amount.size(); p != out; ++p)
+      if (*p >= 'a' && *p <= 'z')
+        *p = static_cast<char>(*p - 32);
+  }
+  operator QByteArrayView() const { return QByteArrayView(FBytes.constData(), FBytes.size()); }
+
+private:
+  QVarLengthArray<char, 128> FBytes;
+};
+
 void WriteRecord(TOFXLines &OFXLines, TParsedTransaction *T, const QString &AmountFormat,
                  const QString &SharesFormat, quint8 statementKind, TRecordText &record,
                  const TRecordFields *prepared) {
@@ -588,11 +650,20 @@ void WriteRecord(TOFXLines &OFXLines, TParsedTransaction *T, const QString &Amou
     T->SetCheckNum(checkNum);
 
   QString fitid;
+  // "R" and the decimal digits of a deterministic reference.
+  char16_t reference[16];
+  QStringView fitidText;
   if (!T->Reference().isEmpty() && !o.GenerateUniqueReference) {
     fitid = T->Reference();
   } else if (o.DeterministicReference) {
-    const QString key = posted + trnAmt + AsciiUpper(payee.left(30));
-    fitid = QLatin1Char('R') + QString::number(DeterministicReference(key));
+    const quint32 id = DeterministicReference(TReferenceKey(posted, trnAmt, payee));
+    char digits[12];
+    const std::to_chars_result r = std::to_chars(digits, digits + sizeof digits, id);
+    reference[0] = u'R';
+    qsizetype length = 1;
+    for (const char *d = digits; d != r.ptr; ++d)
+      reference[length++] = static_cast<char16_t>(*d);
+    fitidText = QStringView(reference, length);
   } else {
     QDate date;
     int msecs = 0;
@@ -607,7 +678,7 @@ void WriteRecord(TOFXLines &OFXLines, TParsedTransaction *T, const QString &Amou
   record.Element(QLatin1StringView("<TRNTYPE>"), trnType);
   record.Element(QLatin1StringView("<DTPOSTED>"), posted);
   record.Element(QLatin1StringView("<TRNAMT>"), trnAmt);
-  record.Element(QLatin1StringView("<FITID>"), fitid);
+  record.Element(QLatin1StringView("<FITID>"), fitid.isNull() ? fitidText : QStringView(fitid));
   if (checkNumbered)
     record.Element(QLatin1StringView("<CHECKNUM>"), Cut(checkNum, 12));
   record.Element(QLatin1StringView("<NAME>"), payee);
@@ -981,15 +1052,32 @@ QString TOFXParser::FormatAmount(double value, const QString &AmountFormat) {
   // Round the 15 significant digits of the value half away from zero, as a
   // decimal text, so that 1.005 gives 1.01 and 2.5 with no decimals gives 3.
   // std::to_chars gives the digits of printf's "%.14e", without its cost.
+  // The shortest text that reads back as the value is much cheaper to get;
+  // when it has at most 15 significant digits it is those digits (padded
+  // with zeros): the value lies within half a unit of its last binary place
+  // of that text, far less than half a unit of the 15th decimal digit.
   char buf[40];
-  const std::to_chars_result conv =
-      std::to_chars(buf, buf + sizeof buf - 1, std::fabs(value), std::chars_format::scientific, 14);
-  *conv.ptr = '\0';
   std::string digits;
-  digits.reserve(16);
-  digits.push_back(buf[0]);
-  digits.append(buf + 2, 14);
-  const int exponent = std::atoi(buf + 17);
+  int exponent = 0;
+  const double magnitude = std::fabs(value);
+  std::to_chars_result conv =
+      std::to_chars(buf, buf + sizeof buf - 1, magnitude, std::chars_format::scientific);
+  *conv.ptr = '\0';
+  const char *mark = static_cast<const char *>(std::memchr(buf, 'e', conv.ptr - buf));
+  const qsizetype shortest = mark ? (mark - buf) - (mark - buf > 1 ? 1 : 0) : 0;
+  if (mark && shortest <= 15) {
+    digits.push_back(buf[0]);
+    if (mark - buf > 1)
+      digits.append(buf + 2, static_cast<size_t>(mark - buf - 2));
+    digits.append(15 - digits.size(), '0');
+    exponent = std::atoi(mark + 1);
+  } else {
+    conv = std::to_chars(buf, buf + sizeof buf - 1, magnitude, std::chars_format::scientific, 14);
+    *conv.ptr = '\0';
+    digits.push_back(buf[0]);
+    digits.append(buf + 2, 14);
+    exponent = std::atoi(buf + 17);
+  }
   int intDigits = exponent + 1; // digits before the decimal point
   int keep = intDigits + decimals;
   if (keep < 0) {
