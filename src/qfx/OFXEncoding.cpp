@@ -1,5 +1,8 @@
 #include "qfx/OFXEncoding.h"
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 #include <unicode/normalizer2.h>
 #include <unicode/translit.h>
 #include <unicode/uchar.h>
@@ -213,6 +216,19 @@ QString FoldToASCII(const QString &s) {
   const qsizetype n = s.size();
   const char16_t *p = reinterpret_cast<const char16_t *>(s.utf16());
   qsizetype i = 0;
+#if defined(__SSE2__)
+  // Eight characters at a time: none below 32, none from 128 on.
+  const __m128i control = _mm_set1_epi16(31);
+  const __m128i ascii = _mm_set1_epi16(128);
+  const __m128i zero = _mm_setzero_si128();
+  for (; i + 8 <= n; i += 8) {
+    const __m128i c = _mm_loadu_si128(reinterpret_cast<const __m128i *>(p + i));
+    const __m128i outside = _mm_or_si128(_mm_cmpeq_epi16(_mm_subs_epu16(c, control), zero),
+                                         _mm_cmpeq_epi16(_mm_subs_epu16(ascii, c), zero));
+    if (_mm_movemask_epi8(outside) != 0)
+      break;
+  }
+#endif
   while (i < n && p[i] >= 32 && p[i] < 128)
     ++i;
   if (i == n)

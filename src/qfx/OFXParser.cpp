@@ -22,6 +22,10 @@
 #include <string_view>
 #include <vector>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace {
 
 // Fixed values of the writer (functions, so that they are usable from any
@@ -421,7 +425,27 @@ public:
     const qsizetype start = FText.size();
     FText.resize(start + (e - b) + 2);
     char16_t *out = reinterpret_cast<char16_t *>(FText.data()) + start;
-    for (qsizetype i = b; i < e; ++i) {
+    qsizetype i = b;
+#if defined(__SSE2__)
+    // Runs of eight characters that need no change are copied as they are.
+    const __m128i lt = _mm_set1_epi16(u'<');
+    const __m128i gt = _mm_set1_epi16(u'>');
+    const __m128i amp = _mm_set1_epi16(u'&');
+    const __m128i control = _mm_set1_epi16(31);
+    const __m128i zero = _mm_setzero_si128();
+    for (; i + 8 <= e; i += 8) {
+      const __m128i c = _mm_loadu_si128(reinterpret_cast<const __m128i *>(v + i));
+      const __m128i special =
+          _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi16(c, lt), _mm_cmpeq_epi16(c, gt)),
+                       _mm_or_si128(_mm_cmpeq_epi16(c, amp),
+                                    _mm_cmpeq_epi16(_mm_subs_epu16(c, control), zero)));
+      if (_mm_movemask_epi8(special) != 0)
+        break;
+      _mm_storeu_si128(reinterpret_cast<__m128i *>(out), c);
+      out += 8;
+    }
+#endif
+    for (; i < e; ++i) {
       const char16_t c = v[i];
       if (c == u'<' || c == u'>')
         continue;
