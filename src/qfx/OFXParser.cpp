@@ -405,11 +405,19 @@ inline bool DroppedAtEnds(char16_t c) {
 // so that it can neither open markup nor span lines.
 class TRecordText {
 public:
-  void Clear() { FText.resize(0); }
-  const QString &Text() const { return FText; }
+  void Clear() { FLength = 0; }
+  // The record so far.
+  const QString &Text() {
+    if (FText.size() != FLength)
+      FText.resize(FLength);
+    return FText;
+  }
   void Line(QLatin1StringView line) {
-    FText.append(line);
-    FText.append(QLatin1StringView("\r\n"));
+    char16_t *out = Room(line.size() + 2);
+    out = PutLatin1(out, line);
+    *out++ = u'\r';
+    *out++ = u'\n';
+    FLength += line.size() + 2;
   }
   // Nothing when the value is empty once cleaned.
   void Element(QLatin1StringView tag, QStringView value) {
@@ -421,10 +429,8 @@ public:
       --e;
     if (b == e)
       return;
-    FText.append(tag);
-    const qsizetype start = FText.size();
-    FText.resize(start + (e - b) + 2);
-    char16_t *out = reinterpret_cast<char16_t *>(FText.data()) + start;
+    char16_t *const begin = Room(tag.size() + (e - b) + 2);
+    char16_t *out = PutLatin1(begin, tag);
     qsizetype i = b;
 #if defined(__SSE2__)
     // Runs of eight characters that need no change are copied as they are.
@@ -453,11 +459,25 @@ public:
     }
     *out++ = u'\r';
     *out++ = u'\n';
-    FText.resize(out - reinterpret_cast<const char16_t *>(FText.constData()));
+    FLength += out - begin;
   }
 
 private:
+  // Where `more` characters can be written after the record so far; the
+  // string grows, with room to spare, when they do not fit.
+  char16_t *Room(qsizetype more) {
+    if (FText.size() < FLength + more)
+      FText.resize(FLength + more + 256);
+    return reinterpret_cast<char16_t *>(FText.data()) + FLength;
+  }
+  static char16_t *PutLatin1(char16_t *out, QLatin1StringView text) {
+    for (const char c : text)
+      *out++ = static_cast<unsigned char>(c);
+    return out;
+  }
+  // FText's first FLength characters are the record; the rest is room.
   QString FText;
+  qsizetype FLength = 0;
 };
 
 // The parts of a record that depend on the transaction and the options
@@ -1134,31 +1154,41 @@ QString TOFXParser::FormatAmount(double value, const QString &AmountFormat) {
   // digits now holds `keep` digits: the integer part then `decimals` decimals,
   // with intDigits possibly <= 0 when the value is below 1.
   std::string_view intPart;
-  std::string fracPart;
+  // The decimals are fracZeros zeros, then fracDigits, cut or padded with
+  // zeros to `decimals` digits.
+  std::string_view fracDigits;
+  size_t fracZeros = 0;
   if (intDigits > 0) {
     intPart = std::string_view(digits).substr(0, static_cast<size_t>(intDigits));
-    fracPart = std::string_view(digits).substr(intPart.size());
+    fracDigits = std::string_view(digits).substr(intPart.size());
   } else {
-    fracPart.assign(static_cast<size_t>(qMin(-intDigits, decimals)), '0');
-    fracPart += digits;
+    fracZeros = static_cast<size_t>(qMin(-intDigits, decimals));
+    fracDigits = digits;
   }
-  if (fracPart.size() > static_cast<size_t>(decimals))
-    fracPart.resize(static_cast<size_t>(decimals));
-  if (fracPart.size() < static_cast<size_t>(decimals))
-    fracPart.append(static_cast<size_t>(decimals) - fracPart.size(), '0');
   while (intPart.size() > 1 && intPart.front() == '0')
     intPart.remove_prefix(1);
   if (intPart.empty())
     intPart = "0";
   const bool zero = digits.find_first_not_of('0') == std::string::npos;
-  QString text;
-  text.reserve(static_cast<qsizetype>(intPart.size() + fracPart.size()) + 2);
-  if (value < 0 && !zero)
-    text.append(QLatin1Char('-'));
-  text.append(QLatin1StringView(intPart.data(), static_cast<qsizetype>(intPart.size())));
+  const bool minus = value < 0 && !zero;
+  const size_t fraction = static_cast<size_t>(qMax(decimals, 0));
+  QString text(static_cast<qsizetype>((minus ? 1 : 0) + intPart.size() +
+                                      (decimals > 0 ? 1 + fraction : 0)),
+               Qt::Uninitialized);
+  char16_t *out = reinterpret_cast<char16_t *>(text.data());
+  if (minus)
+    *out++ = u'-';
+  for (const char c : intPart)
+    *out++ = static_cast<char16_t>(c);
   if (decimals > 0) {
-    text.append(Regional().DecimalSeparator);
-    text.append(QLatin1StringView(fracPart.data(), static_cast<qsizetype>(fracPart.size())));
+    *out++ = Regional().DecimalSeparator.unicode();
+    size_t k = 0;
+    for (; k < fracZeros && k < fraction; ++k)
+      *out++ = u'0';
+    for (size_t j = 0; j < fracDigits.size() && k < fraction; ++j, ++k)
+      *out++ = static_cast<char16_t>(fracDigits[j]);
+    for (; k < fraction; ++k)
+      *out++ = u'0';
   }
   return text;
 }
