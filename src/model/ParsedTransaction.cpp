@@ -786,8 +786,8 @@ void SortTransactionsForWriting(QList<TParsedTransaction *> &list) {
                      });
     quint32 rank = 0;
     for (size_t i = 0; i < accounts.size(); ++i) {
-      if (i > 0 && QString::compare(listID(accounts[i - 1]), listID(accounts[i]),
-                                    Qt::CaseSensitive) != 0)
+      if (i > 0 &&
+          QString::compare(listID(accounts[i - 1]), listID(accounts[i]), Qt::CaseSensitive) != 0)
         ++rank;
       ranks[accounts[i]] = rank;
     }

@@ -69,7 +69,7 @@ namespace {
 // unchanged) otherwise.
 bool AppendAscii(const QString &text, QByteArray &out) {
   const qsizetype n = text.size();
-  const char16_t *src = reinterpret_cast<const char16_t *>(text.utf16());
+  const char16_t *src = reinterpret_cast<const char16_t *>(text.constData());
   char16_t any = 0;
   for (qsizetype i = 0; i < n; ++i)
     any |= src[i];
@@ -116,7 +116,7 @@ void TOFXEncoder::EncodeWithConverter(const QString &text, QByteArray &out) {
   UErrorCode err = U_ZERO_ERROR;
   const int32_t written = ucnv_fromUChars(
       FConverter, out.data() + start, static_cast<int32_t>(room),
-      reinterpret_cast<const UChar *>(text.utf16()), static_cast<int32_t>(text.size()), &err);
+      reinterpret_cast<const UChar *>(text.constData()), static_cast<int32_t>(text.size()), &err);
   out.resize(U_FAILURE(err) ? start : start + written);
 }
 
@@ -214,7 +214,7 @@ char16_t CachedFold(char16_t c) {
 QString FoldToASCII(const QString &s) {
   // Text of printable ASCII characters only folds to itself.
   const qsizetype n = s.size();
-  const char16_t *p = reinterpret_cast<const char16_t *>(s.utf16());
+  const char16_t *p = reinterpret_cast<const char16_t *>(s.constData());
   qsizetype i = 0;
 #if defined(__SSE2__)
   // Eight characters at a time: none below 32, none from 128 on.

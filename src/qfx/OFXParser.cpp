@@ -172,14 +172,30 @@ QString Cut(const QString &s, qsizetype n) {
   return s.left(n);
 }
 
+// Whether s holds "<" or ">".
+bool HasBracket(QStringView s) {
+  const char16_t *p = s.utf16();
+  const qsizetype n = s.size();
+  qsizetype i = 0;
+#if defined(__SSE2__)
+  const __m128i lt = _mm_set1_epi16(u'<');
+  const __m128i gt = _mm_set1_epi16(u'>');
+  for (; i + 8 <= n; i += 8) {
+    const __m128i c = _mm_loadu_si128(reinterpret_cast<const __m128i *>(p + i));
+    if (_mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi16(c, lt), _mm_cmpeq_epi16(c, gt))) != 0)
+      return true;
+  }
+#endif
+  for (; i < n; ++i)
+    if (p[i] == u'<' || p[i] == u'>')
+      return true;
+  return false;
+}
+
 // Removes "<br>" in any letter case, then every ">" and every "<".
 QString RemoveMarkup(QString s) {
   // Without either bracket there is nothing to remove.
-  const char16_t *p = reinterpret_cast<const char16_t *>(s.utf16());
-  bool bracket = false;
-  for (qsizetype i = 0, n = s.size(); i < n; ++i)
-    bracket |= (p[i] == u'<') | (p[i] == u'>');
-  if (!bracket)
+  if (!HasBracket(s))
     return s;
   static const QString br = QStringLiteral("<br>");
   s.remove(br, Qt::CaseInsensitive);
@@ -201,18 +217,21 @@ quint32 Fnv1a(QByteArrayView bytes) {
 // first occurrence in the document, and the hash of the key with "#" and the
 // occurrence number for every later one (and whenever a hash is already
 // taken), so that identical transactions are not merged by the importer.
-quint32 DeterministicReference(QByteArrayView utf8) {
+// base is the hash of the key; keyBytes() gives the key's UTF-8 bytes, only
+// needed for a later occurrence.
+template <typename KeyBytes>
+quint32 DeterministicReference(quint32 base, const KeyBytes &keyBytes) {
   TReferenceBook &book = ReferenceBook();
-  const quint32 base = Fnv1a(utf8);
   quint32 &seen = book.Occurrences[base];
   ++seen;
   if (seen == 1 && !book.Used.contains(base)) {
     book.Used.insert(base);
     return base;
   }
+  const QByteArray utf8 = keyBytes();
   quint32 n = seen < 2 ? 2 : seen;
   for (;; ++n) {
-    const quint32 h = Fnv1a(utf8.toByteArray() + '#' + QByteArray::number(n));
+    const quint32 h = Fnv1a(utf8 + '#' + QByteArray::number(n));
     if (!book.Used.contains(h)) {
       book.Used.insert(h);
       seen = n;
@@ -298,9 +317,12 @@ char *PutDigits(char *p, int value, int width) {
 
 // "yyyymmddhhnnss" at p; returns the position after it.
 char *PutStamp(char *p, const QDate &date, int seconds) {
-  p = PutDigits(p, date.year(), 4);
-  p = PutDigits(p, date.month(), 2);
-  p = PutDigits(p, date.day(), 2);
+  // One conversion of the day number into its parts, not three.
+  int year = 0, month = 0, day = 0;
+  date.getDate(&year, &month, &day);
+  p = PutDigits(p, year, 4);
+  p = PutDigits(p, month, 2);
+  p = PutDigits(p, day, 2);
   p = PutDigits(p, seconds / 3600, 2);
   p = PutDigits(p, seconds / 60 % 60, 2);
   return PutDigits(p, seconds % 60, 2);
@@ -326,7 +348,8 @@ QString StandardDateText(const QDate &date, int msecs, const QString &suffix) {
   char16_t *out = reinterpret_cast<char16_t *>(text.data());
   for (qsizetype i = 0; i < stamp; ++i)
     out[i] = static_cast<unsigned char>(buf[i]);
-  std::memcpy(out + stamp, suffix.constData(), static_cast<size_t>(suffix.size()) * sizeof(char16_t));
+  std::memcpy(out + stamp, suffix.constData(),
+              static_cast<size_t>(suffix.size()) * sizeof(char16_t));
   return text;
 }
 
@@ -406,6 +429,20 @@ inline bool DroppedAtEnds(char16_t c) {
 class TRecordText {
 public:
   void Clear() { FLength = 0; }
+  qsizetype Length() const { return FLength; }
+  void Reserve(qsizetype size) { FText.reserve(size); }
+  // Hands the record over, leaving this empty.
+  QString Take() {
+    Text();
+    FLength = 0;
+    return std::move(FText);
+  }
+  // Appends text that is already clean.
+  void Append(QStringView text) {
+    std::memcpy(Room(text.size()), text.utf16(),
+                static_cast<size_t>(text.size()) * sizeof(char16_t));
+    FLength += text.size();
+  }
   // The record so far.
   const QString &Text() {
     if (FText.size() != FLength)
@@ -441,10 +478,9 @@ public:
     const __m128i zero = _mm_setzero_si128();
     for (; i + 8 <= e; i += 8) {
       const __m128i c = _mm_loadu_si128(reinterpret_cast<const __m128i *>(v + i));
-      const __m128i special =
-          _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi16(c, lt), _mm_cmpeq_epi16(c, gt)),
-                       _mm_or_si128(_mm_cmpeq_epi16(c, amp),
-                                    _mm_cmpeq_epi16(_mm_subs_epu16(c, control), zero)));
+      const __m128i special = _mm_or_si128(
+          _mm_or_si128(_mm_cmpeq_epi16(c, lt), _mm_cmpeq_epi16(c, gt)),
+          _mm_or_si128(_mm_cmpeq_epi16(c, amp), _mm_cmpeq_epi16(_mm_subs_epu16(c, control), zero)));
       if (_mm_movemask_epi8(special) != 0)
         break;
       _mm_storeu_si128(reinterpret_cast<__m128i *>(out), c);
@@ -467,7 +503,7 @@ private:
   // string grows, with room to spare, when they do not fit.
   char16_t *Room(qsizetype more) {
     if (FText.size() < FLength + more)
-      FText.resize(FLength + more + 256);
+      FText.resize(FLength + more + 64);
     return reinterpret_cast<char16_t *>(FText.data()) + FLength;
   }
   static char16_t *PutLatin1(char16_t *out, QLatin1StringView text) {
@@ -480,12 +516,51 @@ private:
   qsizetype FLength = 0;
 };
 
+// The UTF-8 bytes of a record's reference key: its posting date, its amount
+// text and the first 30 characters of its payee in upper case (ASCII letters
+// only). Plain ASCII texts are copied byte by byte.
+class TReferenceKey {
+public:
+  TReferenceKey(const QString &posted, const QString &amount, const QString &payee) {
+    const QStringView head = QStringView(payee).left(30);
+    const qsizetype n = posted.size() + amount.size() + head.size();
+    FBytes.resize(n);
+    char *out = FBytes.data();
+    char16_t any = 0;
+    for (const QStringView part : {QStringView(posted), QStringView(amount), head}) {
+      const char16_t *p = part.utf16();
+      for (qsizetype i = 0; i < part.size(); ++i) {
+        any |= p[i];
+        *out++ = static_cast<char>(p[i]);
+      }
+    }
+    if (any >= 0x80) {
+      const QByteArray utf8 = (posted + amount + AsciiUpper(payee.left(30))).toUtf8();
+      FBytes.resize(utf8.size());
+      std::memcpy(FBytes.data(), utf8.constData(), static_cast<size_t>(utf8.size()));
+      return;
+    }
+    for (char *p = FBytes.data() + posted.size() + amount.size(); p != out; ++p)
+      if (*p >= 'a' && *p <= 'z')
+        *p = static_cast<char>(*p - 32);
+  }
+  operator QByteArrayView() const { return QByteArrayView(FBytes.constData(), FBytes.size()); }
+
+private:
+  QVarLengthArray<char, 128> FBytes;
+};
+
 // The parts of a record that depend on the transaction and the options
 // alone (neither the reference book nor the clock): worked out ahead for
 // many records at once, on several threads.
 struct TRecordFields {
   bool Ready = false;
   bool CheckNumbered = false;
+  // The record's lines without its FITID line, which goes in at FitidAt.
+  QString Text;
+  qsizetype FitidAt = 0;
+  // Hash of the reference key, when references are deterministic.
+  quint32 KeyHash = 0;
   QString TrnType;
   QString Posted;
   QString TrnAmt;
@@ -499,7 +574,7 @@ struct TRecordFields {
 // that the clock stands in for is read only withClock (the clock is not for
 // worker threads); without it such a record is left not ready.
 TRecordFields RecordFields(const TParsedTransaction *T, const QString &AmountFormat,
-                           const QString &offset, bool withClock);
+                           const QString &offset, bool withClock, quint8 statementKind);
 
 void WriteRecord(TOFXLines &OFXLines, TParsedTransaction *T, const QString &AmountFormat,
                  const QString &SharesFormat, quint8 statementKind, TRecordText &record,
@@ -529,7 +604,7 @@ void WriteSplitParts(TOFXLines &OFXLines, TParsedTransaction *T, const QString &
 }
 
 TRecordFields RecordFields(const TParsedTransaction *T, const QString &AmountFormat,
-                           const QString &offset, bool withClock) {
+                           const QString &offset, bool withClock, quint8 statementKind) {
   TRecordFields f;
   QDate date;
   int msecs = 0;
@@ -572,6 +647,32 @@ TRecordFields RecordFields(const TParsedTransaction *T, const QString &AmountFor
   else
     f.Memo = Trim(memo + QLatin1Char(' ') + T->Reference2());
   f.Payee = std::move(payee);
+  if (o.DeterministicReference)
+    f.KeyHash = Fnv1a(TReferenceKey(f.Posted, f.TrnAmt, f.Payee));
+
+  // An investment statement holds bank-side cash movements as INVBANKTRAN,
+  // the only place the OFX DTD admits a STMTTRN inside INVTRANLIST.
+  const bool investment = statementKind == atInvestment;
+  TRecordText record;
+  record.Reserve(160 + f.Posted.size() + f.TrnAmt.size() + f.Payee.size() + f.Memo.size() +
+                 (f.CheckNumbered ? 32 : 0));
+  if (investment)
+    record.Line(QLatin1StringView("<INVBANKTRAN>"));
+  record.Line(QLatin1StringView("<STMTTRN>"));
+  record.Element(QLatin1StringView("<TRNTYPE>"), f.TrnType);
+  record.Element(QLatin1StringView("<DTPOSTED>"), f.Posted);
+  record.Element(QLatin1StringView("<TRNAMT>"), f.TrnAmt);
+  f.FitidAt = record.Length();
+  if (f.CheckNumbered)
+    record.Element(QLatin1StringView("<CHECKNUM>"), Cut(f.CheckNum, 12));
+  record.Element(QLatin1StringView("<NAME>"), f.Payee);
+  record.Element(QLatin1StringView("<MEMO>"), f.Memo);
+  record.Line(QLatin1StringView("</STMTTRN>"));
+  if (investment) {
+    record.Line(QLatin1StringView("<SUBACCTFUND>CASH"));
+    record.Line(QLatin1StringView("</INVBANKTRAN>"));
+  }
+  f.Text = record.Take();
   f.Ready = true;
   return f;
 }
@@ -613,7 +714,8 @@ private:
         if (!TOFXParser::WritesRecord(T) || T->SplitParent() ||
             MessageSetOf(AccountKind(T->Account())) != FSet)
           continue;
-        FFields[static_cast<size_t>(i)] = RecordFields(T, FAmountFormat, FOffset, false);
+        FFields[static_cast<size_t>(i)] =
+            RecordFields(T, FAmountFormat, FOffset, false, AccountKind(T->Account()));
       }
     });
   }
@@ -627,40 +729,6 @@ private:
   std::vector<TRecordFields> FFields;
 };
 
-// The UTF-8 bytes of a record's reference key: its posting date, its amount
-// text and the first 30 characters of its payee in upper case (ASCII letters
-// only). Plain ASCII texts are copied byte by byte.
-class TReferenceKey {
-public:
-  TReferenceKey(const QString &posted, const QString &amount, const QString &payee) {
-    const QStringView head = QStringView(payee).left(30);
-    const qsizetype n = posted.size() + amount.size() + head.size();
-    FBytes.resize(n);
-    char *out = FBytes.data();
-    char16_t any = 0;
-    for (const QStringView part : {QStringView(posted), QStringView(amount), head}) {
-      const char16_t *p = part.utf16();
-      for (qsizetype i = 0; i < part.size(); ++i) {
-        any |= p[i];
-        *out++ = static_cast<char>(p[i]);
-      }
-    }
-    if (any >= 0x80) {
-      const QByteArray utf8 = (posted + amount + AsciiUpper(payee.left(30))).toUtf8();
-      FBytes.resize(utf8.size());
-      std::memcpy(FBytes.data(), utf8.constData(), static_cast<size_t>(utf8.size()));
-      return;
-    }
-    for (char *p = FBytes.data() + posted.size() + amount.size(); p != out; ++p)
-      if (*p >= 'a' && *p <= 'z')
-        *p = static_cast<char>(*p - 32);
-  }
-  operator QByteArrayView() const { return QByteArrayView(FBytes.constData(), FBytes.size()); }
-
-private:
-  QVarLengthArray<char, 128> FBytes;
-};
-
 void WriteRecord(TOFXLines &OFXLines, TParsedTransaction *T, const QString &AmountFormat,
                  const QString &SharesFormat, quint8 statementKind, TRecordText &record,
                  const TRecordFields *prepared) {
@@ -669,29 +737,14 @@ void WriteRecord(TOFXLines &OFXLines, TParsedTransaction *T, const QString &Amou
     return;
   }
   const TOptions &o = Options();
-  // An investment statement holds bank-side cash movements as INVBANKTRAN,
-  // the only place the OFX DTD admits a STMTTRN inside INVTRANLIST.
-  const bool investment = statementKind == atInvestment;
-  record.Clear();
-  if (investment)
-    record.Line(QLatin1StringView("<INVBANKTRAN>"));
-  record.Line(QLatin1StringView("<STMTTRN>"));
-
   TRecordFields own;
   if (!prepared || !prepared->Ready) {
-    own = RecordFields(T, AmountFormat, OffsetSuffix(), true);
+    own = RecordFields(T, AmountFormat, OffsetSuffix(), true, statementKind);
     prepared = &own;
   }
   const TRecordFields &f = *prepared;
-  const bool checkNumbered = f.CheckNumbered;
-  const QString &trnType = f.TrnType;
-  const QString &posted = f.Posted;
-  const QString &trnAmt = f.TrnAmt;
-  const QString &payee = f.Payee;
-  const QString &memo = f.Memo;
-  const QString &checkNum = f.CheckNum;
-  if (checkNum != T->CheckNum())
-    T->SetCheckNum(checkNum);
+  if (f.CheckNum != T->CheckNum())
+    T->SetCheckNum(f.CheckNum);
 
   QString fitid;
   // "R" and the decimal digits of a deterministic reference.
@@ -700,7 +753,11 @@ void WriteRecord(TOFXLines &OFXLines, TParsedTransaction *T, const QString &Amou
   if (!T->Reference().isEmpty() && !o.GenerateUniqueReference) {
     fitid = T->Reference();
   } else if (o.DeterministicReference) {
-    const quint32 id = DeterministicReference(TReferenceKey(posted, trnAmt, payee));
+    const quint32 id = DeterministicReference(f.KeyHash, [&f] {
+      const TReferenceKey key(f.Posted, f.TrnAmt, f.Payee);
+      const QByteArrayView bytes = key;
+      return bytes.toByteArray();
+    });
     char digits[12];
     const std::to_chars_result r = std::to_chars(digits, digits + sizeof digits, id);
     reference[0] = u'R';
@@ -719,19 +776,11 @@ void WriteRecord(TOFXLines &OFXLines, TParsedTransaction *T, const QString &Amou
     fitid = QString::fromLatin1(stamp, p - stamp) + QString::number(++gReferenceCounter);
   }
 
-  record.Element(QLatin1StringView("<TRNTYPE>"), trnType);
-  record.Element(QLatin1StringView("<DTPOSTED>"), posted);
-  record.Element(QLatin1StringView("<TRNAMT>"), trnAmt);
+  const QStringView text(f.Text);
+  record.Clear();
+  record.Append(text.left(f.FitidAt));
   record.Element(QLatin1StringView("<FITID>"), fitid.isNull() ? fitidText : QStringView(fitid));
-  if (checkNumbered)
-    record.Element(QLatin1StringView("<CHECKNUM>"), Cut(checkNum, 12));
-  record.Element(QLatin1StringView("<NAME>"), payee);
-  record.Element(QLatin1StringView("<MEMO>"), memo);
-  record.Line(QLatin1StringView("</STMTTRN>"));
-  if (investment) {
-    record.Line(QLatin1StringView("<SUBACCTFUND>CASH"));
-    record.Line(QLatin1StringView("</INVBANKTRAN>"));
-  }
+  record.Append(text.mid(f.FitidAt));
   OFXLines.AddText(record.Text());
 }
 
@@ -1096,6 +1145,47 @@ QString TOFXParser::FormatAmount(double value, const QString &AmountFormat) {
   // Round the 15 significant digits of the value half away from zero, as a
   // decimal text, so that 1.005 gives 1.01 and 2.5 with no decimals gives 3.
   // std::to_chars gives the digits of printf's "%.14e", without its cost.
+  // A value that is a whole number of units of its last decimal (as almost
+  // every amount is) is that number written out: the double nearest to a
+  // decimal of at most 15 significant digits rounds back to that decimal at
+  // 15 digits, so the rounding below would give the same text.
+  if (decimals >= 0 && decimals <= 9 && std::fabs(value) < 1e13) {
+    static constexpr double kScale[] = {1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8, 1e9};
+    const double scale = kScale[decimals];
+    const long long units = std::llround(value * scale);
+    const unsigned long long magnitude = units < 0 ? 0ull - static_cast<unsigned long long>(units)
+                                                   : static_cast<unsigned long long>(units);
+    if (magnitude < 1000000000000000ull && static_cast<double>(units) / scale == value) {
+      char text[40];
+      char *end = text + sizeof text;
+      char *p = end;
+      unsigned long long rest = magnitude;
+      for (int i = 0; i < decimals; ++i) {
+        *--p = static_cast<char>('0' + rest % 10);
+        rest /= 10;
+      }
+      const qsizetype fraction = decimals;
+      do {
+        *--p = static_cast<char>('0' + rest % 10);
+        rest /= 10;
+      } while (rest);
+      const qsizetype whole = (end - p) - fraction;
+      const bool minus = units != 0 && value < 0;
+      QString result(whole + (minus ? 1 : 0) + (decimals > 0 ? 1 + fraction : 0),
+                     Qt::Uninitialized);
+      char16_t *out = reinterpret_cast<char16_t *>(result.data());
+      if (minus)
+        *out++ = u'-';
+      for (qsizetype i = 0; i < whole; ++i)
+        *out++ = static_cast<unsigned char>(p[i]);
+      if (decimals > 0) {
+        *out++ = Regional().DecimalSeparator.unicode();
+        for (qsizetype i = whole; i < whole + fraction; ++i)
+          *out++ = static_cast<unsigned char>(p[i]);
+      }
+      return result;
+    }
+  }
   // The shortest text that reads back as the value is much cheaper to get;
   // when it has at most 15 significant digits it is those digits (padded
   // with zeros): the value lies within half a unit of its last binary place
@@ -1172,9 +1262,9 @@ QString TOFXParser::FormatAmount(double value, const QString &AmountFormat) {
   const bool zero = digits.find_first_not_of('0') == std::string::npos;
   const bool minus = value < 0 && !zero;
   const size_t fraction = static_cast<size_t>(qMax(decimals, 0));
-  QString text(static_cast<qsizetype>((minus ? 1 : 0) + intPart.size() +
-                                      (decimals > 0 ? 1 + fraction : 0)),
-               Qt::Uninitialized);
+  QString text(
+      static_cast<qsizetype>((minus ? 1 : 0) + intPart.size() + (decimals > 0 ? 1 + fraction : 0)),
+      Qt::Uninitialized);
   char16_t *out = reinterpret_cast<char16_t *>(text.data());
   if (minus)
     *out++ = u'-';

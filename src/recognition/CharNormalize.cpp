@@ -10,7 +10,7 @@ namespace {
 // starts "&amp;"). Eight characters are tested at once where the processor
 // allows it.
 bool HasCharacterToNormalize(const QString &text) {
-  const char16_t *p = reinterpret_cast<const char16_t *>(text.utf16());
+  const char16_t *p = reinterpret_cast<const char16_t *>(text.constData());
   const qsizetype n = text.size();
   qsizetype i = 0;
 #if defined(__SSE2__)
@@ -20,8 +20,9 @@ bool HasCharacterToNormalize(const QString &text) {
   const __m128i quote = _mm_set1_epi16(0x2018);
   for (; i + 8 <= n; i += 8) {
     const __m128i c = _mm_loadu_si128(reinterpret_cast<const __m128i *>(p + i));
-    const __m128i hit = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi16(c, amp), _mm_cmpeq_epi16(c, dot)),
-                                     _mm_or_si128(_mm_cmpeq_epi16(c, bullet), _mm_cmpeq_epi16(c, quote)));
+    const __m128i hit =
+        _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi16(c, amp), _mm_cmpeq_epi16(c, dot)),
+                     _mm_or_si128(_mm_cmpeq_epi16(c, bullet), _mm_cmpeq_epi16(c, quote)));
     if (_mm_movemask_epi8(hit) != 0)
       return true;
   }

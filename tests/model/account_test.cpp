@@ -2,6 +2,7 @@
 
 #include "TestUtil.h"
 
+#include <algorithm>
 #include <memory>
 #include <vector>
 
@@ -289,4 +290,30 @@ TEST_F(AccountFixture, WriteOrderKeepsAccountsInCreationOrderThenDayThenRow) {
   EXPECT_LT(CompareTransactionsForWriting(f2, f3), 0);
   EXPECT_GT(CompareTransactionsForWriting(s1, f0), 0);
   EXPECT_EQ(CompareTransactionsForWriting(f1, f1), 0);
+}
+
+// The sort gathers keys once; its order must be that of a stable sort by the
+// comparison, ties (same account, day and row) kept in list order, and a list
+// already in order must stay as it is.
+TEST_F(AccountFixture, WriteOrderEqualsStableSortByTheComparison) {
+  TParsedAccount *accounts[] = {NamedAccount(QStringLiteral("A"), {}),
+                                NamedAccount(QStringLiteral("B"), {}),
+                                NamedAccount(QStringLiteral("C"), {})};
+  QList<TParsedTransaction *> list;
+  for (int i = 0; i < 600; ++i) {
+    // Repeating rows, days with times, and a few rows without an account.
+    TParsedTransaction *t = NewTransaction(i % 7, 45000 + (i * 37 % 11) + (i % 3) * 0.25);
+    if (i % 50 != 0)
+      t->SwitchAccount(accounts[(i * 13) % 3]);
+    list.append(t);
+  }
+  QList<TParsedTransaction *> expected = list;
+  std::stable_sort(expected.begin(), expected.end(),
+                   [](const TParsedTransaction *a, const TParsedTransaction *b) {
+                     return CompareTransactionsForWriting(a, b) < 0;
+                   });
+  SortTransactionsForWriting(list);
+  EXPECT_EQ(list, expected);
+  SortTransactionsForWriting(list);
+  EXPECT_EQ(list, expected);
 }
