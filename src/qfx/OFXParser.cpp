@@ -478,10 +478,10 @@ public:
     const __m128i zero = _mm_setzero_si128();
     for (; i + 8 <= e; i += 8) {
       const __m128i c = _mm_loadu_si128(reinterpret_cast<const __m128i *>(v + i));
-      const __m128i special = _mm_or_si128(
+      const __m128i marked = _mm_or_si128(
           _mm_or_si128(_mm_cmpeq_epi16(c, lt), _mm_cmpeq_epi16(c, gt)),
           _mm_or_si128(_mm_cmpeq_epi16(c, amp), _mm_cmpeq_epi16(_mm_subs_epu16(c, control), zero)));
-      if (_mm_movemask_epi8(special) != 0)
+      if (_mm_movemask_epi8(marked) != 0)
         break;
       _mm_storeu_si128(reinterpret_cast<__m128i *>(out), c);
       out += 8;
