@@ -9,7 +9,6 @@
 
 #include <QHash>
 #include <QSaveFile>
-#include <QSet>
 #include <QVarLengthArray>
 
 #include <charconv>
@@ -88,13 +87,16 @@ TClock &Clock() {
 
 // Deterministic references already given in the document being built, so that
 // a second transaction with the same key gets an id of its own.
+// One table holds both what was given and how often each key hash was met.
 struct TReferenceBook {
-  QSet<quint32> Used;
-  QHash<quint32, quint32> Occurrences;
-  void Clear() {
-    Used = QSet<quint32>();
-    Occurrences = QHash<quint32, quint32>();
-  }
+  struct TEntry {
+    // Occurrences of the key whose hash this is (the last number used).
+    quint32 Seen = 0;
+    // Whether this hash was given as a reference.
+    bool Used = false;
+  };
+  QHash<quint32, TEntry> Entries;
+  void Clear() { Entries = QHash<quint32, TEntry>(); }
 };
 
 TReferenceBook &ReferenceBook() {
@@ -222,19 +224,22 @@ quint32 Fnv1a(QByteArrayView bytes) {
 template <typename KeyBytes>
 quint32 DeterministicReference(quint32 base, const KeyBytes &keyBytes) {
   TReferenceBook &book = ReferenceBook();
-  quint32 &seen = book.Occurrences[base];
-  ++seen;
-  if (seen == 1 && !book.Used.contains(base)) {
-    book.Used.insert(base);
+  TReferenceBook::TEntry &entry = book.Entries[base];
+  ++entry.Seen;
+  if (entry.Seen == 1 && !entry.Used) {
+    entry.Used = true;
     return base;
   }
+  const quint32 seen = entry.Seen;
   const QByteArray utf8 = keyBytes();
   quint32 n = seen < 2 ? 2 : seen;
   for (;; ++n) {
     const quint32 h = Fnv1a(utf8 + '#' + QByteArray::number(n));
-    if (!book.Used.contains(h)) {
-      book.Used.insert(h);
-      seen = n;
+    const auto found = book.Entries.constFind(h);
+    if (found == book.Entries.cend() || !found->Used) {
+      // Inserting may move the entries: each is looked up again.
+      book.Entries[h].Used = true;
+      book.Entries[base].Seen = n;
       return h;
     }
   }
@@ -707,13 +712,17 @@ private:
     FSet = set;
     FBegin = begin;
     FEnd = std::min(FList.size(), begin + kWindow);
-    FFields.assign(static_cast<size_t>(FEnd - FBegin), TRecordFields());
+    // Each slot is overwritten by the thread that prepares it, which thus
+    // also releases the strings of the window before.
+    FFields.resize(static_cast<size_t>(FEnd - FBegin));
     ForEachChunk(FEnd - FBegin, kMinPerThread, [this](qsizetype b, qsizetype e) {
       for (qsizetype i = b; i < e; ++i) {
         const TParsedTransaction *T = FList.at(FBegin + i);
         if (!TOFXParser::WritesRecord(T) || T->SplitParent() ||
-            MessageSetOf(AccountKind(T->Account())) != FSet)
+            MessageSetOf(AccountKind(T->Account())) != FSet) {
+          FFields[static_cast<size_t>(i)] = TRecordFields();
           continue;
+        }
         FFields[static_cast<size_t>(i)] =
             RecordFields(T, FAmountFormat, FOffset, false, AccountKind(T->Account()));
       }
@@ -855,6 +864,8 @@ bool TOFXParser::CreateOFX(int /*OFXTarget*/, const QList<TParsedTransaction *> 
   const QString sharesFormat =
       TAmountHelper::PrepareAmountFormat(static_cast<quint8>(qBound(0, SharesDecimals, 255)));
   ReferenceBook().Clear();
+  if (Options().DeterministicReference)
+    ReferenceBook().Entries.reserve(Transactionlist.size());
   TRecordText record;
 
   AddOFXHeader(lines, intubid);
