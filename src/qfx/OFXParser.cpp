@@ -636,10 +636,10 @@ TRecordFields RecordFields(const TParsedTransaction *T, const QString &AmountFor
   // NormalizeASCII, with the encoding looked at once.
   const bool western = o.Encoding == QLatin1String("Western");
   if (western) {
-    payee = FoldToASCII(Cut(Trim(payee), 255));
-    memo = FoldToASCII(Cut(Trim(memo), 255));
-    payee = FoldToASCII(Cut(Trim(payee), TOFXParser::PayeeLengthLimit()));
-    memo = FoldToASCII(Cut(Trim(memo), o.MemoLimit));
+    // Folded text holds only characters from 32 to 127, which fold to
+    // themselves: cutting it again needs no second folding.
+    payee = Cut(Trim(FoldToASCII(Cut(Trim(payee), 255))), TOFXParser::PayeeLengthLimit());
+    memo = Cut(Trim(FoldToASCII(Cut(Trim(memo), 255))), o.MemoLimit);
   } else {
     payee = Cut(Trim(payee), TOFXParser::PayeeLengthLimit());
     memo = Cut(Trim(memo), o.MemoLimit);
