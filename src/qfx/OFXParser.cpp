@@ -7,7 +7,6 @@
 #include "qfx/OFXEncoding.h"
 #include "recognition/AmountHelper.h"
 
-#include <QHash>
 #include <QSaveFile>
 #include <QVarLengthArray>
 
@@ -87,16 +86,87 @@ TClock &Clock() {
 
 // Deterministic references already given in the document being built, so that
 // a second transaction with the same key gets an id of its own.
-// One table holds both what was given and how often each key hash was met.
-struct TReferenceBook {
-  struct TEntry {
-    // Occurrences of the key whose hash this is (the last number used).
-    quint32 Seen = 0;
-    // Whether this hash was given as a reference.
-    bool Used = false;
-  };
-  QHash<quint32, TEntry> Entries;
-  void Clear() { Entries = QHash<quint32, TEntry>(); }
+// One table holds both what was given and how often each key hash was met:
+// open addressing over 64-bit slots (hash, occurrences, given, taken), so
+// that a look-up in a document of a million records reads one cache line.
+class TReferenceBook {
+public:
+  // Occurrences of the key whose hash this is (the last number used).
+  quint32 Seen(quint32 hash) const { return Fields(Find(hash), kSeenShift, kSeenMask); }
+  void SetSeen(quint32 hash, quint32 seen) {
+    quint64 &slot = Take(hash);
+    slot = (slot & ~(quint64(kSeenMask) << kSeenShift)) | (quint64(seen) << kSeenShift);
+  }
+  // Whether this hash was given as a reference.
+  bool Used(quint32 hash) const { return Fields(Find(hash), kUsedBit, 1) != 0; }
+  void SetUsed(quint32 hash) { Take(hash) |= quint64(1) << kUsedBit; }
+  // Makes room for about `count` hashes.
+  void Reserve(qsizetype count) {
+    size_t size = 16;
+    while (size < static_cast<size_t>(count) * 2)
+      size *= 2;
+    if (size > FSlots.size())
+      Rehash(size);
+  }
+  void Clear() {
+    std::vector<quint64>().swap(FSlots);
+    FCount = 0;
+  }
+
+private:
+  static constexpr int kUsedBit = 1;
+  static constexpr int kSeenShift = 2;
+  static constexpr quint32 kSeenMask = 0x3FFFFFFF;
+  static constexpr quint64 kTaken = 1;
+
+  static quint32 Fields(const quint64 *slot, int shift, quint32 mask) {
+    return slot ? static_cast<quint32>(*slot >> shift) & mask : 0;
+  }
+  size_t Home(quint32 hash) const {
+    return static_cast<size_t>((quint64(hash) * 0x9E3779B97F4A7C15ull) >> 32) & (FSlots.size() - 1);
+  }
+  const quint64 *Find(quint32 hash) const {
+    if (FSlots.empty())
+      return nullptr;
+    for (size_t i = Home(hash);; i = (i + 1) & (FSlots.size() - 1)) {
+      const quint64 slot = FSlots[i];
+      if (!(slot & kTaken))
+        return nullptr;
+      if (static_cast<quint32>(slot >> 32) == hash)
+        return &FSlots[i];
+    }
+  }
+  quint64 &Take(quint32 hash) {
+    if ((FCount + 1) * 2 > FSlots.size())
+      Rehash(FSlots.empty() ? 16 : FSlots.size() * 2);
+    for (size_t i = Home(hash);; i = (i + 1) & (FSlots.size() - 1)) {
+      quint64 &slot = FSlots[i];
+      if (!(slot & kTaken)) {
+        slot = (quint64(hash) << 32) | kTaken;
+        ++FCount;
+        return slot;
+      }
+      if (static_cast<quint32>(slot >> 32) == hash)
+        return slot;
+    }
+  }
+  void Rehash(size_t size) {
+    std::vector<quint64> old(size, 0);
+    old.swap(FSlots);
+    for (const quint64 slot : old) {
+      if (!(slot & kTaken))
+        continue;
+      for (size_t i = Home(static_cast<quint32>(slot >> 32));; i = (i + 1) & (FSlots.size() - 1)) {
+        if (!(FSlots[i] & kTaken)) {
+          FSlots[i] = slot;
+          break;
+        }
+      }
+    }
+  }
+
+  std::vector<quint64> FSlots;
+  size_t FCount = 0;
 };
 
 TReferenceBook &ReferenceBook() {
@@ -224,22 +294,19 @@ quint32 Fnv1a(QByteArrayView bytes) {
 template <typename KeyBytes>
 quint32 DeterministicReference(quint32 base, const KeyBytes &keyBytes) {
   TReferenceBook &book = ReferenceBook();
-  TReferenceBook::TEntry &entry = book.Entries[base];
-  ++entry.Seen;
-  if (entry.Seen == 1 && !entry.Used) {
-    entry.Used = true;
+  const quint32 seen = book.Seen(base) + 1;
+  book.SetSeen(base, seen);
+  if (seen == 1 && !book.Used(base)) {
+    book.SetUsed(base);
     return base;
   }
-  const quint32 seen = entry.Seen;
   const QByteArray utf8 = keyBytes();
   quint32 n = seen < 2 ? 2 : seen;
   for (;; ++n) {
     const quint32 h = Fnv1a(utf8 + '#' + QByteArray::number(n));
-    const auto found = book.Entries.constFind(h);
-    if (found == book.Entries.cend() || !found->Used) {
-      // Inserting may move the entries: each is looked up again.
-      book.Entries[h].Used = true;
-      book.Entries[base].Seen = n;
+    if (!book.Used(h)) {
+      book.SetUsed(h);
+      book.SetSeen(base, n);
       return h;
     }
   }
@@ -865,7 +932,7 @@ bool TOFXParser::CreateOFX(int /*OFXTarget*/, const QList<TParsedTransaction *> 
       TAmountHelper::PrepareAmountFormat(static_cast<quint8>(qBound(0, SharesDecimals, 255)));
   ReferenceBook().Clear();
   if (Options().DeterministicReference)
-    ReferenceBook().Entries.reserve(Transactionlist.size());
+    ReferenceBook().Reserve(Transactionlist.size());
   TRecordText record;
 
   AddOFXHeader(lines, intubid);
