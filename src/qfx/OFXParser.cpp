@@ -593,6 +593,7 @@ private:
 // only). Plain ASCII texts are copied byte by byte.
 class TReferenceKey {
 public:
+  TReferenceKey() = default;
   TReferenceKey(const QString &posted, const QString &amount, const QString &payee) {
     const QStringView head = QStringView(payee).left(30);
     const qsizetype n = posted.size() + amount.size() + head.size();
@@ -627,17 +628,12 @@ private:
 // many records at once, on several threads.
 struct TRecordFields {
   bool Ready = false;
-  bool CheckNumbered = false;
   // The record's lines without its FITID line, which goes in at FitidAt.
   QString Text;
   qsizetype FitidAt = 0;
-  // Hash of the reference key, when references are deterministic.
+  // The reference key and its hash, when references are deterministic.
+  TReferenceKey Key;
   quint32 KeyHash = 0;
-  QString TrnType;
-  QString Posted;
-  QString TrnAmt;
-  QString Payee;
-  QString Memo;
   QString CheckNum; // without markup
 };
 
@@ -678,24 +674,26 @@ void WriteSplitParts(TOFXLines &OFXLines, TParsedTransaction *T, const QString &
 TRecordFields RecordFields(const TParsedTransaction *T, const QString &AmountFormat,
                            const QString &offset, bool withClock, quint8 statementKind) {
   TRecordFields f;
+  QString posted;
   QDate date;
   int msecs = 0;
   if (T->Date() != 0 && SplitDateTime(T->Date(), &date, &msecs))
-    f.Posted = StandardDateText(date, msecs, offset);
+    posted = StandardDateText(date, msecs, offset);
   else if (withClock)
-    f.Posted = TOFXParser::OFXDateToStr(T->Date());
+    posted = TOFXParser::OFXDateToStr(T->Date());
   else
     return f;
   const TOptions &o = Options();
-  f.CheckNumbered = !T->CheckNum().isEmpty() && T->FinalAccountType() != atCreditCard;
+  const bool checkNumbered = !T->CheckNum().isEmpty() && T->FinalAccountType() != atCreditCard;
   const double amount = T->Amount();
+  QString trnType;
   if (amount > 0)
-    f.TrnType = QStringLiteral("CREDIT");
-  else if (f.CheckNumbered)
-    f.TrnType = QStringLiteral("CHECK");
+    trnType = QStringLiteral("CREDIT");
+  else if (checkNumbered)
+    trnType = QStringLiteral("CHECK");
   else
-    f.TrnType = QStringLiteral("DEBIT");
-  f.TrnAmt = TOFXParser::FormatAmount(amount, AmountFormat);
+    trnType = QStringLiteral("DEBIT");
+  const QString trnAmt = TOFXParser::FormatAmount(amount, AmountFormat);
 
   QString payee = RemoveMarkup(T->MappedPayee());
   QString memo = RemoveMarkup(T->Memo());
@@ -714,31 +712,33 @@ TRecordFields RecordFields(const TParsedTransaction *T, const QString &AmountFor
   payee.replace(QLatin1Char('&'), QLatin1Char(' '));
   memo.replace(QLatin1Char('&'), QLatin1Char(' '));
   // Without a second reference the joining space is trimmed again.
+  QString memoText;
   if (T->Reference2().isEmpty())
-    f.Memo = Trim(memo);
+    memoText = Trim(memo);
   else
-    f.Memo = Trim(memo + QLatin1Char(' ') + T->Reference2());
-  f.Payee = std::move(payee);
-  if (o.DeterministicReference)
-    f.KeyHash = Fnv1a(TReferenceKey(f.Posted, f.TrnAmt, f.Payee));
+    memoText = Trim(memo + QLatin1Char(' ') + T->Reference2());
+  if (o.DeterministicReference) {
+    f.Key = TReferenceKey(posted, trnAmt, payee);
+    f.KeyHash = Fnv1a(f.Key);
+  }
 
   // An investment statement holds bank-side cash movements as INVBANKTRAN,
   // the only place the OFX DTD admits a STMTTRN inside INVTRANLIST.
   const bool investment = statementKind == atInvestment;
   TRecordText record;
-  record.Reserve(160 + f.Posted.size() + f.TrnAmt.size() + f.Payee.size() + f.Memo.size() +
-                 (f.CheckNumbered ? 32 : 0));
+  record.Reserve(160 + posted.size() + trnAmt.size() + payee.size() + memoText.size() +
+                 (checkNumbered ? 32 : 0));
   if (investment)
     record.Line(QLatin1StringView("<INVBANKTRAN>"));
   record.Line(QLatin1StringView("<STMTTRN>"));
-  record.Element(QLatin1StringView("<TRNTYPE>"), f.TrnType);
-  record.Element(QLatin1StringView("<DTPOSTED>"), f.Posted);
-  record.Element(QLatin1StringView("<TRNAMT>"), f.TrnAmt);
+  record.Element(QLatin1StringView("<TRNTYPE>"), trnType);
+  record.Element(QLatin1StringView("<DTPOSTED>"), posted);
+  record.Element(QLatin1StringView("<TRNAMT>"), trnAmt);
   f.FitidAt = record.Length();
-  if (f.CheckNumbered)
+  if (checkNumbered)
     record.Element(QLatin1StringView("<CHECKNUM>"), Cut(f.CheckNum, 12));
-  record.Element(QLatin1StringView("<NAME>"), f.Payee);
-  record.Element(QLatin1StringView("<MEMO>"), f.Memo);
+  record.Element(QLatin1StringView("<NAME>"), payee);
+  record.Element(QLatin1StringView("<MEMO>"), memoText);
   record.Line(QLatin1StringView("</STMTTRN>"));
   if (investment) {
     record.Line(QLatin1StringView("<SUBACCTFUND>CASH"));
@@ -830,8 +830,7 @@ void WriteRecord(TOFXLines &OFXLines, TParsedTransaction *T, const QString &Amou
     fitid = T->Reference();
   } else if (o.DeterministicReference) {
     const quint32 id = DeterministicReference(f.KeyHash, [&f] {
-      const TReferenceKey key(f.Posted, f.TrnAmt, f.Payee);
-      const QByteArrayView bytes = key;
+      const QByteArrayView bytes = f.Key;
       return bytes.toByteArray();
     });
     char digits[12];
