@@ -362,7 +362,10 @@ bool SplitDateTime(TDateTime d, QDate *date, int *msecs) {
     ms = 86400000 - 1;
   *date = DecodeDate(days);
   *msecs = static_cast<int>(ms);
-  return date->isValid() && date->year() >= 1 && date->year() <= 9999;
+  if (!date->isValid())
+    return false;
+  const int year = date->year();
+  return year >= 1 && year <= 9999;
 }
 
 // Writes value as `width` digits with leading zeros at p, as printf's "%0Nd"
@@ -392,6 +395,21 @@ char *PutStamp(char *p, const QDate &date, int seconds) {
   // One conversion of the day number into its parts, not three.
   int year = 0, month = 0, day = 0;
   date.getDate(&year, &month, &day);
+  if (year >= 0 && year <= 9999 && seconds >= 0 && seconds < 100 * 3600) {
+    // The usual case, digit pairs without the general routine.
+    const auto pair = [&p](int v) {
+      *p++ = static_cast<char>('0' + v / 10);
+      *p++ = static_cast<char>('0' + v % 10);
+    };
+    pair(year / 100);
+    pair(year % 100);
+    pair(month);
+    pair(day);
+    pair(seconds / 3600);
+    pair(seconds / 60 % 60);
+    pair(seconds % 60);
+    return p;
+  }
   p = PutDigits(p, year, 4);
   p = PutDigits(p, month, 2);
   p = PutDigits(p, day, 2);
