@@ -580,6 +580,8 @@ int RunHeadlessWith(const QStringList &args, const THeadlessEnvironment &env) {
     for (const auto &[name, seconds] : stages)
       env.Error(QStringLiteral("timing: %1 %2").arg(QLatin1String(name)).arg(seconds, 0, 'f', 6));
   }
+  if (env.Finished)
+    env.Finished(status);
   return status;
 }
 
