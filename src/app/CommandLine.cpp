@@ -536,6 +536,9 @@ int RunHeadlessWith(const QStringList &args, const THeadlessEnvironment &env) {
     workflow.SelectProfile(cl.Profile);
   TCommandLineResult result;
   LoadInputs(workflow, cl, env.ReadInput, warn, result);
+  // The run reparses nothing and shows no source: the decoded lines, as
+  // large as the transactions themselves, are given back before the write.
+  workflow.ReleaseSourceLines();
   if (verbose)
     for (const TParseReport &r : std::as_const(workflow.ParseReports))
       say(ReadWithText(r));
