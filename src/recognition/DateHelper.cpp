@@ -963,6 +963,17 @@ bool TDateHelper::IsDate(const QString &s) {
   return ConvertDate(s, scratch, 0);
 }
 
+bool TDateHelper::MayBeDate(QStringView s) {
+  // Every clean-up stage before the fields are read only removes characters
+  // or writes separators and month words, and a text left without such a
+  // digit is turned away before its fields are read; a part of the text
+  // converted on its own has none either.
+  for (QChar c : s)
+    if (c.unicode() >= u'1' && c.unicode() <= u'9')
+      return true;
+  return false;
+}
+
 // ---------------------------------------------------------------------------
 // Formats and the order state
 // ---------------------------------------------------------------------------

@@ -426,7 +426,11 @@ bool ReadsAsNonZeroInt32(QStringView s) {
 
 } // namespace
 
-QString RemoveBankPhrases(const QString &text) {
+namespace {
+
+// The boilerplate, "^" and "#" clean-up of RemoveBankPhrases, trimmed: what
+// comes before its date tests.
+QString RemoveBankPhraseWords(const QString &text) {
   QString r = text;
   {
     TUpperText upper(r);
@@ -435,29 +439,73 @@ QString RemoveBankPhrases(const QString &text) {
   }
   r.remove(QLatin1Char('^'));
   r.replace(QLatin1Char('#'), QLatin1Char(' '));
-  r = Trim(r);
+  return Trim(r);
+}
 
+// IsDate behind a test that only turns away texts without a digit 1 to 9:
+// such a text is no date and its test confirms no day-month order, so
+// leaving the test out changes no answer and no evidence.
+bool IsDateWord(const QString &s) {
+  return TDateHelper::MayBeDate(s) && TDateHelper::IsDate(s);
+}
+
+// The date tests of RemoveBankPhrases on the cleaned text r of a text of
+// textSize characters: a date that opens or closes it goes.
+void RemoveEdgeDates(QString &r, qsizetype textSize) {
   // A date before the first space, when that word is long enough to be one.
   const qsizetype space = r.indexOf(QLatin1Char(' '));
-  if (space >= 8 && TDateHelper::IsDate(r.left(space)))
+  if (space >= 8 && IsDateWord(r.left(space)))
     r.remove(0, space + 1);
 
   // A ten-character date after a space at the end. The length test on r keeps
   // the position check inside the text when the phrases shortened it.
-  if (text.size() > 11 && r.size() >= 11 && r.at(r.size() - 11) == QLatin1Char(' ') &&
-      TDateHelper::IsDate(r.right(10)))
+  if (textSize > 11 && r.size() >= 11 && r.at(r.size() - 11) == QLatin1Char(' ') &&
+      IsDateWord(r.right(10)))
     r.chop(11);
+}
 
+// Whether s begins with the upper-case ASCII text prefix once its ASCII
+// letters are upper-cased (AsciiUpper(s).startsWith(prefix) without the copy).
+bool StartsWithAsciiUpper(QStringView s, QLatin1StringView prefix) {
+  if (s.size() < prefix.size())
+    return false;
+  for (qsizetype i = 0; i < prefix.size(); ++i) {
+    char16_t c = s[i].unicode();
+    if (c >= u'a' && c <= u'z')
+      c = static_cast<char16_t>(c - 32);
+    if (c != prefix[i].unicode())
+      return false;
+  }
+  return true;
+}
+
+} // namespace
+
+QString RemoveBankPhrases(const QString &text) {
+  QString r = RemoveBankPhraseWords(text);
+  RemoveEdgeDates(r, text.size());
   return Trim(r);
 }
 
-QString PayeeFromMemo(const QString &memo) {
-  QString r = RemoveBankPhrases(NormalizeCharacters(memo));
+void BeginPayeeFromMemo(const QString &memo, TPayeeFromMemo &work) {
+  work.Memo = memo;
+  const QString normalized = NormalizeCharacters(memo);
+  work.NormalizedSize = normalized.size();
+  work.Text = RemoveBankPhraseWords(normalized);
+}
+
+void TestPayeeFromMemoDates(TPayeeFromMemo &work) {
+  RemoveEdgeDates(work.Text, work.NormalizedSize);
+}
+
+QString FinishPayeeFromMemo(TPayeeFromMemo &work) {
+  const QString &memo = work.Memo;
+  QString r = Trim(work.Text);
   if (r.isEmpty())
     return memo;
 
   QString fallback = r;
-  if (AsciiUpper(memo).startsWith(QLatin1String("LOAN PAYMENT NO")))
+  if (StartsWithAsciiUpper(memo, QLatin1StringView("LOAN PAYMENT NO")))
     fallback = memo;
 
   RemoveMarkers(r);
@@ -505,6 +553,13 @@ QString PayeeFromMemo(const QString &memo) {
   r = Trim(r);
 
   return r.isEmpty() ? fallback : r;
+}
+
+QString PayeeFromMemo(const QString &memo) {
+  TPayeeFromMemo work;
+  BeginPayeeFromMemo(memo, work);
+  TestPayeeFromMemoDates(work);
+  return FinishPayeeFromMemo(work);
 }
 
 TCompiledMappingRules CompileMappingRules(const QStringList &rules) {
