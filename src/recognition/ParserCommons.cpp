@@ -14,6 +14,18 @@
 
 namespace {
 
+// AsciiUpper(s), written in one pass into a string of its own.
+QString AsciiUpperCopy(const QString &s) {
+  QString upper(s.size(), Qt::Uninitialized);
+  const char16_t *in = reinterpret_cast<const char16_t *>(s.utf16());
+  char16_t *out = reinterpret_cast<char16_t *>(upper.data());
+  for (qsizetype i = 0; i < s.size(); ++i) {
+    const char16_t c = in[i];
+    out[i] = c >= u'a' && c <= u'z' ? static_cast<char16_t>(c - 32) : c;
+  }
+  return upper;
+}
+
 // A text under clean-up together with its ASCII upper-case copy, on which
 // the keyword lists are searched (ASCII upper-casing keeps positions, so both
 // are edited in step). A bigram filter of the copy lets most of the ~150
@@ -21,7 +33,9 @@ namespace {
 // occur when each pair of adjacent characters in it occurs in the text.
 class TUpperText {
 public:
-  explicit TUpperText(QString &text) : FText(text), FUpper(AsciiUpper(text)) { Rehash(); }
+  explicit TUpperText(QString &text) : FText(text), FUpper(AsciiUpperCopy(text)) { Rehash(); }
+
+  const QString &Text() const { return FText; }
 
   // Position of the first occurrence of `upperNeedle`, or -1.
   qsizetype Find(const QString &upperNeedle, qsizetype from = 0) const {
@@ -52,6 +66,21 @@ public:
     outUpper.append(QStringView(FUpper).mid(last));
     FText = std::move(outText);
     FUpper = std::move(outUpper);
+    Rehash();
+  }
+
+  // Trim() of the text, the copy cut in step: the two differ only in
+  // letters, and only characters up to the space are trimmed. The pairs of
+  // the cut ends stay noted, which only lets some searches run that would
+  // find nothing.
+  void Trim() {
+    FText = ::Trim(FText);
+    FUpper = ::Trim(FUpper);
+  }
+
+  // The copy made again after the text was replaced.
+  void Reset() {
+    FUpper = AsciiUpperCopy(FText);
     Rehash();
   }
 
@@ -326,14 +355,13 @@ bool IsRunSeparator(QChar c) {
 }
 
 // Removes each marker's first occurrence together with what follows it (see
-// PayeeFromMemo). `upper` is kept as the ASCII upper-case copy of r; ASCII
-// upper-casing keeps positions, so both are edited in step.
-void RemoveMarkers(QString &r) {
-  TUpperText text(r);
+// PayeeFromMemo).
+void RemoveMarkers(TUpperText &text) {
   for (const QString &marker : PayeeMarkers()) {
     const qsizetype p = text.Find(marker);
     if (p < 0)
       continue;
+    const QString &r = text.Text();
     const qsizetype n = r.size();
     const qsizetype q = p + marker.size();
     qsizetype stop = q;
@@ -401,6 +429,23 @@ void DeleteNumberRuns(QString &r) {
   }
 }
 
+// Every run of spaces becomes one space, which is what replacing "  " by " "
+// until none is left gives.
+void CollapseSpaces(QString &r) {
+  const QStringView v(r);
+  qsizetype i = 1;
+  while (i < v.size() && !(v[i] == u' ' && v[i - 1] == u' '))
+    ++i;
+  if (i >= v.size())
+    return;
+  QChar *d = r.data();
+  qsizetype out = i;
+  for (; i < r.size(); ++i)
+    if (!(d[i] == u' ' && d[out - 1] == u' '))
+      d[out++] = d[i];
+  r.truncate(out);
+}
+
 // An optional sign and decimal digits within the 32-bit signed range, not 0.
 bool ReadsAsNonZeroInt32(QStringView s) {
   qsizetype i = 0;
@@ -437,8 +482,10 @@ QString RemoveBankPhraseWords(const QString &text) {
     for (const QString &phrase : BankPhrases())
       upper.RemoveAll(phrase);
   }
-  r.remove(QLatin1Char('^'));
-  r.replace(QLatin1Char('#'), QLatin1Char(' '));
+  if (r.contains(QLatin1Char('^')))
+    r.remove(QLatin1Char('^'));
+  if (r.contains(QLatin1Char('#')))
+    r.replace(QLatin1Char('#'), QLatin1Char(' '));
   return Trim(r);
 }
 
@@ -508,14 +555,17 @@ QString FinishPayeeFromMemo(TPayeeFromMemo &work) {
   if (StartsWithAsciiUpper(memo, QLatin1StringView("LOAN PAYMENT NO")))
     fallback = memo;
 
-  RemoveMarkers(r);
-  r = Trim(r);
-  if (r.isEmpty())
-    r = fallback;
-  fallback = r;
-
   {
+    // One upper-case copy serves the markers and the phrases.
     TUpperText upper(r);
+    RemoveMarkers(upper);
+    upper.Trim();
+    if (r.isEmpty()) {
+      r = fallback;
+      upper.Reset();
+    }
+    fallback = r;
+
     for (const QString &phrase : PayeePhrases())
       upper.RemoveAll(phrase);
     // "PURCHASE" goes unless the text speaks of purchases. The keyword test
@@ -545,8 +595,7 @@ QString FinishPayeeFromMemo(TPayeeFromMemo &work) {
   while (dashes < r.size() && r.at(dashes) == QLatin1Char('-'))
     ++dashes;
   r.remove(0, dashes);
-  while (r.contains(QLatin1String("  ")))
-    r.replace(QLatin1String("  "), QLatin1String(" "));
+  CollapseSpaces(r);
   r = Trim(r);
   if (r.endsWith(QLatin1Char('-')))
     r.chop(1);
