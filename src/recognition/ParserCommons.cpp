@@ -11,6 +11,7 @@
 
 #include <array>
 #include <limits>
+#include <vector>
 
 namespace {
 
@@ -26,6 +27,35 @@ QString AsciiUpperCopy(const QString &s) {
   return upper;
 }
 
+// The bigram filter below: a key for each pair of adjacent characters.
+constexpr unsigned kPairBits = 1024;
+
+unsigned PairKey(QChar a, QChar b) {
+  return (a.unicode() * 31u + b.unicode()) % kPairBits;
+}
+
+// An upper-case keyword with the keys of its character pairs, worked out
+// once for all texts.
+struct TKeyword {
+  QString Text;
+  std::vector<unsigned> Keys;
+};
+using TKeywords = std::vector<TKeyword>;
+
+TKeyword Keyword(const QString &upper) {
+  TKeyword k{upper, {}};
+  for (qsizetype i = 1; i < upper.size(); ++i)
+    k.Keys.push_back(PairKey(upper.at(i - 1), upper.at(i)));
+  return k;
+}
+
+TKeywords Keywords(const QStringList &upperList) {
+  TKeywords list;
+  for (const QString &s : upperList)
+    list.push_back(Keyword(s));
+  return list;
+}
+
 // A text under clean-up together with its ASCII upper-case copy, on which
 // the keyword lists are searched (ASCII upper-casing keeps positions, so both
 // are edited in step). A bigram filter of the copy lets most of the ~150
@@ -37,36 +67,20 @@ public:
 
   const QString &Text() const { return FText; }
 
-  // Position of the first occurrence of `upperNeedle`, or -1.
-  qsizetype Find(const QString &upperNeedle, qsizetype from = 0) const {
-    if (upperNeedle.size() > 1 && !MayContain(upperNeedle))
+  // Position of the first occurrence of the keyword, or -1.
+  qsizetype Find(const TKeyword &needle) const {
+    if (!MayContain(needle))
       return -1;
-    return FUpper.indexOf(upperNeedle, from);
+    return FUpper.indexOf(needle.Text);
   }
 
-  // Removes every occurrence of `upperNeedle` in one pass from left to right,
+  // Removes every occurrence of the keyword in one pass from left to right,
   // like a plain replace-all: text that only forms the needle once a match
   // is cut out stays.
-  void RemoveAll(const QString &upperNeedle) {
-    qsizetype idx = Find(upperNeedle);
-    if (idx < 0)
-      return;
-    QString outText;
-    QString outUpper;
-    outText.reserve(FText.size());
-    outUpper.reserve(FText.size());
-    qsizetype last = 0;
-    while (idx >= 0) {
-      outText.append(QStringView(FText).mid(last, idx - last));
-      outUpper.append(QStringView(FUpper).mid(last, idx - last));
-      last = idx + upperNeedle.size();
-      idx = FUpper.indexOf(upperNeedle, last);
-    }
-    outText.append(QStringView(FText).mid(last));
-    outUpper.append(QStringView(FUpper).mid(last));
-    FText = std::move(outText);
-    FUpper = std::move(outUpper);
-    Rehash();
+  void RemoveAll(const TKeyword &needle) {
+    const qsizetype first = Find(needle);
+    if (first >= 0)
+      RemoveFrom(needle.Text, first);
   }
 
   // Trim() of the text, the copy cut in step: the two differ only in
@@ -92,30 +106,45 @@ public:
   }
 
 private:
-  static constexpr unsigned kBits = 1024;
-
-  static unsigned Key(QChar a, QChar b) { return (a.unicode() * 31u + b.unicode()) % kBits; }
+  // RemoveAll from the first occurrence on.
+  void RemoveFrom(const QString &upperNeedle, qsizetype first) {
+    QString outText;
+    QString outUpper;
+    outText.reserve(FText.size());
+    outUpper.reserve(FText.size());
+    qsizetype last = 0;
+    qsizetype idx = first;
+    while (idx >= 0) {
+      outText.append(QStringView(FText).mid(last, idx - last));
+      outUpper.append(QStringView(FUpper).mid(last, idx - last));
+      last = idx + upperNeedle.size();
+      idx = FUpper.indexOf(upperNeedle, last);
+    }
+    outText.append(QStringView(FText).mid(last));
+    outUpper.append(QStringView(FUpper).mid(last));
+    FText = std::move(outText);
+    FUpper = std::move(outUpper);
+    Rehash();
+  }
 
   void Rehash() {
     FPairs.fill(0);
     for (qsizetype i = 1; i < FUpper.size(); ++i) {
-      const unsigned k = Key(FUpper.at(i - 1), FUpper.at(i));
+      const unsigned k = PairKey(FUpper.at(i - 1), FUpper.at(i));
       FPairs[k / 64] |= quint64(1) << (k % 64);
     }
   }
 
-  bool MayContain(const QString &needle) const {
-    for (qsizetype i = 1; i < needle.size(); ++i) {
-      const unsigned k = Key(needle.at(i - 1), needle.at(i));
+  bool MayContain(const TKeyword &needle) const {
+    for (const unsigned k : needle.Keys)
       if (!(FPairs[k / 64] & (quint64(1) << (k % 64))))
         return false;
-    }
     return true;
   }
 
   QString &FText;
   QString FUpper;
-  std::array<quint64, kBits / 64> FPairs{};
+  std::array<quint64, kPairBits / 64> FPairs{};
 };
 
 // Upper-cases each entry once, for the comparisons above.
@@ -127,22 +156,22 @@ QStringList AsciiUpperList(QStringList list) {
 
 // Bank boilerplate that precedes the real counterparty, removed wherever it
 // occurs (ignoring case).
-const QStringList &BankPhrases() {
-  static const QStringList list = AsciiUpperList(
+const TKeywords &BankPhrases() {
+  static const TKeywords list = Keywords(AsciiUpperList(
       {QStringLiteral("On-line Banking bill payment to"), QStringLiteral("DIRECT DEBIT PAYMENT TO"),
        QStringLiteral("BILL PAYMENT TO"), QStringLiteral("TRANSFER REFERENCE"),
        QStringLiteral("CARD PAYMENT TO"), QStringLiteral("BILL PAYMENT VIA FASTER PAYMENT TO"),
        QStringLiteral("Direct Debit to"), QStringLiteral("Credit Payment to"),
        QStringLiteral("Debit Card Purchase at"), QStringLiteral("Debit Card Purchase,"),
-       QStringLiteral("Online Bill Payment,")});
+       QStringLiteral("Online Bill Payment,")}));
   return list;
 }
 
 // Markers of PayeeFromMemo: each is removed together with the reference,
 // date, time or number that follows it. The order matters: longer markers
 // come before the shorter ones they contain.
-const QStringList &PayeeMarkers() {
-  static const QStringList list = {QStringLiteral("VISA DEBIT AUTHORIZATION EXPIRED"),
+const TKeywords &PayeeMarkers() {
+  static const TKeywords list = Keywords({QStringLiteral("VISA DEBIT AUTHORIZATION EXPIRED"),
                                    QStringLiteral("VISA DEBIT AUTHORIZATION"),
                                    QStringLiteral("VISA DEBIT PURCHASE"),
                                    QStringLiteral("VISA DEBIT AUTH REVERSAL EXPIRED"),
@@ -240,14 +269,14 @@ const QStringList &PayeeMarkers() {
                                    QStringLiteral("USD"),
                                    QStringLiteral("AUD"),
                                    QStringLiteral("?MCC="),
-                                   QStringLiteral("REF")};
+                                   QStringLiteral("REF")});
   return list;
 }
 
 // Transaction-type phrases removed wherever they occur, before "PURCHASE".
-const QStringList &PayeePhrases() {
-  static const QStringList list =
-      AsciiUpperList({QStringLiteral("*"),
+const TKeywords &PayeePhrases() {
+  static const TKeywords list =
+      Keywords(AsciiUpperList({QStringLiteral("*"),
                       QStringLiteral("VISA DDA PUR AUT"),
                       QStringLiteral("VISA DDA PUR"),
                       QStringLiteral("DDA PURCHASE AUT"),
@@ -294,15 +323,15 @@ const QStringList &PayeePhrases() {
                       QStringLiteral("XXXX"),
                       QStringLiteral("DEBIT"),
                       QStringLiteral("CARD"),
-                      QStringLiteral(" COMPLETED")});
+                      QStringLiteral(" COMPLETED")}));
   return list;
 }
 
 // Phrases removed after "PURCHASE".
-const QStringList &PayeeTailPhrases() {
-  static const QStringList list =
-      AsciiUpperList({QStringLiteral("OUTWARD"), QStringLiteral("INWARD"),
-                      QStringLiteral("RECEIVED"), QStringLiteral(")))")});
+const TKeywords &PayeeTailPhrases() {
+  static const TKeywords list =
+      Keywords(AsciiUpperList({QStringLiteral("OUTWARD"), QStringLiteral("INWARD"),
+                               QStringLiteral("RECEIVED"), QStringLiteral(")))")}));
   return list;
 }
 
@@ -357,13 +386,13 @@ bool IsRunSeparator(QChar c) {
 // Removes each marker's first occurrence together with what follows it (see
 // PayeeFromMemo).
 void RemoveMarkers(TUpperText &text) {
-  for (const QString &marker : PayeeMarkers()) {
+  for (const TKeyword &marker : PayeeMarkers()) {
     const qsizetype p = text.Find(marker);
     if (p < 0)
       continue;
     const QString &r = text.Text();
     const qsizetype n = r.size();
-    const qsizetype q = p + marker.size();
+    const qsizetype q = p + marker.Text.size();
     qsizetype stop = q;
     while (stop < n) {
       const QChar c = r.at(stop);
@@ -479,7 +508,7 @@ QString RemoveBankPhraseWords(const QString &text) {
   QString r = text;
   {
     TUpperText upper(r);
-    for (const QString &phrase : BankPhrases())
+    for (const TKeyword &phrase : BankPhrases())
       upper.RemoveAll(phrase);
   }
   if (r.contains(QLatin1Char('^')))
@@ -566,15 +595,15 @@ QString FinishPayeeFromMemo(TPayeeFromMemo &work) {
     }
     fallback = r;
 
-    for (const QString &phrase : PayeePhrases())
+    for (const TKeyword &phrase : PayeePhrases())
       upper.RemoveAll(phrase);
     // "PURCHASE" goes unless the text speaks of purchases. The keyword test
     // is only needed when the word is there at all.
-    static const QString purchase = QStringLiteral("PURCHASE");
+    static const TKeyword purchase = Keyword(QStringLiteral("PURCHASE"));
     if (upper.Find(purchase) >= 0 &&
         !TMatchHelper::Match(r, QStringLiteral("\"PURCHASES\""), false, false, QString()))
       upper.RemoveAll(purchase);
-    for (const QString &phrase : PayeeTailPhrases())
+    for (const TKeyword &phrase : PayeeTailPhrases())
       upper.RemoveAll(phrase);
   }
   r = Trim(r);
