@@ -66,6 +66,25 @@ void SetMappingValue(QStringList &lines, const QString &name, const QString &val
 
 namespace {
 
+// The transaction's setters store their texts through NormalizeCharacters,
+// which gives back unchanged any text it gave (what it writes is never part
+// of what it replaces). So a setter given a text the transaction holds, as
+// it stores it already, would change nothing once the transaction is
+// touched: the skips below spare the normalizing scan.
+
+// SetMemo(memo) for a memo the transaction holds (its raw memo or name).
+void SetHeldMemo(TParsedTransaction &t, const QString &memo) {
+  if (!t.Touched() || t.Memo() != memo)
+    t.SetMemo(memo);
+}
+
+// SetMappedPayee(payee).
+void SetMappedPayee(TParsedTransaction &t, const QString &payee) {
+  if (t.Touched() && payee == t.Payee() && t.MappedPayee() == payee)
+    return;
+  t.SetMappedPayee(payee);
+}
+
 // The first half of SettlePayeeMemo: Memo, and Payee when the name gives
 // it. True when the payee is still to be derived from Memo.
 bool SettleMemo(TParsedTransaction &t, const TPayeeMemoOptions &options) {
@@ -73,7 +92,7 @@ bool SettleMemo(TParsedTransaction &t, const TPayeeMemoOptions &options) {
   QString name = t.RawName();
   if (options.SwitchPayeeAndMemo)
     std::swap(memo, name);
-  t.SetMemo(memo);
+  SetHeldMemo(t, memo);
   if (!name.isEmpty())
     t.SetPayee(name);
   else if (options.AllowEmptyName)
@@ -285,7 +304,7 @@ struct TCompiledRenameTables {
 };
 
 void ApplyCompiledRenameRules(TParsedTransaction &t, const TCompiledRenameTables &rules) {
-  t.SetMappedPayee(ApplyMappingRule(t.Payee(), rules.Payee, t.Payee(), false));
+  SetMappedPayee(t, ApplyMappingRule(t.Payee(), rules.Payee, t.Payee(), false));
   const QString c = ApplyMappingRule(t.Payee(), rules.PayeeCategory, t.RawJustCategory(), true);
   t.SetMappedCategory(ApplyMappingRule(t.RawJustCategory(), rules.Category, c, true));
   const int parts = t.SplitCount();

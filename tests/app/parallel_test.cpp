@@ -88,7 +88,7 @@ constexpr int kRows = 9000;
 
 struct TConverted {
   QByteArray Document;
-  QStringList Fields; // payee, memo, mapped payee and category of each transaction
+  QStringList Fields;       // payee, memo, mapped payee and category of each transaction
   QStringList DateEvidence; // the confirmed order and the weight of each order
 };
 
