@@ -67,8 +67,9 @@ public:
 
   const QString &Text() const { return FText; }
 
-  // Position of the first occurrence of the keyword, or -1.
-  qsizetype Find(const TKeyword &needle) const {
+  // Position of the first occurrence of the keyword, or -1. Most searches
+  // end in the filter, so the call is worth saving.
+  Q_ALWAYS_INLINE qsizetype Find(const TKeyword &needle) const {
     if (!MayContain(needle))
       return -1;
     return FUpper.indexOf(needle.Text);
@@ -77,7 +78,7 @@ public:
   // Removes every occurrence of the keyword in one pass from left to right,
   // like a plain replace-all: text that only forms the needle once a match
   // is cut out stays.
-  void RemoveAll(const TKeyword &needle) {
+  Q_ALWAYS_INLINE void RemoveAll(const TKeyword &needle) {
     const qsizetype first = Find(needle);
     if (first >= 0)
       RemoveFrom(needle.Text, first);
@@ -107,7 +108,7 @@ public:
 
 private:
   // RemoveAll from the first occurrence on.
-  void RemoveFrom(const QString &upperNeedle, qsizetype first) {
+  Q_NEVER_INLINE void RemoveFrom(const QString &upperNeedle, qsizetype first) {
     QString outText;
     QString outUpper;
     outText.reserve(FText.size());
@@ -135,7 +136,7 @@ private:
     }
   }
 
-  bool MayContain(const TKeyword &needle) const {
+  Q_ALWAYS_INLINE bool MayContain(const TKeyword &needle) const {
     for (const unsigned k : needle.Keys)
       if (!(FPairs[k / 64] & (quint64(1) << (k % 64))))
         return false;
