@@ -17,6 +17,7 @@
 #include <QStringView>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <map>
 #include <set>
@@ -744,7 +745,11 @@ bool IsHeaderLine(const QStringList &lines, QChar separator, int startLine) {
   return true;
 }
 
-bool IsSummaryRowText(const QString &text) {
+namespace {
+
+// The general test: trimmed, a trailing date and colons removed, compared
+// case-folded with the phrases.
+bool IsSummaryRowTextGeneral(const QString &text) {
   QString t = Trim(text);
   if (t.isEmpty() || t.size() > 64)
     return false;
@@ -769,6 +774,74 @@ bool IsSummaryRowText(const QString &text) {
   if (t.size() > 2 * longestPhrase)
     return false;
   return SummaryRowPhrases().contains(t.toCaseFolded());
+}
+
+// Without the characters 0 to 32 at both ends, as Trim() cuts them.
+QStringView TrimmedView(QStringView s) {
+  qsizetype b = 0, e = s.size();
+  while (b < e && s[b].unicode() <= 32)
+    ++b;
+  while (e > b && s[e - 1].unicode() <= 32)
+    --e;
+  return s.mid(b, e - b);
+}
+
+// The lengths of the ASCII phrases by their first character: bit n of entry
+// c is set when a phrase of n characters begins with c. Case folding keeps an
+// ASCII text ASCII and of its length, so an ASCII text can only equal one of
+// these phrases.
+const std::array<quint64, 128> &AsciiPhraseLengths() {
+  static const std::array<quint64, 128> k = [] {
+    std::array<quint64, 128> lengths{};
+    for (const QString &phrase : SummaryRowPhrases()) {
+      bool ascii = phrase.size() < 64;
+      for (QChar c : phrase)
+        ascii = ascii && c.unicode() < 128;
+      if (ascii && !phrase.isEmpty())
+        lengths[phrase[0].unicode()] |= quint64(1) << phrase.size();
+    }
+    return lengths;
+  }();
+  return k;
+}
+
+inline char16_t AsciiLowerChar(char16_t u) {
+  return u >= u'A' && u <= u'Z' ? char16_t(u + 32) : u;
+}
+
+} // namespace
+
+bool IsSummaryRowText(const QString &text) {
+  // A quick answer for ASCII texts that the trailing date pattern cannot
+  // touch; every other text takes the general test.
+  QStringView t = TrimmedView(text);
+  if (t.isEmpty() || t.size() > 64)
+    return false;
+  const char16_t last = t.back().unicode();
+  if (last == u'.' || QChar(last).isDigit()) {
+    // The date pattern needs two of its separators; without them it removes
+    // nothing.
+    qsizetype separators = 0;
+    for (QChar c : t)
+      separators += c == u'.' || c == u'/' || c == u'-';
+    if (separators >= 2)
+      return IsSummaryRowTextGeneral(text);
+  }
+  while (t.endsWith(u':'))
+    t.chop(1);
+  t = TrimmedView(t);
+  for (QChar c : t)
+    if (c.unicode() >= 128)
+      return IsSummaryRowTextGeneral(text);
+  if (t.isEmpty() || t.size() >= 64)
+    return IsSummaryRowTextGeneral(text);
+  // ASCII from here: folding is lower-casing the letters.
+  if (!((AsciiPhraseLengths()[AsciiLowerChar(t[0].unicode())] >> t.size()) & 1))
+    return false;
+  QString folded(t.size(), Qt::Uninitialized);
+  for (qsizetype i = 0; i < t.size(); ++i)
+    folded[i] = QChar(AsciiLowerChar(t[i].unicode()));
+  return SummaryRowPhrases().contains(folded);
 }
 
 void ResetTableReadingState() {
@@ -880,12 +953,15 @@ int ParseCSVLines(QStringList &lines, const TCSVConfig &config, QStringList *nam
           t->SetAmount(-t->Amount());
     if (TDateHelper::RescanNeeded()) {
       TDateHelper::SetConfirmedAsPreferredDateFormat();
+      // The order read with follows the preferred one, which converting
+      // leaves as it is.
+      const QString format = TDateHelper::GetCurrentDateFormat();
       qsizetype done = 0;
       for (TParsedTransaction *t : ownRows) {
         if (!TProgress::Tick(done++, ownRows.size()))
           break;
         TDateTime date = 0;
-        if (TDateHelper::ConvertDate(t->RawDate(), date, 0))
+        if (TDateHelper::ConvertDate(t->RawDate(), date, format, 0))
           t->SetDate(date);
       }
     }

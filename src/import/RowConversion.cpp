@@ -85,19 +85,57 @@ int DebitCreditMark(const QString &cell) {
 
 namespace {
 
-// Reads a debit/credit indicator cell: indicator words and marks and bank
-// transaction codes set the transaction type; the cell is kept as the
-// transaction's type text.
-void ApplyIndicator(const QString &cell, TParsedTransaction &t) {
-  t.SetTransType(cell);
+// The transaction type an indicator cell sets: 1 for a debit, 2 for a
+// credit, 0 for none.
+int IndicatorType(const QString &cell) {
   const int mark = DebitCreditMark(cell);
   int code = 0;
   if (mark == 1)
-    t.SetTransactionType(1);
-  else if (mark == 0 && IsDecimalInteger(AsciiUpper(cell), &code) && code >= 400)
-    t.SetTransactionType(1); // bank transaction codes 400 and up are debits
-  else if (mark == 2)
-    t.SetTransactionType(2);
+    return 1;
+  if (mark == 0 && IsDecimalInteger(AsciiUpper(cell), &code) && code >= 400)
+    return 1; // bank transaction codes 400 and up are debits
+  return mark == 2 ? 2 : 0;
+}
+
+// Reads a debit/credit indicator cell: indicator words and marks and bank
+// transaction codes set the transaction type; the cell is kept as the
+// transaction's type text. The type depends on the cell alone, and rows
+// repeat the same few marks, so the last cell's type is kept.
+void ApplyIndicator(const QString &cell, TParsedTransaction &t) {
+  t.SetTransType(cell);
+  thread_local struct {
+    QString Cell;
+    int Type = 0;
+    bool Known = false;
+  } last;
+  if (!last.Known || last.Cell != cell) {
+    last.Type = IndicatorType(cell);
+    last.Cell = cell;
+    last.Known = true;
+  }
+  if (last.Type != 0)
+    t.SetTransactionType(last.Type);
+}
+
+// The check number written in a text. Every check word the search looks for
+// begins with "CHE", "CHQ" or "CHK", and the search only ever puts spaces in
+// place of what it removes, so an ASCII text without one of these (in any
+// letter case) holds no check number: the search is passed over and its
+// empty answer given.
+QString CheckNumberIn(const QString &text) {
+  const QChar *p = text.constData();
+  const qsizetype n = text.size();
+  for (qsizetype i = 0; i < n; ++i) {
+    const char16_t u = p[i].unicode();
+    if (u >= 128)
+      return ExtractCheckNumber(text);
+    if ((u | 0x20) == u'c' && i + 2 < n && (p[i + 1].unicode() | 0x20) == u'h') {
+      const char16_t third = p[i + 2].unicode() | 0x20;
+      if (third == u'e' || third == u'q' || third == u'k')
+        return ExtractCheckNumber(text);
+    }
+  }
+  return QString();
 }
 
 // Applies the sign rules of a one-column amount: a debit indicator makes it
@@ -327,7 +365,7 @@ void ReadCheckNumber(const TCSVRowLayout &layout, const QStringList &cells, TPar
     return;
   cell.remove(QLatin1Char('\''));
   cell.remove(QLatin1Char('"'));
-  const QString number = ExtractCheckNumber(cell);
+  const QString number = CheckNumberIn(cell);
   t.SetCheckNum(number.isEmpty() ? cell : number);
 }
 
@@ -377,7 +415,7 @@ void ReadPayee(const TCSVRowLayout &layout, const QStringList &cells, TParsedTra
     t.SetRawName(cell);
   if (t.CheckNum().isEmpty() ||
       t.CheckNum().compare(QLatin1String("N/A"), Qt::CaseInsensitive) == 0)
-    t.SetCheckNum(ExtractCheckNumber(cell));
+    t.SetCheckNum(CheckNumberIn(cell));
 }
 
 // The memo with its continuation columns, and a check number written in it
@@ -396,7 +434,7 @@ void ReadMemo(const TCSVRowLayout &layout, const QStringList &cells, TParsedTran
     t.SetMemo(t.RawMemo());
   }
   if (t.CheckNum().isEmpty())
-    t.SetCheckNum(ExtractCheckNumber(cell));
+    t.SetCheckNum(CheckNumberIn(cell));
 }
 
 // Texts stored as they stand, each only from a non-empty cell.

@@ -87,6 +87,18 @@ int OrderKeyIndex(const QString &s) {
   return -1;
 }
 
+// Records the default order k ("m/d/y", "d/m/y", "y/m/d") as confirmed, as
+// SetConfirmedDateFormat does with that format, without upper-casing it anew:
+// the order keys are the upper-cased default formats, in the same order.
+void ConfirmOrder(int k) {
+  static const std::array<QString, 3> keys = {QString::fromUtf16(kOrderKeys[0]),
+                                              QString::fromUtf16(kOrderKeys[1]),
+                                              QString::fromUtf16(kOrderKeys[2])};
+  TDateState &st = State();
+  st.Confirmed = keys[k];
+  ++st.Weights[k];
+}
+
 // ---------------------------------------------------------------------------
 // Text helpers
 // ---------------------------------------------------------------------------
@@ -214,6 +226,11 @@ bool IsMonthName(const QString &s) {
 quint64 gMonthLookups = 0;
 
 int LookUpMonth(const QString &s) {
+  // A text shorter than three characters once trimmed names no month in any
+  // language: the month search answers 0 for it without reading the regional
+  // names, so such a lookup ties the answer to nothing and is not counted.
+  if (TrimView(s).size() < 3)
+    return 0;
   ++gMonthLookups;
   return TDateHelper::LocateMonth(s);
 }
@@ -780,7 +797,7 @@ bool ReadInFieldOrders(const std::array<QStringView, 3> &fields, const QString &
       continue;
     aDate = EncodeDate(date, QTime(13, 0));
     if (ConfirmsOrder(day, yearAsWritten, original, cleaned, calendarYear)) {
-      H::SetConfirmedDateFormat(formats[f]);
+      ConfirmOrder(f);
       pass.Confirmed = f;
     }
     return true;
@@ -871,10 +888,10 @@ struct TMemoState {
   int CalendarYear = 0;
   bool Dot = false;
   QChar RegionalSeparator;
-  bool operator==(const TMemoState &o) const {
-    return Format == o.Format && YearToUse == o.YearToUse && CurrentYear == o.CurrentYear &&
-           CalendarYear == o.CalendarYear && Dot == o.Dot &&
-           RegionalSeparator == o.RegionalSeparator;
+  bool Matches(const QString &format, int yearToUse, int currentYear, int calendarYear, bool dot,
+               QChar regionalSeparator) const {
+    return YearToUse == yearToUse && CurrentYear == currentYear && CalendarYear == calendarYear &&
+           Dot == dot && RegionalSeparator == regionalSeparator && Format == format;
   }
 };
 
@@ -887,6 +904,22 @@ struct TMemoAnswer {
 struct TConversionMemo {
   TMemoState State;
   QHash<QString, TMemoAnswer> Answers;
+  // The text last answered from or put into Answers, with its answer: the
+  // date cells of a statement repeat row after row, and comparing with the
+  // last one is cheaper than hashing.
+  QString LastText;
+  TMemoAnswer LastAnswer;
+  bool HasLast = false;
+
+  void Clear() {
+    Answers.clear();
+    HasLast = false;
+  }
+  void NoteLast(const QString &text, const TMemoAnswer &answer) {
+    LastText = text;
+    LastAnswer = answer;
+    HasLast = true;
+  }
 };
 
 TConversionMemo &Memo() {
@@ -908,6 +941,14 @@ bool Memorable(const QString &s) {
   return true;
 }
 
+// A remembered answer given again, with the confirmation it made.
+bool Repeat(const TMemoAnswer &answer, TDateTime &aDate) {
+  aDate = answer.Date;
+  if (answer.Confirmed >= 0)
+    ConfirmOrder(answer.Confirmed);
+  return answer.Ok;
+}
+
 } // namespace
 
 bool TDateHelper::ConvertDate(const QString &s, TDateTime &aDate, const QString &aDateFormat,
@@ -915,24 +956,24 @@ bool TDateHelper::ConvertDate(const QString &s, TDateTime &aDate, const QString 
   if (!Memorable(s))
     return ConvertDateUncached(s, aDate, aDateFormat, YearToUse);
   const TDateState &st = State();
-  TMemoState key;
-  key.Format = aDateFormat.isEmpty() ? st.Preferred : aDateFormat;
-  key.YearToUse = YearToUse == 0 ? st.DefaultYear : YearToUse;
-  key.CurrentYear = st.CurrentYear;
-  key.CalendarYear = CalendarYear();
-  key.Dot = IsDotConsideredAsSeparator();
-  key.RegionalSeparator = Regional().DateSeparator;
+  const QString &format = aDateFormat.isEmpty() ? st.Preferred : aDateFormat;
+  const int yearToUse = YearToUse == 0 ? st.DefaultYear : YearToUse;
+  const int calendarYear = CalendarYear();
+  const bool dot = IsDotConsideredAsSeparator();
+  const QChar regionalSeparator = Regional().DateSeparator;
   TConversionMemo &memo = Memo();
-  if (!(memo.State == key)) {
-    memo.Answers.clear();
-    memo.State = key;
+  if (!memo.State.Matches(format, yearToUse, st.CurrentYear, calendarYear, dot,
+                          regionalSeparator)) {
+    memo.Clear();
+    memo.State = {format, yearToUse, st.CurrentYear, calendarYear, dot, regionalSeparator};
   }
+  if (memo.HasLast && memo.LastText == s)
+    return Repeat(memo.LastAnswer, aDate);
   const auto it = memo.Answers.constFind(s);
   if (it != memo.Answers.constEnd()) {
-    aDate = it->Date;
-    if (it->Confirmed >= 0)
-      SetConfirmedDateFormat(GetDefaultDateFormats()[it->Confirmed]);
-    return it->Ok;
+    const TMemoAnswer answer = *it;
+    memo.NoteLast(s, answer);
+    return Repeat(answer, aDate);
   }
   TPass pass;
   const quint64 lookups = gMonthLookups;
@@ -943,8 +984,9 @@ bool TDateHelper::ConvertDate(const QString &s, TDateTime &aDate, const QString 
   answer.Date = aDate;
   answer.Confirmed = pass.Confirmed;
   if (memo.Answers.size() >= kMemoCapacity)
-    memo.Answers.clear();
+    memo.Clear();
   memo.Answers.insert(s, answer);
+  memo.NoteLast(s, answer);
   return answer.Ok;
 }
 

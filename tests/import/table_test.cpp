@@ -764,3 +764,28 @@ INSTANTIATE_TEST_SUITE_P(
         SummaryTextCase{"Empty", QString(), false},
         SummaryTextCase{"BalanceTransfer", QStringLiteral("Balance transfer"), false}),
     CaseName());
+
+// ASCII texts take a quick test of their own; these cases sit on both sides
+// of its boundaries (trailing dates, colons, letters that fold into ASCII,
+// lengths) and must be answered as the general test answers them.
+INSTANTIATE_TEST_SUITE_P(
+    QuickAndGeneral, SummaryTextTest,
+    ::testing::Values(
+        SummaryTextCase{"ColonAndBlanks", QStringLiteral(" Brought forward:\t"), true},
+        SummaryTextCase{"OnlyColons", QStringLiteral("::"), false},
+        SummaryTextCase{"ColonThenDate", QStringLiteral("Saldo alt: 31.12.2013"), true},
+        SummaryTextCase{"IsoDateClosingDot", QStringLiteral("Endsaldo 2020-01-31."), true},
+        SummaryTextCase{"DateWithoutSeparators", QStringLiteral("Summe 17"), false},
+        SummaryTextCase{"NumberWithOneDot", QStringLiteral("Total 1.5"), false},
+        SummaryTextCase{"ClosingDotOnly", QStringLiteral("Turnover."), false},
+        SummaryTextCase{"DateOnly", QStringLiteral("31.12.2013"), false},
+        SummaryTextCase{"AccentedCapitals", QStringLiteral("SOLDE PR\u00c9C\u00c9DENT"), true},
+        SummaryTextCase{"KelvinSignFoldsToK", QStringLiteral("\u212aONTOSTAND"), true},
+        SummaryTextCase{"LongSFoldsToS", QStringLiteral("\u017fumme"), true},
+        SummaryTextCase{"NordicLetter", QStringLiteral("Ing\u00e5ende saldo"), true},
+        SummaryTextCase{"ChineseTotal", QStringLiteral("\u5408\u8ba1"), true},
+        SummaryTextCase{"SameLengthOtherPhrase", QStringLiteral("Totaux"), true},
+        SummaryTextCase{"SameLengthNoPhrase", QStringLiteral("Totaly"), false},
+        SummaryTextCase{"SixtyFourCharacters", QString(64, QLatin1Char('a')), false},
+        SummaryTextCase{"SixtyFiveCharacters", QString(65, QLatin1Char('a')), false}),
+    CaseName());

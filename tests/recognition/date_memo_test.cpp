@@ -92,6 +92,17 @@ QList<TStep> Then(QList<TStep> a, const QString &change, const QList<TStep> &b) 
   return a;
 }
 
+// Each text converted in turn with two orders, so that the remembered
+// answers are set aside and worked out again at every change.
+QList<TStep> Alternating(const QStringList &texts) {
+  QList<TStep> steps;
+  for (int round = 0; round < 2; ++round)
+    for (const QString &t : texts)
+      steps << TStep{t, QString(), 0} << TStep{t, QStringLiteral("d/m/y"), 0}
+            << TStep{t, QStringLiteral("d/m/y"), 0};
+  return steps;
+}
+
 } // namespace
 
 struct DateMemoCase {
@@ -120,6 +131,10 @@ const QStringList kSlashes = {QStringLiteral("01/02/2020"), QStringLiteral("13/0
 const QStringList kDots = {QStringLiteral("01.02.2020"), QStringLiteral("13.02.2020"),
                            QStringLiteral("1.5"), QStringLiteral("12,50"),
                            QStringLiteral("2020.01.13")};
+// Dotted dates whose leading field is looked up as a month name.
+const QStringList kDotLookups = {QStringLiteral("13.02.2020"),  QStringLiteral("31.12.20"),
+                                 QStringLiteral("13.AB.2020"),  QStringLiteral(" 9.13.2020"),
+                                 QStringLiteral("JAN.13.2020"), QStringLiteral("131.2.2020")};
 const QStringList kOdd = {QStringLiteral("20200113"),
                           QStringLiteral("130220"),
                           QStringLiteral("$12/01/2020"),
@@ -162,6 +177,26 @@ INSTANTIATE_TEST_SUITE_P(
                      Then(Repeated(kWords), QStringLiteral("@austin"), Repeated(kWords))},
         DateMemoCase{"OddThenMonths",
                      Then(Repeated(kOdd), QStringLiteral("@months"), Repeated(kOdd))},
+        DateMemoCase{"DotLookupsThenMonths",
+                     Then(Repeated(kDotLookups), QStringLiteral("@months"), Repeated(kDotLookups))},
+        DateMemoCase{"DotLookupsDayFirstThenMonths",
+                     Then(Repeated(kDotLookups, QStringLiteral("d/m/y")), QStringLiteral("@months"),
+                          Repeated(kDotLookups, QStringLiteral("d/m/y")))},
+        DateMemoCase{"DotLookupsAlternatingOrders", Alternating(kDotLookups)},
+        DateMemoCase{"DotsAlternatingOrders", Alternating(kDots)},
+        DateMemoCase{"SlashesAlternatingOrders", Alternating(kSlashes)},
         DateMemoCase{"IsoThenPreferred",
                      Then(Repeated(kIso), QStringLiteral("@preferred-d"), Repeated(kSlashes))}),
     CaseName());
+
+// Conversions skip the month search for texts shorter than three characters
+// once trimmed, taking its answer as 0 whatever the regional names: the
+// search itself must answer so, even for names that short.
+TEST(DateMonthLookupTest, ShortTextsNameNoMonth) {
+  Regional().ShortMonthNames[0] = QStringLiteral("1");
+  Regional().ShortMonthNames[1] = QStringLiteral("AB");
+  Regional().LongMonthNames[2] = QStringLiteral("13");
+  for (const char *text : {"1", "AB", "13", " AB ", "\t1", "", "J", "JA", "ab"})
+    EXPECT_EQ(TDateHelper::LocateMonth(QString::fromUtf8(text)), 0) << text;
+  EXPECT_EQ(TDateHelper::LocateMonth(QStringLiteral("JAN")), 1);
+}
