@@ -10,6 +10,8 @@
 
 #include <QDate>
 
+#include <algorithm>
+#include <array>
 #include <cmath>
 #include <memory>
 
@@ -100,21 +102,29 @@ int IndicatorType(const QString &cell) {
 // Reads a debit/credit indicator cell: indicator words and marks and bank
 // transaction codes set the transaction type; the cell is kept as the
 // transaction's type text. The type depends on the cell alone, and rows
-// repeat the same few marks, so the last cell's type is kept.
+// repeat the same few marks, so the types of the last few cells are kept.
 void ApplyIndicator(const QString &cell, TParsedTransaction &t) {
   t.SetTransType(cell);
+  constexpr int kKept = 8;
   thread_local struct {
-    QString Cell;
-    int Type = 0;
-    bool Known = false;
-  } last;
-  if (!last.Known || last.Cell != cell) {
-    last.Type = IndicatorType(cell);
-    last.Cell = cell;
-    last.Known = true;
+    std::array<QString, kKept> Cells;
+    std::array<int, kKept> Types{};
+    int Count = 0;
+    int Next = 0;
+  } kept;
+  int type = -1;
+  for (int i = 0; i < kept.Count && type < 0; ++i)
+    if (kept.Cells[i] == cell)
+      type = kept.Types[i];
+  if (type < 0) {
+    type = IndicatorType(cell);
+    kept.Cells[kept.Next] = cell;
+    kept.Types[kept.Next] = type;
+    kept.Next = (kept.Next + 1) % kKept;
+    kept.Count = std::min(kept.Count + 1, kKept);
   }
-  if (last.Type != 0)
-    t.SetTransactionType(last.Type);
+  if (type != 0)
+    t.SetTransactionType(type);
 }
 
 // The check number written in a text. Every check word the search looks for

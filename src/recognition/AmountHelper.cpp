@@ -5,6 +5,7 @@
 
 #include <QVarLengthArray>
 
+#include <algorithm>
 #include <bitset>
 #include <charconv>
 #include <limits>
@@ -468,6 +469,12 @@ double TAmountHelper::ConvertAmount(const QString &s) {
 bool TAmountHelper::TryConvertAmount(const QString &sValue, double &d, bool keepalphas) {
   if (sValue.size() > MaxAmountTextLength)
     return false;
+  // A blank text (empty cells) cleans up to nothing, which reads as no
+  // amount whatever the separators.
+  if (std::all_of(sValue.cbegin(), sValue.cend(), [](QChar c) { return c.unicode() <= 32; })) {
+    d = 0;
+    return false;
+  }
   if (double value = 0; TryPlainAmount(sValue, value)) {
     if (!(value <= MaxAmount)) {
       d = 0;

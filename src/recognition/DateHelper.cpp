@@ -922,9 +922,49 @@ struct TConversionMemo {
   }
 };
 
-TConversionMemo &Memo() {
-  static TConversionMemo memo;
-  return memo;
+// One table of answers for each of the last few states asked under: the
+// row loop and the cell tests around it ask with different orders, and a
+// single table would be emptied at every change between them. The table
+// unused longest makes way for a new state.
+constexpr int kMemoStates = 4;
+
+struct TConversionMemos {
+  std::array<TConversionMemo, kMemoStates> Tables;
+  std::array<quint64, kMemoStates> LastUse{};
+  std::array<bool, kMemoStates> InUse{};
+  quint64 Uses = 0;
+  int Current = 0;
+};
+
+TConversionMemo &Memo(const QString &format, int yearToUse, int currentYear, int calendarYear,
+                      bool dot, QChar regionalSeparator) {
+  static TConversionMemos memos;
+  const auto matches = [&](int i) {
+    return memos.InUse[i] && memos.Tables[i].State.Matches(format, yearToUse, currentYear,
+                                                           calendarYear, dot, regionalSeparator);
+  };
+  // Most calls ask under the state of the call before.
+  if (matches(memos.Current))
+    return memos.Tables[memos.Current];
+  int slot = -1;
+  for (int i = 0; i < kMemoStates && slot < 0; ++i)
+    if (matches(i))
+      slot = i;
+  if (slot < 0) {
+    slot = 0;
+    for (int i = 1; i < kMemoStates; ++i)
+      if (memos.LastUse[i] < memos.LastUse[slot])
+        slot = i;
+    TConversionMemo &memo = memos.Tables[slot];
+    memo.Clear();
+    memo.State = {format, yearToUse, currentYear, calendarYear, dot, regionalSeparator};
+    memos.InUse[slot] = true;
+  }
+  // The table last used stays in use until another state is asked for, so
+  // recording its use once, when it becomes current, keeps the order right.
+  memos.LastUse[slot] = ++memos.Uses;
+  memos.Current = slot;
+  return memos.Tables[slot];
 }
 
 constexpr qsizetype kLongestMemorable = 40;
@@ -961,12 +1001,8 @@ bool TDateHelper::ConvertDate(const QString &s, TDateTime &aDate, const QString 
   const int calendarYear = CalendarYear();
   const bool dot = IsDotConsideredAsSeparator();
   const QChar regionalSeparator = Regional().DateSeparator;
-  TConversionMemo &memo = Memo();
-  if (!memo.State.Matches(format, yearToUse, st.CurrentYear, calendarYear, dot,
-                          regionalSeparator)) {
-    memo.Clear();
-    memo.State = {format, yearToUse, st.CurrentYear, calendarYear, dot, regionalSeparator};
-  }
+  TConversionMemo &memo =
+      Memo(format, yearToUse, st.CurrentYear, calendarYear, dot, regionalSeparator);
   if (memo.HasLast && memo.LastText == s)
     return Repeat(memo.LastAnswer, aDate);
   const auto it = memo.Answers.constFind(s);
@@ -979,6 +1015,8 @@ bool TDateHelper::ConvertDate(const QString &s, TDateTime &aDate, const QString 
   const quint64 lookups = gMonthLookups;
   TMemoAnswer answer;
   answer.Ok = ConvertBothPasses(s, aDate, aDateFormat, YearToUse, pass);
+  // A conversion of part of the text may have asked under another state, so
+  // the answer is not kept, and the table in hand is still this state's.
   if (gMonthLookups != lookups || pass.Nested || pass.Widen)
     return answer.Ok;
   answer.Date = aDate;

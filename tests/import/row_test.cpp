@@ -632,8 +632,8 @@ TEST_F(RowSequenceTest, CheckNumbersAsTheSearchFindsThem) {
   }
 }
 
-// The indicator's type is kept for the last cell seen: a row with another
-// mark, or the same mark after a different one, gets its own type.
+// The indicator's type is kept for the last few cells seen: every row gets
+// the type of its own mark, also once more marks have come by than are kept.
 TEST_F(RowSequenceTest, IndicatorTypesRowAfterRow) {
   const QStringList names = Cells("Date|Amount|Type");
   TCSVConfig config;
@@ -645,8 +645,10 @@ TEST_F(RowSequenceTest, IndicatorTypesRowAfterRow) {
   const struct {
     const char *cell;
     int type;
-  } rows[] = {{"S", 1},   {"S", 1},   {"H", 2},  {"H", 2},    {"s", 1},  {"401", 1},
-              {"399", 0}, {"399", 0}, {"CR", 2}, {"Memo", 0}, {"DR", 1}, {"Memo", 0}};
+  } rows[] = {{"S", 1},   {"S", 1},   {"H", 2},  {"H", 2},    {"s", 1},     {"401", 1},
+              {"399", 0}, {"399", 0}, {"CR", 2}, {"Memo", 0}, {"DR", 1},    {"Memo", 0},
+              {"K", 2},   {"D", 1},   {"0", 1},  {"1", 2},    {"DEBIT", 1}, {"S", 1},
+              {"H", 2},   {"401", 1}, {"X", 0},  {"CR", 2},   {"s", 1}};
   for (const auto &row : rows) {
     const TParsedTransaction &t = Convert(
         names, {QStringLiteral("03/15/2024"), QStringLiteral("5"), QString::fromUtf8(row.cell)},

@@ -224,7 +224,9 @@ const auto kPlainShapes = ::testing::Values(
     ConvertCase{"Limit", QStringLiteral("999999999999.99"), true, 999999999999.99},
     ConvertCase{"OverLimit", QStringLiteral("1000000000000.00"), false},
     ConvertCase{"TwoMinus", QStringLiteral("--5.00"), true, 5},
-    ConvertCase{"MinusOnly", QStringLiteral("-"), false});
+    ConvertCase{"MinusOnly", QStringLiteral("-"), false},
+    ConvertCase{"BlanksOnly", QStringLiteral(" \t "), false},
+    ConvertCase{"Nothing", QString(), false});
 
 INSTANTIATE_TEST_SUITE_P(PlainShapes, ConvertAmountTest, kPlainShapes, CaseName());
 INSTANTIATE_TEST_SUITE_P(PlainShapes, CommaRegionTest, kPlainShapes, CaseName());
