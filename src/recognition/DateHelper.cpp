@@ -221,17 +221,12 @@ bool IsMonthName(const QString &s) {
   return IsMonthWord(s);
 }
 
-// Counts the month-name lookups of conversions: an answer that needed one
-// depends on the regional month names and is not remembered.
-quint64 gMonthLookups = 0;
-
+// A text shorter than three characters once trimmed names no month in any
+// language: the month search answers 0 for it without reading the regional
+// names, so it is not asked.
 int LookUpMonth(const QString &s) {
-  // A text shorter than three characters once trimmed names no month in any
-  // language: the month search answers 0 for it without reading the regional
-  // names, so such a lookup ties the answer to nothing and is not counted.
   if (TrimView(s).size() < 3)
     return 0;
-  ++gMonthLookups;
   return TDateHelper::LocateMonth(s);
 }
 
@@ -876,11 +871,12 @@ bool ConvertBothPasses(const QString &s, TDateTime &aDate, const QString &aDateF
 
 // Answers of the conversion for short ASCII texts (the date cells of nearly
 // every statement, and the words description clean-up asks about). Unless a
-// conversion looked up a month name (regional names may change) or converted
-// a part of the text (with effects of its own), its answer depends only on
-// the text and on the values kept in TMemoState: the word lists it uses are
-// fixed. A remembered answer repeats the confirmation of the order it made,
-// so the order statistics come out as if the text were converted again.
+// conversion converted a part of the text (with effects of its own) or read
+// shortened month names in a second run, its answer depends only on the text
+// and on the values kept in TMemoState: the word lists it uses are fixed, and
+// the month search answers from the text and the regional month names alone.
+// A remembered answer repeats the confirmation of the order it made, so the
+// order statistics come out as if the text were converted again.
 struct TMemoState {
   QString Format;
   int YearToUse = 0;
@@ -888,10 +884,15 @@ struct TMemoState {
   int CalendarYear = 0;
   bool Dot = false;
   QChar RegionalSeparator;
+  // Copies share the regional lists' data, so that comparing them is
+  // comparing two pointers until the regional names change.
+  QStringList ShortMonths;
+  QStringList LongMonths;
   bool Matches(const QString &format, int yearToUse, int currentYear, int calendarYear, bool dot,
-               QChar regionalSeparator) const {
+               const TRegionalSettings &regional) const {
     return YearToUse == yearToUse && CurrentYear == currentYear && CalendarYear == calendarYear &&
-           Dot == dot && RegionalSeparator == regionalSeparator && Format == format;
+           Dot == dot && RegionalSeparator == regional.DateSeparator && Format == format &&
+           ShortMonths == regional.ShortMonthNames && LongMonths == regional.LongMonthNames;
   }
 };
 
@@ -937,15 +938,25 @@ struct TConversionMemos {
 };
 
 TConversionMemo &Memo(const QString &format, int yearToUse, int currentYear, int calendarYear,
-                      bool dot, QChar regionalSeparator) {
+                      bool dot, const TRegionalSettings &regional) {
   static TConversionMemos memos;
   const auto matches = [&](int i) {
     return memos.InUse[i] && memos.Tables[i].State.Matches(format, yearToUse, currentYear,
-                                                           calendarYear, dot, regionalSeparator);
+                                                           calendarYear, dot, regional);
+  };
+  // Equal regional lists that no longer share their data (assigned anew)
+  // are shared again, so that the next comparisons stay cheap.
+  const auto share = [&](int i) -> TConversionMemo & {
+    TMemoState &state = memos.Tables[i].State;
+    if (state.ShortMonths.constData() != regional.ShortMonthNames.constData())
+      state.ShortMonths = regional.ShortMonthNames;
+    if (state.LongMonths.constData() != regional.LongMonthNames.constData())
+      state.LongMonths = regional.LongMonthNames;
+    return memos.Tables[i];
   };
   // Most calls ask under the state of the call before.
   if (matches(memos.Current))
-    return memos.Tables[memos.Current];
+    return share(memos.Current);
   int slot = -1;
   for (int i = 0; i < kMemoStates && slot < 0; ++i)
     if (matches(i))
@@ -957,14 +968,21 @@ TConversionMemo &Memo(const QString &format, int yearToUse, int currentYear, int
         slot = i;
     TConversionMemo &memo = memos.Tables[slot];
     memo.Clear();
-    memo.State = {format, yearToUse, currentYear, calendarYear, dot, regionalSeparator};
+    memo.State = {format,
+                  yearToUse,
+                  currentYear,
+                  calendarYear,
+                  dot,
+                  regional.DateSeparator,
+                  regional.ShortMonthNames,
+                  regional.LongMonthNames};
     memos.InUse[slot] = true;
   }
   // The table last used stays in use until another state is asked for, so
   // recording its use once, when it becomes current, keeps the order right.
   memos.LastUse[slot] = ++memos.Uses;
   memos.Current = slot;
-  return memos.Tables[slot];
+  return share(slot);
 }
 
 constexpr qsizetype kLongestMemorable = 40;
@@ -1000,9 +1018,7 @@ bool TDateHelper::ConvertDate(const QString &s, TDateTime &aDate, const QString 
   const int yearToUse = YearToUse == 0 ? st.DefaultYear : YearToUse;
   const int calendarYear = CalendarYear();
   const bool dot = IsDotConsideredAsSeparator();
-  const QChar regionalSeparator = Regional().DateSeparator;
-  TConversionMemo &memo =
-      Memo(format, yearToUse, st.CurrentYear, calendarYear, dot, regionalSeparator);
+  TConversionMemo &memo = Memo(format, yearToUse, st.CurrentYear, calendarYear, dot, Regional());
   if (memo.HasLast && memo.LastText == s)
     return Repeat(memo.LastAnswer, aDate);
   const auto it = memo.Answers.constFind(s);
@@ -1012,12 +1028,11 @@ bool TDateHelper::ConvertDate(const QString &s, TDateTime &aDate, const QString 
     return Repeat(answer, aDate);
   }
   TPass pass;
-  const quint64 lookups = gMonthLookups;
   TMemoAnswer answer;
   answer.Ok = ConvertBothPasses(s, aDate, aDateFormat, YearToUse, pass);
   // A conversion of part of the text may have asked under another state, so
   // the answer is not kept, and the table in hand is still this state's.
-  if (gMonthLookups != lookups || pass.Nested || pass.Widen)
+  if (pass.Nested || pass.Widen)
     return answer.Ok;
   answer.Date = aDate;
   answer.Confirmed = pass.Confirmed;

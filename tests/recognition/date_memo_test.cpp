@@ -11,7 +11,7 @@ namespace {
 
 // One step of a run: a text to convert with an order and a year, or a change
 // of the state between conversions ("@dot-off", "@rescan", "@year", "@sep",
-// "@months", "@preferred-d").
+// "@months", "@same-months", "@austin", "@preferred-d").
 struct TStep {
   QString Text;
   QString Format;
@@ -49,6 +49,15 @@ TRunResult RunSteps(const QList<TStep> &steps, TConvert convert) {
       Regional().DateSeparator = QLatin1Char('.');
     } else if (step.Text == QLatin1String("@months")) {
       Regional().ShortMonthNames[0] = QStringLiteral("12");
+    } else if (step.Text == QLatin1String("@same-months")) {
+      // The same names in lists of their own.
+      QStringList shortNames, longNames;
+      for (const QString &n : Regional().ShortMonthNames)
+        shortNames << QString(n.constData(), n.size());
+      for (const QString &n : Regional().LongMonthNames)
+        longNames << QString(n.constData(), n.size());
+      Regional().ShortMonthNames = shortNames;
+      Regional().LongMonthNames = longNames;
     } else if (step.Text == QLatin1String("@austin")) {
       Regional().ShortMonthNames[2] = QStringLiteral("AUSTINX");
     } else if (step.Text == QLatin1String("@preferred-d")) {
@@ -175,6 +184,11 @@ INSTANTIATE_TEST_SUITE_P(
                      Then(Repeated(kDots), QStringLiteral("@sep"), Repeated(kDots))},
         DateMemoCase{"WordsThenMonths",
                      Then(Repeated(kWords), QStringLiteral("@austin"), Repeated(kWords))},
+        DateMemoCase{"WordsThenSameMonths",
+                     Then(Repeated(kWords), QStringLiteral("@same-months"), Repeated(kWords))},
+        DateMemoCase{"WordsThenMonthsThenSame",
+                     Then(Then(Repeated(kWords), QStringLiteral("@austin"), Repeated(kWords)),
+                          QStringLiteral("@same-months"), Repeated(kWords))},
         DateMemoCase{"OddThenMonths",
                      Then(Repeated(kOdd), QStringLiteral("@months"), Repeated(kOdd))},
         DateMemoCase{"DotLookupsThenMonths",
