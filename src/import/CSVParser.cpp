@@ -817,8 +817,8 @@ bool IsSummaryRowText(const QString &text) {
   QStringView t = TrimmedView(text);
   if (t.isEmpty() || t.size() > 64)
     return false;
-  const char16_t last = t.back().unicode();
-  if (last == u'.' || QChar(last).isDigit()) {
+  const QChar last = t.back();
+  if (last == u'.' || last.isDigit()) {
     // The date pattern needs two of its separators; without them it removes
     // nothing.
     qsizetype separators = 0;
@@ -838,10 +838,10 @@ bool IsSummaryRowText(const QString &text) {
   // ASCII from here: folding is lower-casing the letters.
   if (!((AsciiPhraseLengths()[AsciiLowerChar(t[0].unicode())] >> t.size()) & 1))
     return false;
-  QString folded(t.size(), Qt::Uninitialized);
+  std::array<QChar, 64> folded;
   for (qsizetype i = 0; i < t.size(); ++i)
     folded[i] = QChar(AsciiLowerChar(t[i].unicode()));
-  return SummaryRowPhrases().contains(folded);
+  return SummaryRowPhrases().contains(QString::fromRawData(folded.data(), t.size()));
 }
 
 void ResetTableReadingState() {
