@@ -15,6 +15,7 @@
 #include <QRegularExpression>
 #include <QSet>
 #include <QStringView>
+#include <QVarLengthArray>
 
 #include <algorithm>
 #include <cmath>
@@ -155,18 +156,6 @@ QString TrimKeepingSeparator(const QString &s, QChar separator) {
   while (e > b && IsBlank(s[e - 1]) && s[e - 1] != separator)
     --e;
   return (b == 0 && e == s.size()) ? s : s.mid(b, e - b);
-}
-
-// A finished cell: trimmed, with surrounding quote pairs removed.
-QString FinishCell(const QString &cell) {
-  QString t = Trim(cell);
-  const QChar quote = QLatin1Char('"');
-  qsizetype b = 0, e = t.size();
-  while (e - b >= 3 && t[b] == quote && t[e - 1] == quote) {
-    ++b;
-    --e;
-  }
-  return (b == 0 && e == t.size()) ? t : t.mid(b, e - b);
 }
 
 // A date cell written with "/" or "-" shows that the statement does not use
@@ -457,6 +446,61 @@ void SplitCSVLine(const QString &line, QStringList &cells, QChar separator) {
   SplitCSVLineGeneral(line, cells, separator);
 }
 
+namespace {
+
+// The cell the character walk builds: a buffer that is reused for every cell
+// of a line, so that characters are added without allocating. Like the
+// QString it stands for, it is null until something is added and again after
+// it is cleared, so a finished cell is null or empty exactly when such a
+// string would be.
+class TCellBuffer {
+public:
+  void Add(QChar c) {
+    FData.append(c.unicode());
+    FNull = false;
+  }
+  void Add(const QChar *from, qsizetype count) {
+    FData.append(reinterpret_cast<const char16_t *>(from), count);
+    FNull = false;
+  }
+  qsizetype Size() const { return FData.size(); }
+  bool IsNull() const { return FNull; }
+  void Clear() {
+    FData.clear();
+    FNull = true;
+  }
+  // Goes back to an earlier state of the same cell (the cell has only grown
+  // since).
+  void Restore(qsizetype size, bool null) {
+    FData.resize(size);
+    FNull = null;
+  }
+  // The finished cell: trimmed, with surrounding quote pairs removed.
+  QString Finish() const {
+    if (FNull)
+      return QString();
+    const char16_t *d = FData.constData();
+    qsizetype b = 0, e = FData.size();
+    while (b < e && d[b] <= 32)
+      ++b;
+    while (e > b && d[e - 1] <= 32)
+      --e;
+    while (e - b >= 3 && d[b] == u'"' && d[e - 1] == u'"') {
+      ++b;
+      --e;
+    }
+    // An empty result is an empty string, not a null one.
+    return e > b ? QString(reinterpret_cast<const QChar *>(d + b), e - b)
+                 : QString(QLatin1String(""));
+  }
+
+private:
+  QVarLengthArray<char16_t, 256> FData;
+  bool FNull = true;
+};
+
+} // namespace
+
 void SplitCSVLineGeneral(const QString &line, QStringList &cells, QChar separator) {
   cells.clear();
   const qsizetype n = line.size();
@@ -467,7 +511,7 @@ void SplitCSVLineGeneral(const QString &line, QStringList &cells, QChar separato
 
   // A record quoted as a whole: unwrap it when the inner text holds the
   // separator and any quote inside is an escaped one after the first field.
-  if (s.size() >= 2 && s[0] == quote && s[s.size() - 1] == quote) {
+  if (s.size() >= 2 && s.at(0) == quote && s.at(s.size() - 1) == quote) {
     const QStringView inner = QStringView(s).mid(1, s.size() - 2);
     const qsizetype firstSeparator = inner.indexOf(separator);
     if (firstSeparator >= 0) {
@@ -481,22 +525,28 @@ void SplitCSVLineGeneral(const QString &line, QStringList &cells, QChar separato
   }
 
   const qsizetype len = s.size();
+  const QChar *const text = s.constData();
   TQuoteScan scan; // Open is the in-quotes state here
-  QString cell;
+  TCellBuffer cell;
   auto finish = [&]() {
-    QString done = FinishCell(cell);
-    NoteDateCell(done);
-    cells.append(done);
-    cell.clear();
+    QString done = cell.Finish();
+    // Once dots no longer separate date fields, no cell can change that.
+    if (TDateHelper::IsDotConsideredAsSeparator())
+      NoteDateCell(done);
+    cells.append(std::move(done));
+    cell.Clear();
   };
   // The walk as it stood when the last quoted field opened. A field still
   // open at the end of the line was opened by a stray quote: the walk goes
   // back there and reads that quote as a plain character, so that the rest of
-  // the record keeps its cells.
+  // the record keeps its cells. No cell is finished while a field is open, so
+  // the cell then is the cell at the opening with characters added: going
+  // back cuts it to its length at the opening.
   struct TOpening {
     qsizetype Position = -1;
     qsizetype Cells = 0;
-    QString Cell;
+    qsizetype CellSize = 0;
+    bool CellNull = true;
     TQuoteScan Scan;
   } opening;
   qsizetype literalQuote = -1; // the quote read as a plain character
@@ -507,16 +557,17 @@ void SplitCSVLineGeneral(const QString &line, QStringList &cells, QChar separato
   for (qsizetype j = 0; j < n; ++j) {
     bool ends = false;
     if (j < len) {
-      const QChar c = s[j];
+      const QChar c = text[j];
+      bool noted = false;
       if (c == quote && j == literalQuote) {
         // A stray quote: kept as text in the middle of a field, dropped where
         // it begins one.
         if (scan.HasPrevious && scan.Previous != separator)
-          cell += quote;
+          cell.Add(quote);
       } else if (c == quote) {
         if (scan.Open) {
-          if (j < n - 1 && j + 1 < len && s[j + 1] == quote) {
-            cell += quote;
+          if (j < n - 1 && j + 1 < len && text[j + 1] == quote) {
+            cell.Add(quote);
             NotePrevious(scan, c, separator);
             ++j;
           } else {
@@ -524,14 +575,15 @@ void SplitCSVLineGeneral(const QString &line, QStringList &cells, QChar separato
           }
         } else {
           const bool midField = scan.HasPrevious && scan.Previous != separator;
+          // The opening keeps the cell as it was before this quote.
+          const qsizetype cellSize = cell.Size();
+          const bool cellNull = cell.IsNull() && !midField;
           if (midField)
-            cell += quote;
+            cell.Add(quote);
           // A quote ending a field it never opened ('abc",2') is text; any
           // other quote opens a quoted stretch.
           if ((!midField || !EndsField(s, j, separator)) && reopenings < kMaxReopenings) {
-            opening = {j, cells.size(), cell, scan};
-            if (midField)
-              opening.Cell.chop(1);
+            opening = {j, cells.size(), cellSize, cellNull, scan};
             scan.Open = true;
           }
         }
@@ -539,20 +591,36 @@ void SplitCSVLineGeneral(const QString &line, QStringList &cells, QChar separato
         // Past the last cell a line may have, separators are kept as text so
         // that nothing of the line is lost.
         if (scan.Open || cells.size() >= kMaxCSVCells - 1)
-          cell += c;
+          cell.Add(c);
         else
           ends = true;
       } else {
-        cell += c;
+        // A stretch of characters that are neither quote nor separator is
+        // taken at once; of its characters only the last one that is not
+        // blank counts as the previous one.
+        qsizetype k = j + 1;
+        while (k < len && text[k] != quote && text[k] != separator)
+          ++k;
+        cell.Add(text + j, k - j);
+        for (qsizetype m = k - 1; m >= j; --m) {
+          if (!IsBlank(text[m])) {
+            scan.Previous = text[m];
+            scan.HasPrevious = true;
+            break;
+          }
+        }
+        j = k - 1;
+        noted = true;
       }
-      NotePrevious(scan, c, separator);
+      if (!noted)
+        NotePrevious(scan, c, separator);
     }
     if (j == n - 1 && scan.Open && opening.Position >= 0 && reopenings < kMaxReopenings) {
       ++reopenings;
       literalQuote = opening.Position;
       j = opening.Position - 1;
       cells.resize(opening.Cells);
-      cell = opening.Cell;
+      cell.Restore(opening.CellSize, opening.CellNull);
       scan = opening.Scan;
       opening = TOpening();
       continue;
@@ -560,7 +628,7 @@ void SplitCSVLineGeneral(const QString &line, QStringList &cells, QChar separato
     if (ends || j == n - 1)
       finish();
   }
-  if (n <= len && s[n - 1] == separator && cells.size() < kMaxCSVCells)
+  if (n <= len && s.at(n - 1) == separator && cells.size() < kMaxCSVCells)
     cells.append(QString());
 }
 
