@@ -446,63 +446,19 @@ void SplitCSVLine(const QString &line, QStringList &cells, QChar separator) {
   SplitCSVLineGeneral(line, cells, separator);
 }
 
-namespace {
+QString TCSVCellSplit::CellString(qsizetype i) const {
+  const TSpan &c = FCells[i];
+  if (c.Null)
+    return QString();
+  // An empty cell that is not null is an empty string, not a null one.
+  if (c.Size == 0)
+    return QString(QLatin1String(""));
+  return QString(reinterpret_cast<const QChar *>(FText.constData() + c.From), c.Size);
+}
 
-// The cell the character walk builds: a buffer that is reused for every cell
-// of a line, so that characters are added without allocating. Like the
-// QString it stands for, it is null until something is added and again after
-// it is cleared, so a finished cell is null or empty exactly when such a
-// string would be.
-class TCellBuffer {
-public:
-  void Add(QChar c) {
-    FData.append(c.unicode());
-    FNull = false;
-  }
-  void Add(const QChar *from, qsizetype count) {
-    FData.append(reinterpret_cast<const char16_t *>(from), count);
-    FNull = false;
-  }
-  qsizetype Size() const { return FData.size(); }
-  bool IsNull() const { return FNull; }
-  void Clear() {
-    FData.clear();
-    FNull = true;
-  }
-  // Goes back to an earlier state of the same cell (the cell has only grown
-  // since).
-  void Restore(qsizetype size, bool null) {
-    FData.resize(size);
-    FNull = null;
-  }
-  // The finished cell: trimmed, with surrounding quote pairs removed.
-  QString Finish() const {
-    if (FNull)
-      return QString();
-    const char16_t *d = FData.constData();
-    qsizetype b = 0, e = FData.size();
-    while (b < e && d[b] <= 32)
-      ++b;
-    while (e > b && d[e - 1] <= 32)
-      --e;
-    while (e - b >= 3 && d[b] == u'"' && d[e - 1] == u'"') {
-      ++b;
-      --e;
-    }
-    // An empty result is an empty string, not a null one.
-    return e > b ? QString(reinterpret_cast<const QChar *>(d + b), e - b)
-                 : QString(QLatin1String(""));
-  }
-
-private:
-  QVarLengthArray<char16_t, 256> FData;
-  bool FNull = true;
-};
-
-} // namespace
-
-void SplitCSVLineGeneral(const QString &line, QStringList &cells, QChar separator) {
-  cells.clear();
+void TCSVCellSplit::Split(const QString &line, QChar separator) {
+  FText.clear();
+  FCells.clear();
   const qsizetype n = line.size();
   QString s = TrimKeepingSeparator(line, separator);
   if (s.isEmpty())
@@ -527,25 +483,42 @@ void SplitCSVLineGeneral(const QString &line, QStringList &cells, QChar separato
   const qsizetype len = s.size();
   const QChar *const text = s.constData();
   TQuoteScan scan; // Open is the in-quotes state here
-  TCellBuffer cell;
+  // The cell being built runs from cellStart to the end of FText; like a
+  // string it is null until something is added to it.
+  qsizetype cellStart = 0;
+  bool cellNull = true;
+  auto add = [&](const QChar *from, qsizetype count) {
+    FText.append(reinterpret_cast<const char16_t *>(from), count);
+    cellNull = false;
+  };
+  // A finished cell is trimmed and loses surrounding quote pairs.
   auto finish = [&]() {
-    QString done = cell.Finish();
+    const char16_t *d = FText.constData();
+    qsizetype b = cellStart, e = FText.size();
+    while (b < e && d[b] <= 32)
+      ++b;
+    while (e > b && d[e - 1] <= 32)
+      --e;
+    while (e - b >= 3 && d[b] == u'"' && d[e - 1] == u'"') {
+      ++b;
+      --e;
+    }
+    FCells.append(TSpan{b, e - b, cellNull});
     // Once dots no longer separate date fields, no cell can change that.
     if (TDateHelper::IsDotConsideredAsSeparator())
-      NoteDateCell(done);
-    cells.append(std::move(done));
-    cell.Clear();
+      NoteDateCell(CellString(FCells.size() - 1));
+    cellStart = FText.size();
+    cellNull = true;
   };
   // The walk as it stood when the last quoted field opened. A field still
   // open at the end of the line was opened by a stray quote: the walk goes
   // back there and reads that quote as a plain character, so that the rest of
-  // the record keeps its cells. No cell is finished while a field is open, so
-  // the cell then is the cell at the opening with characters added: going
-  // back cuts it to its length at the opening.
+  // the record keeps its cells.
   struct TOpening {
     qsizetype Position = -1;
     qsizetype Cells = 0;
-    qsizetype CellSize = 0;
+    qsizetype TextSize = 0;
+    qsizetype CellStart = 0;
     bool CellNull = true;
     TQuoteScan Scan;
   } opening;
@@ -563,11 +536,11 @@ void SplitCSVLineGeneral(const QString &line, QStringList &cells, QChar separato
         // A stray quote: kept as text in the middle of a field, dropped where
         // it begins one.
         if (scan.HasPrevious && scan.Previous != separator)
-          cell.Add(quote);
+          add(&quote, 1);
       } else if (c == quote) {
         if (scan.Open) {
           if (j < n - 1 && j + 1 < len && text[j + 1] == quote) {
-            cell.Add(quote);
+            add(&quote, 1);
             NotePrevious(scan, c, separator);
             ++j;
           } else {
@@ -576,22 +549,22 @@ void SplitCSVLineGeneral(const QString &line, QStringList &cells, QChar separato
         } else {
           const bool midField = scan.HasPrevious && scan.Previous != separator;
           // The opening keeps the cell as it was before this quote.
-          const qsizetype cellSize = cell.Size();
-          const bool cellNull = cell.IsNull() && !midField;
+          const TOpening here{j,         FCells.size(),         FText.size(),
+                              cellStart, cellNull && !midField, scan};
           if (midField)
-            cell.Add(quote);
+            add(&quote, 1);
           // A quote ending a field it never opened ('abc",2') is text; any
           // other quote opens a quoted stretch.
           if ((!midField || !EndsField(s, j, separator)) && reopenings < kMaxReopenings) {
-            opening = {j, cells.size(), cellSize, cellNull, scan};
+            opening = here;
             scan.Open = true;
           }
         }
       } else if (c == separator) {
         // Past the last cell a line may have, separators are kept as text so
         // that nothing of the line is lost.
-        if (scan.Open || cells.size() >= kMaxCSVCells - 1)
-          cell.Add(c);
+        if (scan.Open || FCells.size() >= kMaxCSVCells - 1)
+          add(&c, 1);
         else
           ends = true;
       } else {
@@ -601,7 +574,7 @@ void SplitCSVLineGeneral(const QString &line, QStringList &cells, QChar separato
         qsizetype k = j + 1;
         while (k < len && text[k] != quote && text[k] != separator)
           ++k;
-        cell.Add(text + j, k - j);
+        add(text + j, k - j);
         for (qsizetype m = k - 1; m >= j; --m) {
           if (!IsBlank(text[m])) {
             scan.Previous = text[m];
@@ -619,8 +592,10 @@ void SplitCSVLineGeneral(const QString &line, QStringList &cells, QChar separato
       ++reopenings;
       literalQuote = opening.Position;
       j = opening.Position - 1;
-      cells.resize(opening.Cells);
-      cell.Restore(opening.CellSize, opening.CellNull);
+      FCells.resize(opening.Cells);
+      FText.resize(opening.TextSize);
+      cellStart = opening.CellStart;
+      cellNull = opening.CellNull;
       scan = opening.Scan;
       opening = TOpening();
       continue;
@@ -628,8 +603,16 @@ void SplitCSVLineGeneral(const QString &line, QStringList &cells, QChar separato
     if (ends || j == n - 1)
       finish();
   }
-  if (n <= len && s.at(n - 1) == separator && cells.size() < kMaxCSVCells)
-    cells.append(QString());
+  if (n <= len && s.at(n - 1) == separator && FCells.size() < kMaxCSVCells)
+    FCells.append(TSpan{FText.size(), 0, true});
+}
+
+void SplitCSVLineGeneral(const QString &line, QStringList &cells, QChar separator) {
+  TCSVCellSplit split;
+  split.Split(line, separator);
+  cells.clear();
+  for (qsizetype i = 0; i < split.Count(); ++i)
+    cells.append(split.CellString(i));
 }
 
 QString GetRowSignature(const QStringList &cells, QChar filler) {
@@ -685,10 +668,58 @@ bool GetColumnNames(const QStringList &lines, QStringList &names, const TCSVConf
   return true;
 }
 
+namespace {
+
+// Whether an ASCII line can hold the letters of "openingbalance" one after
+// the other with nothing but characters other than letters and digits
+// between them. The keyword test upper-cases a line and drops spaces and
+// some punctuation, never a letter or digit, so an ASCII line without such a
+// stretch never matches "OPENING BALANCE"; a line with other characters is
+// left to the test (full upper-casing can turn them into ASCII letters).
+bool MayNameOpeningBalance(QStringView line) {
+  // The word's first letter occurs in it only once, so after a mismatch the
+  // search starts again at the beginning of the word, or just after it when
+  // the mismatching letter is that first letter.
+  static constexpr char kWord[] = "openingbalance";
+  const char16_t *const text = line.utf16();
+  const qsizetype n = line.size();
+  qsizetype matched = 0;
+  for (qsizetype i = 0; i < n; ++i) {
+    // Before the word's first letter nothing but that letter and characters
+    // beyond ASCII matter.
+    if (matched == 0) {
+      while (i < n && (text[i] | 0x20) != u'o' && text[i] < 0x80)
+        ++i;
+      if (i == n)
+        return false;
+    }
+    const char16_t c = text[i];
+    if (c >= 0x80)
+      return true;
+    const char16_t lower = c | 0x20;
+    const bool letter = lower >= u'a' && lower <= u'z';
+    if (!letter && !IsAsciiDigit(QChar(c)))
+      continue;
+    if (letter && lower == kWord[matched]) {
+      if (kWord[++matched] == 0)
+        return true;
+    } else {
+      matched = letter && lower == kWord[0] ? 1 : 0;
+    }
+  }
+  return false;
+}
+
+} // namespace
+
+bool IsOpeningBalanceLine(const QString &line, bool atStart) {
+  static const QString kOpening = QStringLiteral("\"OPENING BALANCE\"");
+  return MayNameOpeningBalance(line) && TMatchHelper::Match(line, kOpening, false, atStart);
+}
+
 int FindHeaderLine(const QStringList &lines, QChar separator) {
   if (NoBodyDetectionFlag)
     return 0;
-  static const QString kOpening = QStringLiteral("\"OPENING BALANCE\"");
   static const QString kTotal = QStringLiteral("\"TOTAL\"");
   const QString &keywords = HeaderWords();
   int bestIndex = 0;
@@ -700,7 +731,7 @@ int FindHeaderLine(const QStringList &lines, QChar separator) {
     if (!TProgress::Step(i, lines.size()))
       break;
     const QString &line = lines[i];
-    if (TMatchHelper::Match(line, kOpening, false, true))
+    if (IsOpeningBalanceLine(line, true))
       continue;
     if (line.size() > 5 && (line[5] == QLatin1Char(' ') || line[5] == QLatin1Char(':')) &&
         TMatchHelper::Match(line, kTotal, false, true))
