@@ -132,15 +132,29 @@ inline void NotePrevious(TQuoteScan &scan, QChar c, QChar separator, bool anyBla
   }
 }
 
-// Continues the open-quote scan over text.
+// Continues the open-quote scan over text. Only quotes change whether a
+// field is open, so the scan goes from quote to quote; of the characters
+// between two quotes only the last one that counts as previous matters.
 void ScanQuotes(QStringView text, QChar separator, TQuoteScan &scan) {
   const QChar quote = QLatin1Char('"');
-  for (QChar c : text) {
-    if (c == quote) {
-      if (!scan.HasPrevious || scan.Previous == separator || scan.Open)
-        scan.Open = !scan.Open;
+  const qsizetype n = text.size();
+  qsizetype from = 0;
+  while (from <= n) {
+    const qsizetype at = text.indexOf(quote, from);
+    const qsizetype end = at < 0 ? n : at;
+    for (qsizetype k = end - 1; k >= from; --k) {
+      const QChar c = text[k];
+      if ((c != QLatin1Char(' ') && c != QLatin1Char('\t')) || c == separator) {
+        NotePrevious(scan, c, separator, false);
+        break;
+      }
     }
-    NotePrevious(scan, c, separator, false);
+    if (at < 0)
+      return;
+    if (!scan.HasPrevious || scan.Previous == separator || scan.Open)
+      scan.Open = !scan.Open;
+    NotePrevious(scan, quote, separator, false);
+    from = at + 1;
   }
 }
 
@@ -278,6 +292,10 @@ QChar DetectFieldSeparator(const QStringList &lines, QChar preferred) {
 namespace {
 
 inline bool IsCleanedCharacter(char16_t u) {
+  // Most characters lie between the space and U+009C and are kept: one test
+  // settles them.
+  if (u - 32u < 0x009Du - 32u)
+    return false;
   return u == 0x009D || u == 0xC2A0 || u == 0x00A0 || (u >= 1 && u <= 8) || (u >= 14 && u <= 31);
 }
 
@@ -286,8 +304,9 @@ inline bool IsCleanedCharacter(char16_t u) {
 QString CleanLineCharacters(const QString &line) {
   // A line without such characters is returned shared, not copied.
   const qsizetype n = line.size();
+  const char16_t *const text = QStringView(line).utf16();
   qsizetype first = 0;
-  while (first < n && !IsCleanedCharacter(line[first].unicode()))
+  while (first < n && !IsCleanedCharacter(text[first]))
     ++first;
   if (first == n)
     return line;
@@ -379,8 +398,10 @@ void JoinContinuationLines(QStringList &lines, QChar separator) {
       break;
     QString record = CleanLineCharacters(UnwrapQuotedLine(lines[i]));
     ++i;
+    // Only a quote opens a field: a record without one needs no scan.
     TQuoteScan scan;
-    ScanQuotes(record, separator, scan);
+    if (record.contains(QLatin1Char('"')))
+      ScanQuotes(record, separator, scan);
     while (scan.Open && i < count && OpenFieldClosesBelow(lines, i, separator)) {
       const QString next = CleanLineCharacters(lines[i]);
       ++i;
@@ -396,7 +417,7 @@ void JoinContinuationLines(QStringList &lines, QChar separator) {
         ScanQuotes(next, separator, scan);
       }
     }
-    out.append(record);
+    out.append(std::move(record));
   }
   lines.swap(out);
 }
