@@ -19,6 +19,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 #include <map>
 #include <set>
 
@@ -709,6 +711,17 @@ bool MayNameOpeningBalance(QStringView line) {
     // Before the word's first letter nothing but that letter and characters
     // beyond ASCII matter.
     if (matched == 0) {
+      // Four characters at a time while none is that letter or beyond ASCII:
+      // a lane of y is zero exactly where the character is 'o' or 'O'.
+      while (i + 4 <= n) {
+        std::uint64_t w = 0;
+        std::memcpy(&w, text + i, sizeof w);
+        const std::uint64_t y = (w | 0x0020002000200020ULL) ^ 0x006F006F006F006FULL;
+        const bool letterO = ((y - 0x0001000100010001ULL) & ~y & 0x8000800080008000ULL) != 0;
+        if (letterO || (w & 0xFF80FF80FF80FF80ULL) != 0)
+          break;
+        i += 4;
+      }
       while (i < n && (text[i] | 0x20) != u'o' && text[i] < 0x80)
         ++i;
       if (i == n)
