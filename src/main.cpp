@@ -13,6 +13,7 @@
 #include <QStringList>
 
 #include <cstdio>
+#include <cstdlib>
 
 namespace {
 
@@ -56,7 +57,15 @@ int main(int argc, char *argv[]) {
     QCoreApplication::setApplicationName(QLatin1String(kProductName));
     QCoreApplication::setApplicationVersion(QStringLiteral(LEDGRIX_VERSION));
     // Options, --help and --version included, are read by the headless run.
-    return RunHeadlessWith(args, THeadlessEnvironment::System());
+    THeadlessEnvironment env = THeadlessEnvironment::System();
+    // The output is written and closed by now; the process ends without
+    // taking its transactions apart, which at a million rows costs as much
+    // as reading them. Buffered streams are flushed first.
+    env.Finished = [](int status) {
+      std::fflush(nullptr);
+      std::_Exit(status);
+    };
+    return RunHeadlessWith(args, env);
   }
 
 #ifdef LEDGRIX_WITH_GUI

@@ -10,6 +10,7 @@
 #include "infra/SettingsHelper.h"
 #include "infra/Translator.h"
 #include "infra/Utils.h"
+#include "model/ParsedTransaction.h"
 #include "qfx/OFXParser.h"
 #include "recognition/DateHelper.h"
 
@@ -140,8 +141,12 @@ bool HasSomethingToWrite(const TConversionWorkflow &workflow, const TCommandLine
   // empty list: an existing output file stays as it was. Transactions the
   // document leaves out (amount zero) count as nothing: a document without a
   // statement is no conversion.
-  const QList<TParsedTransaction *> list = workflow.PrepareTransactionList();
-  if (std::none_of(list.begin(), list.end(), &TOFXParser::WritesRecord)) {
+  // The question needs no written order: the checked transactions are looked
+  // at as they are, and the sort is left to the write.
+  const auto &all = workflow.transactions;
+  if (std::none_of(all.begin(), all.end(), [](const TParsedTransaction *t) {
+        return t->Selected() && TOFXParser::WritesRecord(t);
+      })) {
     if (warn)
       warn(QStringLiteral("No transactions to write; nothing written."));
     return false;
@@ -531,6 +536,9 @@ int RunHeadlessWith(const QStringList &args, const THeadlessEnvironment &env) {
     workflow.SelectProfile(cl.Profile);
   TCommandLineResult result;
   LoadInputs(workflow, cl, env.ReadInput, warn, result);
+  // The run reparses nothing and shows no source: the decoded lines, as
+  // large as the transactions themselves, are given back before the write.
+  workflow.ReleaseSourceLines();
   if (verbose)
     for (const TParseReport &r : std::as_const(workflow.ParseReports))
       say(ReadWithText(r));
@@ -580,6 +588,8 @@ int RunHeadlessWith(const QStringList &args, const THeadlessEnvironment &env) {
     for (const auto &[name, seconds] : stages)
       env.Error(QStringLiteral("timing: %1 %2").arg(QLatin1String(name)).arg(seconds, 0, 'f', 6));
   }
+  if (env.Finished)
+    env.Finished(status);
   return status;
 }
 

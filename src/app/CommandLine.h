@@ -105,6 +105,11 @@ struct THeadlessEnvironment {
   std::function<QByteArray()> ReadInput; // all of standard input
   std::function<bool(const QByteArray &)> WriteOutput; // to standard output
   std::function<void(const QString &)> Error;          // one line to standard error
+  // Called with the exit status once the run is complete, while its
+  // transactions are still held: a process that ends here (the program's own
+  // headless mode) need not free a million of them one by one. Tests leave it
+  // empty, so that every run frees what it made.
+  std::function<void(int)> Finished;
   // The user's settings files and the process's standard streams.
   static THeadlessEnvironment System();
 };

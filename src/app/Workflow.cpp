@@ -394,6 +394,16 @@ void TConversionWorkflow::SetLoadedHelpText(int found) {
   // name, by the load's warnings; the help line shows those next to this.
 }
 
+void TConversionWorkflow::ReleaseSourceLines() {
+  for (TLoadedSource &source : Sources) {
+    source.Lines = QStringList();
+    source.PastedText = QString();
+  }
+  RawLines = QStringList();
+  ParsedLines = QStringList();
+  BodyLines = QList<int>();
+}
+
 void TConversionWorkflow::ClearListView() {
   ++Clearings;
   // Deleting goes on when cancelled: nothing is left half deleted.

@@ -150,6 +150,10 @@ public:
   // conversion back to its start (ResetConversionState), then re-applies the
   // options that live there (default year, display date format).
   void ClearListView();
+  // Drops the decoded lines of every source, the raw view's and the parsed
+  // table's, keeping the transactions: for a run that neither reparses nor
+  // shows its sources.
+  void ReleaseSourceLines();
   // Parses every loaded source again in load order; with rereadFiles (an
   // input-encoding change) file sources are read from disk first, and one
   // that cannot be read keeps its lines. The help text says how many manual

@@ -8,6 +8,7 @@
 #include <unicode/ucsdet.h>
 
 #include <algorithm>
+#include <cstring>
 #include <limits>
 #include <memory>
 
@@ -17,6 +18,27 @@ const QChar kCopyright(0x00A9);
 
 // Long passes over a file's bytes or text tick progress once per block.
 constexpr qsizetype kTickBlock = 1024 * 1024;
+
+// The length of the run of ASCII bytes at the start of [p, p + n), tested
+// eight bytes at a time.
+qsizetype AsciiPrefix(const char *p, qsizetype n) {
+  qsizetype i = 0;
+  for (; i + 8 <= n; i += 8) {
+    quint64 word;
+    std::memcpy(&word, p + i, sizeof word);
+    if (word & 0x8080808080808080ULL)
+      break;
+  }
+  while (i < n && static_cast<uchar>(p[i]) < 0x80)
+    ++i;
+  return i;
+}
+
+// Converters that read every byte below 0x80 as the ASCII character of
+// that value, as Latin-1 does.
+bool ReadsAsciiAsLatin1(const char *converterName) {
+  return qstrcmp(converterName, "windows-1252") == 0 || qstrcmp(converterName, "UTF-8") == 0;
+}
 
 struct TConverterCloser {
   void operator()(UConverter *c) const { ucnv_close(c); }
@@ -171,9 +193,8 @@ bool HasHighBytes(const QByteArray &data) {
   const qsizetype n = data.size();
   for (qsizetype from = 0; from < n; from += kTickBlock) {
     const qsizetype end = std::min(n, from + kTickBlock);
-    for (qsizetype i = from; i < end; ++i)
-      if (static_cast<uchar>(data[i]) >= 0x80)
-        return true;
+    if (AsciiPrefix(data.constData() + from, end - from) < end - from)
+      return true;
     if (!TProgress::Step(end, n))
       return false;
   }
@@ -235,6 +256,22 @@ QStringList InputEncodingChoices() {
 QString DecodeCodepage(const QByteArray &data, const char *converterName) {
   if (data.isEmpty())
     return QString();
+  // Plain ASCII reads the same through these converters as widened byte
+  // for byte, which is far quicker; still a block at a time for progress.
+  if (ReadsAsciiAsLatin1(converterName) &&
+      AsciiPrefix(data.constData(), data.size()) == data.size()) {
+    QString out(data.size(), Qt::Uninitialized);
+    for (qsizetype from = 0; from < data.size(); from += kTickBlock) {
+      const qsizetype length = std::min(data.size() - from, kTickBlock);
+      char16_t *to = reinterpret_cast<char16_t *>(out.data()) + from;
+      const char *bytes = data.constData() + from;
+      for (qsizetype i = 0; i < length; ++i)
+        to[i] = static_cast<uchar>(bytes[i]);
+      if (!TProgress::Step(from + length, data.size()))
+        return QString();
+    }
+    return out;
+  }
   UErrorCode status = U_ZERO_ERROR;
   std::unique_ptr<UConverter, TConverterCloser> conv(ucnv_open(converterName, &status));
   if (U_FAILURE(status) || !conv)
@@ -270,23 +307,30 @@ QString DecodeCodepage(const QByteArray &data, const char *converterName) {
 
 QStringList SplitTextLines(const QString &text, bool lfOnly) {
   QStringList lines;
-  const qsizetype n = text.size();
+  const QStringView view(text);
+  const qsizetype n = view.size();
+  // The next line feed and the next carriage return are each found with
+  // Qt's vectorised search and looked for again only once passed.
+  qsizetype nextLf = view.indexOf(QLatin1Char('\n'));
+  qsizetype nextCr = lfOnly ? -1 : view.indexOf(QLatin1Char('\r'));
   qsizetype start = 0;
-  for (qsizetype i = 0; i < n; ++i) {
-    const QChar c = text[i];
-    if (c == QLatin1Char('\n')) {
-      qsizetype end = i;
-      if (lfOnly && end > start && text[end - 1] == QLatin1Char('\r'))
+  while (nextLf >= 0 || nextCr >= 0) {
+    if (nextCr >= 0 && (nextLf < 0 || nextCr < nextLf)) {
+      lines.append(text.mid(start, nextCr - start));
+      qsizetype i = nextCr;
+      if (i + 1 < n && view[i + 1] == QLatin1Char('\n')) {
+        ++i;
+        nextLf = view.indexOf(QLatin1Char('\n'), i + 1);
+      }
+      start = i + 1;
+      nextCr = view.indexOf(QLatin1Char('\r'), start);
+    } else {
+      qsizetype end = nextLf;
+      if (lfOnly && end > start && view[end - 1] == QLatin1Char('\r'))
         --end;
       lines.append(text.mid(start, end - start));
-      start = i + 1;
-    } else if (c == QLatin1Char('\r') && !lfOnly) {
-      lines.append(text.mid(start, i - start));
-      if (i + 1 < n && text[i + 1] == QLatin1Char('\n'))
-        ++i;
-      start = i + 1;
-    } else {
-      continue;
+      start = nextLf + 1;
+      nextLf = view.indexOf(QLatin1Char('\n'), start);
     }
     if (!TProgress::Tick(start, n))
       return lines;
@@ -310,7 +354,9 @@ bool IsNonAsciiUtf8(const QByteArray &data) {
     }
     const unsigned char c = p[i];
     if (c < 0x80) {
-      ++i;
+      // Runs of ASCII are passed over a word at a time, up to the block's
+      // end so that progress still ticks.
+      i += std::max<qsizetype>(1, AsciiPrefix(data.constData() + i, std::min(n, blockEnd) - i));
       continue;
     }
     int len;

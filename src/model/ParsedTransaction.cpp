@@ -153,12 +153,43 @@ struct TParsedTransaction::TExtra {
   std::vector<std::unique_ptr<TParsedTransaction>> Splits;
 };
 
+struct TParsedTransaction::TRareTexts {
+  QString RawJustCategory;
+  QString RawTag;
+  QString MappedCategory;
+  QString Reference2;
+};
+
 TParsedTransaction::TParsedTransaction() = default;
 
 TParsedTransaction::~TParsedTransaction() {
   FExtra.reset();
   if (FAccount)
     FAccount->RemoveTransaction(this);
+}
+
+TParsedTransaction::TRareTexts &TParsedTransaction::Rare() {
+  if (!FRare)
+    FRare = std::make_unique<TRareTexts>();
+  return *FRare;
+}
+
+// The rare texts read as empty until one of them is set; setting an empty
+// value makes no side record.
+const QString &TParsedTransaction::RawJustCategory() const {
+  return FRare ? FRare->RawJustCategory : EmptyString();
+}
+
+const QString &TParsedTransaction::RawTag() const {
+  return FRare ? FRare->RawTag : EmptyString();
+}
+
+const QString &TParsedTransaction::MappedCategory() const {
+  return FRare ? FRare->MappedCategory : EmptyString();
+}
+
+const QString &TParsedTransaction::Reference2() const {
+  return FRare ? FRare->Reference2 : EmptyString();
 }
 
 TParsedTransaction::TExtra &TParsedTransaction::Extra() {
@@ -286,8 +317,10 @@ void TParsedTransaction::SetBalance(double v) {
 }
 
 void TParsedTransaction::SetRawJustCategory(const QString &v) {
-  FRawJustCategory = v;
   FTouched = true;
+  if (v.isEmpty() && !FRare)
+    return;
+  Rare().RawJustCategory = v;
 }
 
 void TParsedTransaction::SetRawTag(const QString &v) {
@@ -298,28 +331,33 @@ void TParsedTransaction::SetRawTag(const QString &v) {
     t.replace(QLatin1String(" ,"), QLatin1String(","));
     t.replace(QLatin1String(","), QLatin1String(" /"));
   }
-  FRawTag = t;
   FTouched = true;
+  if (t.isEmpty() && !FRare)
+    return;
+  Rare().RawTag = t;
 }
 
 QString TParsedTransaction::RawCategory() const {
-  if (FRawTag.isEmpty())
-    return FRawJustCategory;
-  return FRawJustCategory + QLatin1String(" /") + Trim(FRawTag);
+  if (RawTag().isEmpty())
+    return RawJustCategory();
+  return RawJustCategory() + QLatin1String(" /") + Trim(RawTag());
 }
 
 void TParsedTransaction::SetRawCategory(const QString &v) {
   const QString t = NormalizeCharacters(v);
   const qsizetype slash = t.indexOf(QLatin1Char('/'));
+  FTouched = true;
+  if (t.isEmpty() && !FRare)
+    return;
+  TRareTexts &rare = Rare();
   if (slash >= 0) {
-    FRawJustCategory = t.left(slash);
+    rare.RawJustCategory = t.left(slash);
     SetRawTag(t.mid(slash + 1));
   } else {
-    FRawJustCategory = t;
-    FRawTag.clear();
+    rare.RawJustCategory = t;
+    rare.RawTag.clear();
   }
-  FMappedCategory = FRawJustCategory;
-  FTouched = true;
+  rare.MappedCategory = rare.RawJustCategory;
 }
 
 void TParsedTransaction::SetRawMemo(const QString &v) {
@@ -349,8 +387,10 @@ void TParsedTransaction::SetReference(const QString &v) {
 }
 
 void TParsedTransaction::SetReference2(const QString &v) {
-  FReference2 = NormalizeCharacters(v);
   FTouched = true;
+  if (v.isEmpty() && !FRare)
+    return;
+  Rare().Reference2 = NormalizeCharacters(v);
 }
 
 void TParsedTransaction::SetCheckNum(const QString &v) {
@@ -369,12 +409,14 @@ void TParsedTransaction::SetMappedPayee(const QString &v) {
 }
 
 void TParsedTransaction::SetMappedCategory(const QString &v) {
-  FMappedCategory = v;
   FTouched = true;
+  if (v.isEmpty() && !FRare)
+    return;
+  Rare().MappedCategory = v;
 }
 
 QString TParsedTransaction::Notes() const {
-  return Trim(FMemo + QLatin1Char(' ') + FReference2);
+  return Trim(FMemo + QLatin1Char(' ') + Reference2());
 }
 
 void TParsedTransaction::RegisterSecurityByName() {

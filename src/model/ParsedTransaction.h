@@ -112,11 +112,11 @@ public:
   const QString &InvItem() const;
   void SetInvItem(const QString &v);
   // Category part of the category text (before the first "/").
-  const QString &RawJustCategory() const { return FRawJustCategory; }
+  const QString &RawJustCategory() const;
   void SetRawJustCategory(const QString &v);
   // Tags, separated by " /". * The setter also turns comma-separated tags into
   // " /"-separated ones.
-  const QString &RawTag() const { return FRawTag; }
+  const QString &RawTag() const;
   void SetRawTag(const QString &v);
   // RawJustCategory, then " /" and the trimmed RawTag when there is a tag.
   QString RawCategory() const;
@@ -134,7 +134,7 @@ public:
   void SetRawName(const QString &v); // *
   const QString &Reference() const { return FReference; }
   void SetReference(const QString &v); // *
-  const QString &Reference2() const { return FReference2; }
+  const QString &Reference2() const;
   void SetReference2(const QString &v); // *
   const QString &CheckNum() const { return FCheckNum; }
   void SetCheckNum(const QString &v); // *
@@ -150,7 +150,7 @@ public:
   void SetInvestmentAction(const QString &v);
   const QString &MappedPayee() const { return FMappedPayee; }
   void SetMappedPayee(const QString &v); // *
-  const QString &MappedCategory() const { return FMappedCategory; }
+  const QString &MappedCategory() const;
   void SetMappedCategory(const QString &v);
   // Payee, or Memo when Payee is empty.
   const QString &Description() const { return FPayee.isEmpty() ? FMemo : FPayee; }
@@ -217,21 +217,21 @@ private:
   friend class TParsedAccount;
   struct TExtra;
   TExtra &Extra();
+  // Category, tags and second reference: filled by few statements, so they
+  // live in a small side record made by the first non-empty value.
+  struct TRareTexts;
+  TRareTexts &Rare();
 
   // Core fields that nearly every row fills.
   QString FRawDate;
-  QString FRawJustCategory;
-  QString FRawTag;
   QString FRawMemo;
   QString FMemo;
   QString FPayee;
   QString FRawName;
   QString FReference;
-  QString FReference2;
   QString FCheckNum;
   QString FTransType;
   QString FMappedPayee;
-  QString FMappedCategory;
   TDateTime FDate = 0;
   double FAmountIn = 0;
   double FAmountOut = 0;
@@ -240,6 +240,7 @@ private:
   // Slot of this transaction in its account's list (-1 without account).
   qsizetype FAccountIndex = -1;
   std::unique_ptr<TExtra> FExtra;
+  std::unique_ptr<TRareTexts> FRare;
   int FRow = 0;
   int FTransactionType = 0;
   bool FSelected = true;

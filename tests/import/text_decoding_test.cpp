@@ -191,6 +191,23 @@ INSTANTIATE_TEST_SUITE_P(
                                 QByteArray("\x3D\xD8\x00\xDE", 4)}),
     CaseName());
 
+// Pure ASCII takes a quicker path than the converter; every byte below 0x80,
+// control characters included, must read as the converter reads it inside
+// text that does go through the converter (the trailing "\xC3\xBC" is "ü" in
+// UTF-8 and two letters in Windows-1252).
+TEST(DecodeAsciiTest, PlainAsciiReadsAsTheConverterReadsIt) {
+  QByteArray ascii;
+  for (int b = 0; b < 0x80; ++b)
+    ascii.append(static_cast<char>(b));
+  ascii = ascii.repeated(9000); // over a megabyte, so more than one block
+  for (const char *converter : {"UTF-8", "windows-1252"}) {
+    const QString viaConverter = DecodeCodepage(ascii + "\xC3\xBC", converter);
+    const QString quick = DecodeCodepage(ascii, converter);
+    ASSERT_EQ(quick.size(), ascii.size()) << converter;
+    EXPECT_EQ(quick, viaConverter.left(ascii.size())) << converter;
+  }
+}
+
 // The encoding each reading reports, by the rule that read the bytes.
 struct EncodingNameCase {
   const char *name;
@@ -239,3 +256,49 @@ INSTANTIATE_TEST_SUITE_P(
     CaseName());
 
 } // namespace
+
+// Line breaks: LF, CR and CR LF each end a line; read as LF-only, a CR before
+// the LF is dropped and other CRs stay inside the line.
+struct LineSplitCase {
+  const char *name;
+  QString text;
+  bool lfOnly;
+  QStringList lines;
+};
+
+class SplitTextLinesTest : public ::testing::TestWithParam<LineSplitCase> {};
+
+TEST_P(SplitTextLinesTest, EachBreakEndsOneLine) {
+  EXPECT_EQ(SplitTextLines(GetParam().text, GetParam().lfOnly), GetParam().lines);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, SplitTextLinesTest,
+    ::testing::Values(
+        LineSplitCase{"Empty", QString(), false, {}},
+        LineSplitCase{"NoBreak", QStringLiteral("a"), false, {QStringLiteral("a")}},
+        LineSplitCase{"TrailingBreak", QStringLiteral("a\n"), false, {QStringLiteral("a")}},
+        LineSplitCase{
+            "Mixed",
+            QStringLiteral("a\r\nb\rc\nd"),
+            false,
+            {QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("c"), QStringLiteral("d")}},
+        LineSplitCase{"CrBeforeCrLf",
+                      QStringLiteral("a\r\r\nb"),
+                      false,
+                      {QStringLiteral("a"), QString(), QStringLiteral("b")}},
+        LineSplitCase{"LfCr",
+                      QStringLiteral("a\n\rb"),
+                      false,
+                      {QStringLiteral("a"), QString(), QStringLiteral("b")}},
+        LineSplitCase{
+            "EmptyLines", QStringLiteral("\r\n\r\n\n"), false, {QString(), QString(), QString()}},
+        LineSplitCase{"LfOnlyKeepsLoneCr",
+                      QStringLiteral("a\rb\r\nc\r"),
+                      true,
+                      {QStringLiteral("a\rb"), QStringLiteral("c\r")}},
+        LineSplitCase{"LfOnlyEmptyCrLf",
+                      QStringLiteral("\r\n\r\r\nx"),
+                      true,
+                      {QString(), QStringLiteral("\r"), QStringLiteral("x")}}),
+    CaseName());
