@@ -5,6 +5,7 @@
 #include "infra/Regional.h"
 #include "model/ParsedTransaction.h"
 #include "recognition/DateHelper.h"
+#include "recognition/MatchHelper.h"
 
 #include "TestUtil.h"
 
@@ -737,6 +738,38 @@ TEST_F(TableState, BodyWalkAppendsAfterExistingTransactions) {
   ASSERT_EQ(owned.List.size(), 2);
   EXPECT_EQ(owned.List[1]->Row(), 2);
 }
+
+// The opening-balance line test answers as the keyword test it stands for,
+// also for lines it leaves to that test (other than ASCII characters, which
+// upper-casing may turn into the letters of the words).
+struct OpeningLineCase {
+  const char *name;
+  QString line;
+};
+
+class OpeningLineTest : public ::testing::TestWithParam<OpeningLineCase> {};
+
+TEST_P(OpeningLineTest, AnswersAsTheKeywordTest) {
+  static const QString kOpening = QStringLiteral("\"OPENING BALANCE\"");
+  for (const bool atStart : {false, true})
+    EXPECT_EQ(IsOpeningBalanceLine(GetParam().line, atStart),
+              TMatchHelper::Match(GetParam().line, kOpening, false, atStart))
+        << atStart;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, OpeningLineTest,
+    ::testing::Values(OpeningLineCase{"Plain", QStringLiteral("Opening Balance,,100.00")},
+                      OpeningLineCase{"Inside", QStringLiteral(",Opening balance,100.00")},
+                      OpeningLineCase{"Punctuated", QStringLiteral("OPEN-ING.BAL:ANCE 5")},
+                      OpeningLineCase{"CommaBetween", QStringLiteral("opening,balance")},
+                      OpeningLineCase{"DigitBetween", QStringLiteral("opening 1 balance")},
+                      OpeningLineCase{"RepeatedStart", QStringLiteral("oopening balance")},
+                      OpeningLineCase{"DotlessI", QStringLiteral("Open\u0131ng balance")},
+                      OpeningLineCase{"Accented", QStringLiteral("Opening balance \u00e9")},
+                      OpeningLineCase{"Other", QStringLiteral("01/01/2020,Opening,Balance")},
+                      OpeningLineCase{"Empty", QString()}),
+    CaseName());
 
 struct SummaryTextCase {
   const char *name;
