@@ -66,34 +66,50 @@ void SetMappingValue(QStringList &lines, const QString &name, const QString &val
 
 namespace {
 
-// Payees already derived from memos: the payee depends on the memo text
-// alone, and statements repeat their memos.
-using TPayeeFromMemoCache = QHash<QString, QString>;
+// The transaction's setters store their texts through NormalizeCharacters,
+// which gives back unchanged any text it gave (what it writes is never part
+// of what it replaces). So a setter given a text the transaction holds, as
+// it stores it already, would change nothing once the transaction is
+// touched: the skips below spare the normalizing scan.
 
-QString CachedPayeeFromMemo(const QString &memo, TPayeeFromMemoCache *cache) {
-  if (!cache)
-    return PayeeFromMemo(memo);
-  auto it = cache->constFind(memo);
-  if (it == cache->cend())
-    it = cache->insert(memo, PayeeFromMemo(memo));
-  return it.value();
+// SetMemo(memo) for a memo the transaction holds (its raw memo or name).
+void SetHeldMemo(TParsedTransaction &t, const QString &memo) {
+  if (!t.Touched() || t.Memo() != memo)
+    t.SetMemo(memo);
 }
 
-void SettlePayeeMemo(TParsedTransaction &t, const TPayeeMemoOptions &options,
-                     TPayeeFromMemoCache *cache) {
+// SetMappedPayee(payee).
+void SetMappedPayee(TParsedTransaction &t, const QString &payee) {
+  if (t.Touched() && payee == t.Payee() && t.MappedPayee() == payee)
+    return;
+  t.SetMappedPayee(payee);
+}
+
+// The first half of SettlePayeeMemo: Memo, and Payee when the name gives
+// it. True when the payee is still to be derived from Memo.
+bool SettleMemo(TParsedTransaction &t, const TPayeeMemoOptions &options) {
   QString memo = t.RawMemo();
   QString name = t.RawName();
   if (options.SwitchPayeeAndMemo)
     std::swap(memo, name);
-  t.SetMemo(memo);
+  SetHeldMemo(t, memo);
   if (!name.isEmpty())
     t.SetPayee(name);
   else if (options.AllowEmptyName)
     t.SetPayee(QString());
   else
-    t.SetPayee(CachedPayeeFromMemo(t.Memo(), cache));
+    return true;
+  return false;
+}
+
+// The second half: the payee derived from Memo when SettleMemo asked for it
+// (derived is null otherwise), then the fall-backs.
+void SettleRest(TParsedTransaction &t, const TPayeeMemoOptions &options, const QString *derived) {
+  if (derived)
+    t.SetPayee(*derived);
   // The memo is copied before a missing payee is filled in below, so a row
   // with nothing at all keeps an empty memo.
+  const QString &memo = options.SwitchPayeeAndMemo ? t.RawName() : t.RawMemo();
   if (memo.isEmpty() && options.MemoFromName)
     t.SetMemo(t.Payee());
   if (t.Memo().isEmpty() && !t.Reference().isEmpty())
@@ -106,8 +122,175 @@ void SettlePayeeMemo(TParsedTransaction &t, const TPayeeMemoOptions &options,
   }
 }
 
+void SettlePayeeMemo(TParsedTransaction &t, const TPayeeMemoOptions &options) {
+  if (SettleMemo(t, options)) {
+    const QString payee = PayeeFromMemo(t.Memo());
+    SettleRest(t, options, &payee);
+  } else {
+    SettleRest(t, options, nullptr);
+  }
+}
+
 // Chunks of the transaction list smaller than this are not worth a thread.
 constexpr qsizetype kMinTransactionsPerThread = 2048;
+// Deriving one payee costs far more than settling one transaction.
+constexpr qsizetype kMinMemosPerThread = 128;
+
+// Distinct texts numbered in the order they were first added, in a flat
+// open-addressing table over one buffer of their characters: a statement
+// repeats few texts many times, and a look-up here reads one slot and a
+// text among others, where a QHash walks its spans and nodes to a string
+// anywhere in the transactions' memory.
+class TTextIndex {
+public:
+  // The number of text; added tells whether it was new (it is added).
+  qsizetype Add(QStringView text, bool *added = nullptr) {
+    const size_t hash = qHash(text, QHashSeed::globalSeed());
+    for (size_t i = hash & FMask;; i = (i + 1) & FMask) {
+      TSlot &slot = FSlots[i];
+      if (slot.Offset < 0) {
+        const qsizetype number = static_cast<qsizetype>(FCount);
+        slot = TSlot{hash, static_cast<qsizetype>(FChars.size()), text.size(), number};
+        FChars.insert(FChars.end(), text.utf16(), text.utf16() + text.size());
+        if (++FCount * 2 > FSlots.size())
+          Grow();
+        if (added)
+          *added = true;
+        return number;
+      }
+      if (slot.Hash == hash && QStringView(FChars.data() + slot.Offset, slot.Size) == text) {
+        if (added)
+          *added = false;
+        return slot.Number;
+      }
+    }
+  }
+
+private:
+  struct TSlot {
+    size_t Hash = 0;
+    qsizetype Offset = -1; // in FChars; -1 for a free slot
+    qsizetype Size = 0;
+    qsizetype Number = 0;
+  };
+  void Grow() {
+    std::vector<TSlot> old(FSlots.size() * 2);
+    old.swap(FSlots);
+    FMask = FSlots.size() - 1;
+    for (const TSlot &slot : old) {
+      if (slot.Offset < 0)
+        continue;
+      size_t i = slot.Hash & FMask;
+      while (FSlots[i].Offset >= 0)
+        i = (i + 1) & FMask;
+      FSlots[i] = slot;
+    }
+  }
+  static constexpr size_t kInitialSlots = 256;
+  std::vector<TSlot> FSlots = std::vector<TSlot>(kInitialSlots);
+  size_t FMask = kInitialSlots - 1;
+  size_t FCount = 0;
+  std::vector<char16_t> FChars;
+};
+
+// A transaction whose payee is not derived from its memo.
+constexpr qint32 kNotDerived = -1;
+
+// SettlePayeeMemo for every transaction of a list, with each distinct memo's
+// payee derived once and the work spread over the threads. Deriving a payee
+// tests words for dates, and a date test adds to the process-wide day-month
+// order evidence: those tests run on the calling thread, memo after memo in
+// the order of their first transaction, as one thread settling the list
+// would make them; the rest touches only its own transaction or memo.
+class TPayeeSettling {
+public:
+  TPayeeSettling(const QList<TParsedTransaction *> &transactions, const TPayeeMemoOptions &options)
+      : FTransactions(transactions), FOptions(options),
+        FMemoNumbers(static_cast<size_t>(transactions.size()), kNotDerived) {}
+
+  void Run() {
+    SettleMemos();
+    NumberMemos();
+    DerivePayees();
+    SettlePayees();
+  }
+
+  // The number of the distinct memo transaction i's payee was derived from,
+  // or kNotDerived.
+  qint32 MemoNumber(qsizetype i) const { return FMemoNumbers[static_cast<size_t>(i)]; }
+  // The payee derived from distinct memo n.
+  const QString &Derived(qint32 n) const { return FPayees[static_cast<size_t>(n)]; }
+  qsizetype MemoCount() const { return static_cast<qsizetype>(FPayees.size()); }
+
+private:
+  // Memo, and Payee where no memo is needed for it; the transactions whose
+  // payee is to be derived are marked with 0.
+  void SettleMemos() {
+    ForEachChunk(FTransactions.size(), kMinTransactionsPerThread,
+                 [&](qsizetype begin, qsizetype end) {
+                   for (qsizetype i = begin; i < end; ++i) {
+                     if (begin == 0)
+                       TProgress::Tick(i, 2 * end);
+                     TParsedTransaction *t = FTransactions.at(i);
+                     if (t && SettleMemo(*t, FOptions))
+                       FMemoNumbers[static_cast<size_t>(i)] = 0;
+                   }
+                 });
+  }
+
+  // Numbers the distinct memos to derive from in the order of their first
+  // transaction.
+  void NumberMemos() {
+    TTextIndex index;
+    for (qsizetype i = 0; i < FTransactions.size(); ++i) {
+      qint32 &number = FMemoNumbers[static_cast<size_t>(i)];
+      if (number == kNotDerived)
+        continue;
+      const QString &memo = FTransactions.at(i)->Memo();
+      bool added = false;
+      number = static_cast<qint32>(index.Add(memo, &added));
+      if (added)
+        FMemos.push_back(memo);
+    }
+  }
+
+  void DerivePayees() {
+    const qsizetype count = static_cast<qsizetype>(FMemos.size());
+    std::vector<TPayeeFromMemo> work(FMemos.size());
+    ForEachChunk(count, kMinMemosPerThread, [&](qsizetype begin, qsizetype end) {
+      for (qsizetype n = begin; n < end; ++n)
+        BeginPayeeFromMemo(FMemos[static_cast<size_t>(n)], work[static_cast<size_t>(n)]);
+    });
+    for (TPayeeFromMemo &w : work)
+      TestPayeeFromMemoDates(w);
+    FPayees.resize(FMemos.size());
+    ForEachChunk(count, kMinMemosPerThread, [&](qsizetype begin, qsizetype end) {
+      for (qsizetype n = begin; n < end; ++n)
+        FPayees[static_cast<size_t>(n)] = FinishPayeeFromMemo(work[static_cast<size_t>(n)]);
+    });
+  }
+
+  void SettlePayees() {
+    const qsizetype total = FTransactions.size();
+    ForEachChunk(total, kMinTransactionsPerThread, [&](qsizetype begin, qsizetype end) {
+      for (qsizetype i = begin; i < end; ++i) {
+        if (begin == 0)
+          TProgress::Tick(end + i, 2 * end);
+        TParsedTransaction *t = FTransactions.at(i);
+        if (!t)
+          continue;
+        const qint32 number = MemoNumber(i);
+        SettleRest(*t, FOptions, number == kNotDerived ? nullptr : &Derived(number));
+      }
+    });
+  }
+
+  const QList<TParsedTransaction *> &FTransactions;
+  const TPayeeMemoOptions &FOptions;
+  std::vector<qint32> FMemoNumbers;
+  std::vector<QString> FMemos;
+  std::vector<QString> FPayees;
+};
 
 // The three tables' rules, compiled once for a whole list.
 struct TCompiledRenameTables {
@@ -121,7 +304,7 @@ struct TCompiledRenameTables {
 };
 
 void ApplyCompiledRenameRules(TParsedTransaction &t, const TCompiledRenameTables &rules) {
-  t.SetMappedPayee(ApplyMappingRule(t.Payee(), rules.Payee, t.Payee(), false));
+  SetMappedPayee(t, ApplyMappingRule(t.Payee(), rules.Payee, t.Payee(), false));
   const QString c = ApplyMappingRule(t.Payee(), rules.PayeeCategory, t.RawJustCategory(), true);
   t.SetMappedCategory(ApplyMappingRule(t.RawJustCategory(), rules.Category, c, true));
   const int parts = t.SplitCount();
@@ -136,17 +319,12 @@ void ApplyCompiledRenameRules(TParsedTransaction &t, const TCompiledRenameTables
 } // namespace
 
 void ApplyPayeeMemoOptions(TParsedTransaction &t, const TPayeeMemoOptions &options) {
-  SettlePayeeMemo(t, options, nullptr);
+  SettlePayeeMemo(t, options);
 }
 
 void SettlePayeesAndMemos(const QList<TParsedTransaction *> &transactions,
                           const TPayeeMemoOptions &options) {
-  // On the calling thread: deriving a payee from a memo tests its words for
-  // dates, and that test keeps the process-wide date-order evidence.
-  TPayeeFromMemoCache cache;
-  for (TParsedTransaction *t : transactions)
-    if (t)
-      SettlePayeeMemo(*t, options, &cache);
+  TPayeeSettling(transactions, options).Run();
 }
 
 void RebuildTransactions(const QList<TParsedTransaction *> &transactions,
@@ -226,62 +404,14 @@ struct TKeyedText {
   QString Key;
 };
 
-// Exact spellings seen so far, in a flat open-addressing table over one
-// buffer of their characters: a statement repeats few names many times, and
-// a look-up here reads one slot and a spelling among others, where a QSet
-// walks its spans and nodes to a string anywhere in the transactions' memory.
-class TSpellingSet {
-public:
-  // True when text was not in the set (it is added).
-  bool Insert(const QString &text) {
-    const size_t hash = qHash(QStringView(text), QHashSeed::globalSeed());
-    for (size_t i = hash & FMask;; i = (i + 1) & FMask) {
-      TSlot &slot = FSlots[i];
-      if (slot.Offset < 0) {
-        slot = TSlot{hash, static_cast<qsizetype>(FChars.size()), text.size()};
-        FChars.insert(FChars.end(), text.utf16(), text.utf16() + text.size());
-        if (++FCount * 2 > FSlots.size())
-          Grow();
-        return true;
-      }
-      if (slot.Hash == hash &&
-          QStringView(FChars.data() + slot.Offset, slot.Size) == QStringView(text))
-        return false;
-    }
-  }
-
-private:
-  struct TSlot {
-    size_t Hash = 0;
-    qsizetype Offset = -1; // in FChars; -1 for a free slot
-    qsizetype Size = 0;
-  };
-  void Grow() {
-    std::vector<TSlot> old(FSlots.size() * 2);
-    old.swap(FSlots);
-    FMask = FSlots.size() - 1;
-    for (const TSlot &slot : old) {
-      if (slot.Offset < 0)
-        continue;
-      size_t i = slot.Hash & FMask;
-      while (FSlots[i].Offset >= 0)
-        i = (i + 1) & FMask;
-      FSlots[i] = slot;
-    }
-  }
-  static constexpr size_t kInitialSlots = 256;
-  std::vector<TSlot> FSlots = std::vector<TSlot>(kInitialSlots);
-  size_t FMask = kInitialSlots - 1;
-  size_t FCount = 0;
-  std::vector<char16_t> FChars;
-};
-
 // The texts of many transactions, distinct without regard to case, each in
 // the first spelling seen. Only a spelling not seen before is case-folded.
 class TDistinctTexts {
 public:
   void Insert(const QString &text) {
-    if (!FSpellings.Insert(text))
+    bool added = false;
+    FSpellings.Add(text, &added);
+    if (!added)
       return;
     QString key = CaseKey(text);
     if (FKeys.contains(key))
@@ -302,7 +432,8 @@ public:
   }
 
 private:
-  TSpellingSet FSpellings;
+  // Exact spellings seen so far.
+  TTextIndex FSpellings;
   QSet<QString> FKeys;
   QList<TKeyedText> FTexts;
 };
@@ -337,17 +468,23 @@ void FillPayeeCategoryMapping(const QList<TParsedTransaction *> &transactions,
   MappingCleanup(tables.Category);
   MappingCleanup(tables.PayeeCategory);
   MappingCleanup(tables.Payee);
+  TPayeeSettling settling(transactions, options);
+  settling.Run();
+  // The first spellings in the order of the transactions. A payee derived
+  // from a memo met before is that memo's payee again: its spelling is known.
   TDistinctTexts payees;
   TDistinctTexts categories;
-  // Each distinct memo's payee is derived once.
-  TPayeeFromMemoCache memoPayees;
-  qsizetype done = 0;
-  for (TParsedTransaction *t : transactions) {
-    TProgress::Tick(done++, transactions.size());
+  std::vector<bool> memoSeen(static_cast<size_t>(settling.MemoCount()), false);
+  for (qsizetype i = 0; i < transactions.size(); ++i) {
+    const TParsedTransaction *t = transactions.at(i);
     if (!t)
       continue;
-    SettlePayeeMemo(*t, options, &memoPayees);
-    if (!t->Payee().isEmpty())
+    const qint32 number = settling.MemoNumber(i);
+    const bool known = number != kNotDerived && memoSeen[static_cast<size_t>(number)] &&
+                       !settling.Derived(number).isEmpty();
+    if (number != kNotDerived)
+      memoSeen[static_cast<size_t>(number)] = true;
+    if (!known && !t->Payee().isEmpty())
       payees.Insert(t->Payee());
     if (!t->RawJustCategory().isEmpty())
       categories.Insert(t->RawJustCategory());

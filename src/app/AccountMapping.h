@@ -50,8 +50,9 @@ void SetMappingValue(QStringList &lines, const QString &name, const QString &val
 // Settles Memo and Payee of t from its raw name and memo texts.
 void ApplyPayeeMemoOptions(TParsedTransaction &t, const TPayeeMemoOptions &options);
 // The same for every transaction of the list, deriving each distinct memo's
-// payee once; on the calling thread, since the derivation's date test keeps
-// the process-wide date-order evidence.
+// payee once, spread over the worker threads. The derivation's date tests,
+// which keep the process-wide date-order evidence, run on the calling thread
+// in the order single calls would make them.
 void SettlePayeesAndMemos(const QList<TParsedTransaction *> &transactions,
                           const TPayeeMemoOptions &options);
 

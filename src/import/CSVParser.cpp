@@ -15,9 +15,13 @@
 #include <QRegularExpression>
 #include <QSet>
 #include <QStringView>
+#include <QVarLengthArray>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 #include <map>
 #include <set>
 
@@ -131,15 +135,29 @@ inline void NotePrevious(TQuoteScan &scan, QChar c, QChar separator, bool anyBla
   }
 }
 
-// Continues the open-quote scan over text.
+// Continues the open-quote scan over text. Only quotes change whether a
+// field is open, so the scan goes from quote to quote; of the characters
+// between two quotes only the last one that counts as previous matters.
 void ScanQuotes(QStringView text, QChar separator, TQuoteScan &scan) {
   const QChar quote = QLatin1Char('"');
-  for (QChar c : text) {
-    if (c == quote) {
-      if (!scan.HasPrevious || scan.Previous == separator || scan.Open)
-        scan.Open = !scan.Open;
+  const qsizetype n = text.size();
+  qsizetype from = 0;
+  while (from <= n) {
+    const qsizetype at = text.indexOf(quote, from);
+    const qsizetype end = at < 0 ? n : at;
+    for (qsizetype k = end - 1; k >= from; --k) {
+      const QChar c = text[k];
+      if ((c != QLatin1Char(' ') && c != QLatin1Char('\t')) || c == separator) {
+        NotePrevious(scan, c, separator, false);
+        break;
+      }
     }
-    NotePrevious(scan, c, separator, false);
+    if (at < 0)
+      return;
+    if (!scan.HasPrevious || scan.Previous == separator || scan.Open)
+      scan.Open = !scan.Open;
+    NotePrevious(scan, quote, separator, false);
+    from = at + 1;
   }
 }
 
@@ -155,18 +173,6 @@ QString TrimKeepingSeparator(const QString &s, QChar separator) {
   while (e > b && IsBlank(s[e - 1]) && s[e - 1] != separator)
     --e;
   return (b == 0 && e == s.size()) ? s : s.mid(b, e - b);
-}
-
-// A finished cell: trimmed, with surrounding quote pairs removed.
-QString FinishCell(const QString &cell) {
-  QString t = Trim(cell);
-  const QChar quote = QLatin1Char('"');
-  qsizetype b = 0, e = t.size();
-  while (e - b >= 3 && t[b] == quote && t[e - 1] == quote) {
-    ++b;
-    --e;
-  }
-  return (b == 0 && e == t.size()) ? t : t.mid(b, e - b);
 }
 
 // A date cell written with "/" or "-" shows that the statement does not use
@@ -289,6 +295,10 @@ QChar DetectFieldSeparator(const QStringList &lines, QChar preferred) {
 namespace {
 
 inline bool IsCleanedCharacter(char16_t u) {
+  // Most characters lie between the space and U+009C and are kept: one test
+  // settles them.
+  if (u - 32u < 0x009Du - 32u)
+    return false;
   return u == 0x009D || u == 0xC2A0 || u == 0x00A0 || (u >= 1 && u <= 8) || (u >= 14 && u <= 31);
 }
 
@@ -297,8 +307,9 @@ inline bool IsCleanedCharacter(char16_t u) {
 QString CleanLineCharacters(const QString &line) {
   // A line without such characters is returned shared, not copied.
   const qsizetype n = line.size();
+  const char16_t *const text = QStringView(line).utf16();
   qsizetype first = 0;
-  while (first < n && !IsCleanedCharacter(line[first].unicode()))
+  while (first < n && !IsCleanedCharacter(text[first]))
     ++first;
   if (first == n)
     return line;
@@ -390,8 +401,10 @@ void JoinContinuationLines(QStringList &lines, QChar separator) {
       break;
     QString record = CleanLineCharacters(UnwrapQuotedLine(lines[i]));
     ++i;
+    // Only a quote opens a field: a record without one needs no scan.
     TQuoteScan scan;
-    ScanQuotes(record, separator, scan);
+    if (record.contains(QLatin1Char('"')))
+      ScanQuotes(record, separator, scan);
     while (scan.Open && i < count && OpenFieldClosesBelow(lines, i, separator)) {
       const QString next = CleanLineCharacters(lines[i]);
       ++i;
@@ -407,7 +420,7 @@ void JoinContinuationLines(QStringList &lines, QChar separator) {
         ScanQuotes(next, separator, scan);
       }
     }
-    out.append(record);
+    out.append(std::move(record));
   }
   lines.swap(out);
 }
@@ -457,8 +470,19 @@ void SplitCSVLine(const QString &line, QStringList &cells, QChar separator) {
   SplitCSVLineGeneral(line, cells, separator);
 }
 
-void SplitCSVLineGeneral(const QString &line, QStringList &cells, QChar separator) {
-  cells.clear();
+QString TCSVCellSplit::CellString(qsizetype i) const {
+  const TSpan &c = FCells[i];
+  if (c.Null)
+    return QString();
+  // An empty cell that is not null is an empty string, not a null one.
+  if (c.Size == 0)
+    return QString(QLatin1String(""));
+  return QString(reinterpret_cast<const QChar *>(FText.constData() + c.From), c.Size);
+}
+
+void TCSVCellSplit::Split(const QString &line, QChar separator) {
+  FText.clear();
+  FCells.clear();
   const qsizetype n = line.size();
   QString s = TrimKeepingSeparator(line, separator);
   if (s.isEmpty())
@@ -467,7 +491,7 @@ void SplitCSVLineGeneral(const QString &line, QStringList &cells, QChar separato
 
   // A record quoted as a whole: unwrap it when the inner text holds the
   // separator and any quote inside is an escaped one after the first field.
-  if (s.size() >= 2 && s[0] == quote && s[s.size() - 1] == quote) {
+  if (s.size() >= 2 && s.at(0) == quote && s.at(s.size() - 1) == quote) {
     const QStringView inner = QStringView(s).mid(1, s.size() - 2);
     const qsizetype firstSeparator = inner.indexOf(separator);
     if (firstSeparator >= 0) {
@@ -481,13 +505,34 @@ void SplitCSVLineGeneral(const QString &line, QStringList &cells, QChar separato
   }
 
   const qsizetype len = s.size();
+  const QChar *const text = s.constData();
   TQuoteScan scan; // Open is the in-quotes state here
-  QString cell;
+  // The cell being built runs from cellStart to the end of FText; like a
+  // string it is null until something is added to it.
+  qsizetype cellStart = 0;
+  bool cellNull = true;
+  auto add = [&](const QChar *from, qsizetype count) {
+    FText.append(reinterpret_cast<const char16_t *>(from), count);
+    cellNull = false;
+  };
+  // A finished cell is trimmed and loses surrounding quote pairs.
   auto finish = [&]() {
-    QString done = FinishCell(cell);
-    NoteDateCell(done);
-    cells.append(done);
-    cell.clear();
+    const char16_t *d = FText.constData();
+    qsizetype b = cellStart, e = FText.size();
+    while (b < e && d[b] <= 32)
+      ++b;
+    while (e > b && d[e - 1] <= 32)
+      --e;
+    while (e - b >= 3 && d[b] == u'"' && d[e - 1] == u'"') {
+      ++b;
+      --e;
+    }
+    FCells.append(TSpan{b, e - b, cellNull});
+    // Once dots no longer separate date fields, no cell can change that.
+    if (TDateHelper::IsDotConsideredAsSeparator())
+      NoteDateCell(CellString(FCells.size() - 1));
+    cellStart = FText.size();
+    cellNull = true;
   };
   // The walk as it stood when the last quoted field opened. A field still
   // open at the end of the line was opened by a stray quote: the walk goes
@@ -496,7 +541,9 @@ void SplitCSVLineGeneral(const QString &line, QStringList &cells, QChar separato
   struct TOpening {
     qsizetype Position = -1;
     qsizetype Cells = 0;
-    QString Cell;
+    qsizetype TextSize = 0;
+    qsizetype CellStart = 0;
+    bool CellNull = true;
     TQuoteScan Scan;
   } opening;
   qsizetype literalQuote = -1; // the quote read as a plain character
@@ -507,16 +554,17 @@ void SplitCSVLineGeneral(const QString &line, QStringList &cells, QChar separato
   for (qsizetype j = 0; j < n; ++j) {
     bool ends = false;
     if (j < len) {
-      const QChar c = s[j];
+      const QChar c = text[j];
+      bool noted = false;
       if (c == quote && j == literalQuote) {
         // A stray quote: kept as text in the middle of a field, dropped where
         // it begins one.
         if (scan.HasPrevious && scan.Previous != separator)
-          cell += quote;
+          add(&quote, 1);
       } else if (c == quote) {
         if (scan.Open) {
-          if (j < n - 1 && j + 1 < len && s[j + 1] == quote) {
-            cell += quote;
+          if (j < n - 1 && j + 1 < len && text[j + 1] == quote) {
+            add(&quote, 1);
             NotePrevious(scan, c, separator);
             ++j;
           } else {
@@ -524,35 +572,54 @@ void SplitCSVLineGeneral(const QString &line, QStringList &cells, QChar separato
           }
         } else {
           const bool midField = scan.HasPrevious && scan.Previous != separator;
+          // The opening keeps the cell as it was before this quote.
+          const TOpening here{j,         FCells.size(),         FText.size(),
+                              cellStart, cellNull && !midField, scan};
           if (midField)
-            cell += quote;
+            add(&quote, 1);
           // A quote ending a field it never opened ('abc",2') is text; any
           // other quote opens a quoted stretch.
           if ((!midField || !EndsField(s, j, separator)) && reopenings < kMaxReopenings) {
-            opening = {j, cells.size(), cell, scan};
-            if (midField)
-              opening.Cell.chop(1);
+            opening = here;
             scan.Open = true;
           }
         }
       } else if (c == separator) {
         // Past the last cell a line may have, separators are kept as text so
         // that nothing of the line is lost.
-        if (scan.Open || cells.size() >= kMaxCSVCells - 1)
-          cell += c;
+        if (scan.Open || FCells.size() >= kMaxCSVCells - 1)
+          add(&c, 1);
         else
           ends = true;
       } else {
-        cell += c;
+        // A stretch of characters that are neither quote nor separator is
+        // taken at once; of its characters only the last one that is not
+        // blank counts as the previous one.
+        qsizetype k = j + 1;
+        while (k < len && text[k] != quote && text[k] != separator)
+          ++k;
+        add(text + j, k - j);
+        for (qsizetype m = k - 1; m >= j; --m) {
+          if (!IsBlank(text[m])) {
+            scan.Previous = text[m];
+            scan.HasPrevious = true;
+            break;
+          }
+        }
+        j = k - 1;
+        noted = true;
       }
-      NotePrevious(scan, c, separator);
+      if (!noted)
+        NotePrevious(scan, c, separator);
     }
     if (j == n - 1 && scan.Open && opening.Position >= 0 && reopenings < kMaxReopenings) {
       ++reopenings;
       literalQuote = opening.Position;
       j = opening.Position - 1;
-      cells.resize(opening.Cells);
-      cell = opening.Cell;
+      FCells.resize(opening.Cells);
+      FText.resize(opening.TextSize);
+      cellStart = opening.CellStart;
+      cellNull = opening.CellNull;
       scan = opening.Scan;
       opening = TOpening();
       continue;
@@ -560,8 +627,16 @@ void SplitCSVLineGeneral(const QString &line, QStringList &cells, QChar separato
     if (ends || j == n - 1)
       finish();
   }
-  if (n <= len && s[n - 1] == separator && cells.size() < kMaxCSVCells)
-    cells.append(QString());
+  if (n <= len && s.at(n - 1) == separator && FCells.size() < kMaxCSVCells)
+    FCells.append(TSpan{FText.size(), 0, true});
+}
+
+void SplitCSVLineGeneral(const QString &line, QStringList &cells, QChar separator) {
+  TCSVCellSplit split;
+  split.Split(line, separator);
+  cells.clear();
+  for (qsizetype i = 0; i < split.Count(); ++i)
+    cells.append(split.CellString(i));
 }
 
 QString GetRowSignature(const QStringList &cells, QChar filler) {
@@ -617,10 +692,69 @@ bool GetColumnNames(const QStringList &lines, QStringList &names, const TCSVConf
   return true;
 }
 
+namespace {
+
+// Whether an ASCII line can hold the letters of "openingbalance" one after
+// the other with nothing but characters other than letters and digits
+// between them. The keyword test upper-cases a line and drops spaces and
+// some punctuation, never a letter or digit, so an ASCII line without such a
+// stretch never matches "OPENING BALANCE"; a line with other characters is
+// left to the test (full upper-casing can turn them into ASCII letters).
+bool MayNameOpeningBalance(QStringView line) {
+  // The word's first letter occurs in it only once, so after a mismatch the
+  // search starts again at the beginning of the word, or just after it when
+  // the mismatching letter is that first letter.
+  static constexpr char kWord[] = "openingbalance";
+  const char16_t *const text = line.utf16();
+  const qsizetype n = line.size();
+  qsizetype matched = 0;
+  for (qsizetype i = 0; i < n; ++i) {
+    // Before the word's first letter nothing but that letter and characters
+    // beyond ASCII matter.
+    if (matched == 0) {
+      // Four characters at a time while none is that letter or beyond ASCII:
+      // a lane of y is zero exactly where the character is 'o' or 'O'.
+      while (i + 4 <= n) {
+        std::uint64_t w = 0;
+        std::memcpy(&w, text + i, sizeof w);
+        const std::uint64_t y = (w | 0x0020002000200020ULL) ^ 0x006F006F006F006FULL;
+        const bool letterO = ((y - 0x0001000100010001ULL) & ~y & 0x8000800080008000ULL) != 0;
+        if (letterO || (w & 0xFF80FF80FF80FF80ULL) != 0)
+          break;
+        i += 4;
+      }
+      while (i < n && (text[i] | 0x20) != u'o' && text[i] < 0x80)
+        ++i;
+      if (i == n)
+        return false;
+    }
+    const char16_t c = text[i];
+    if (c >= 0x80)
+      return true;
+    const char16_t lower = c | 0x20;
+    const bool letter = lower >= u'a' && lower <= u'z';
+    if (!letter && !IsAsciiDigit(QChar(c)))
+      continue;
+    if (letter && lower == kWord[matched]) {
+      if (kWord[++matched] == 0)
+        return true;
+    } else {
+      matched = letter && lower == kWord[0] ? 1 : 0;
+    }
+  }
+  return false;
+}
+
+} // namespace
+
+bool IsOpeningBalanceLine(const QString &line, bool atStart) {
+  static const QString kOpening = QStringLiteral("\"OPENING BALANCE\"");
+  return MayNameOpeningBalance(line) && TMatchHelper::Match(line, kOpening, false, atStart);
+}
+
 int FindHeaderLine(const QStringList &lines, QChar separator) {
   if (NoBodyDetectionFlag)
     return 0;
-  static const QString kOpening = QStringLiteral("\"OPENING BALANCE\"");
   static const QString kTotal = QStringLiteral("\"TOTAL\"");
   const QString &keywords = HeaderWords();
   int bestIndex = 0;
@@ -632,7 +766,7 @@ int FindHeaderLine(const QStringList &lines, QChar separator) {
     if (!TProgress::Step(i, lines.size()))
       break;
     const QString &line = lines[i];
-    if (TMatchHelper::Match(line, kOpening, false, true))
+    if (IsOpeningBalanceLine(line, true))
       continue;
     if (line.size() > 5 && (line[5] == QLatin1Char(' ') || line[5] == QLatin1Char(':')) &&
         TMatchHelper::Match(line, kTotal, false, true))
@@ -744,7 +878,11 @@ bool IsHeaderLine(const QStringList &lines, QChar separator, int startLine) {
   return true;
 }
 
-bool IsSummaryRowText(const QString &text) {
+namespace {
+
+// The general test: trimmed, a trailing date and colons removed, compared
+// case-folded with the phrases.
+bool IsSummaryRowTextGeneral(const QString &text) {
   QString t = Trim(text);
   if (t.isEmpty() || t.size() > 64)
     return false;
@@ -769,6 +907,74 @@ bool IsSummaryRowText(const QString &text) {
   if (t.size() > 2 * longestPhrase)
     return false;
   return SummaryRowPhrases().contains(t.toCaseFolded());
+}
+
+// Without the characters 0 to 32 at both ends, as Trim() cuts them.
+QStringView TrimmedView(QStringView s) {
+  qsizetype b = 0, e = s.size();
+  while (b < e && s[b].unicode() <= 32)
+    ++b;
+  while (e > b && s[e - 1].unicode() <= 32)
+    --e;
+  return s.mid(b, e - b);
+}
+
+// The lengths of the ASCII phrases by their first character: bit n of entry
+// c is set when a phrase of n characters begins with c. Case folding keeps an
+// ASCII text ASCII and of its length, so an ASCII text can only equal one of
+// these phrases.
+const std::array<quint64, 128> &AsciiPhraseLengths() {
+  static const std::array<quint64, 128> k = [] {
+    std::array<quint64, 128> lengths{};
+    for (const QString &phrase : SummaryRowPhrases()) {
+      bool ascii = phrase.size() < 64;
+      for (QChar c : phrase)
+        ascii = ascii && c.unicode() < 128;
+      if (ascii && !phrase.isEmpty())
+        lengths[phrase[0].unicode()] |= quint64(1) << phrase.size();
+    }
+    return lengths;
+  }();
+  return k;
+}
+
+inline char16_t AsciiLowerChar(char16_t u) {
+  return u >= u'A' && u <= u'Z' ? char16_t(u + 32) : u;
+}
+
+} // namespace
+
+bool IsSummaryRowText(const QString &text) {
+  // A quick answer for ASCII texts that the trailing date pattern cannot
+  // touch; every other text takes the general test.
+  QStringView t = TrimmedView(text);
+  if (t.isEmpty() || t.size() > 64)
+    return false;
+  const QChar last = t.back();
+  if (last == u'.' || last.isDigit()) {
+    // The date pattern needs two of its separators; without them it removes
+    // nothing.
+    qsizetype separators = 0;
+    for (QChar c : t)
+      separators += c == u'.' || c == u'/' || c == u'-';
+    if (separators >= 2)
+      return IsSummaryRowTextGeneral(text);
+  }
+  while (t.endsWith(u':'))
+    t.chop(1);
+  t = TrimmedView(t);
+  for (QChar c : t)
+    if (c.unicode() >= 128)
+      return IsSummaryRowTextGeneral(text);
+  if (t.isEmpty() || t.size() >= 64)
+    return IsSummaryRowTextGeneral(text);
+  // ASCII from here: folding is lower-casing the letters.
+  if (!((AsciiPhraseLengths()[AsciiLowerChar(t[0].unicode())] >> t.size()) & 1))
+    return false;
+  std::array<QChar, 64> folded;
+  for (qsizetype i = 0; i < t.size(); ++i)
+    folded[i] = QChar(AsciiLowerChar(t[i].unicode()));
+  return SummaryRowPhrases().contains(QString::fromRawData(folded.data(), t.size()));
 }
 
 void ResetTableReadingState() {
@@ -880,12 +1086,15 @@ int ParseCSVLines(QStringList &lines, const TCSVConfig &config, QStringList *nam
           t->SetAmount(-t->Amount());
     if (TDateHelper::RescanNeeded()) {
       TDateHelper::SetConfirmedAsPreferredDateFormat();
+      // The order read with follows the preferred one, which converting
+      // leaves as it is.
+      const QString format = TDateHelper::GetCurrentDateFormat();
       qsizetype done = 0;
       for (TParsedTransaction *t : ownRows) {
         if (!TProgress::Tick(done++, ownRows.size()))
           break;
         TDateTime date = 0;
-        if (TDateHelper::ConvertDate(t->RawDate(), date, 0))
+        if (TDateHelper::ConvertDate(t->RawDate(), date, format, 0))
           t->SetDate(date);
       }
     }

@@ -13,6 +13,8 @@
 #include <QList>
 #include <QString>
 #include <QStringList>
+#include <QStringView>
+#include <QVarLengthArray>
 
 #include <functional>
 
@@ -69,6 +71,33 @@ void SplitCSVLine(const QString &line, QStringList &cells, QChar separator);
 // lines that hold no quote (the reference that shortcut is tested against).
 void SplitCSVLineGeneral(const QString &line, QStringList &cells, QChar separator);
 
+// The cells of one line exactly as SplitCSVLine gives them, with the same
+// effect on the date-separator state, kept as views into a buffer that is
+// reused from line to line: a scan that only reads the cells builds no string
+// per cell.
+class TCSVCellSplit {
+public:
+  void Split(const QString &line, QChar separator);
+  qsizetype Count() const { return FCells.size(); }
+  // The text of cell i (empty for a null cell).
+  QStringView Cell(qsizetype i) const {
+    const TSpan &c = FCells[i];
+    return QStringView(FText.constData() + c.From, c.Size);
+  }
+  // Cell i as SplitCSVLine gives it: null where that gives a null string.
+  QString CellString(qsizetype i) const;
+
+private:
+  struct TSpan {
+    qsizetype From = 0;
+    qsizetype Size = 0;
+    bool Null = true;
+  };
+  // The characters of all cells, one cell after another.
+  QVarLengthArray<char16_t, 512> FText;
+  QVarLengthArray<TSpan, 32> FCells;
+};
+
 // One letter per cell: "D" date, "F" amount with a fractional part or decimal
 // mark, "N" whole-number amount, "S" other text, filler for an empty cell.
 QString GetRowSignature(const QStringList &cells, QChar filler);
@@ -83,6 +112,11 @@ bool GetColumnNames(const QStringList &lines, QStringList &names, const TCSVConf
 // role. Keyword tests cost time in proportion to the cell, so this also keeps
 // a file that is one enormous line from taking minutes.
 constexpr qsizetype kMaxColumnNameLength = 256;
+
+// Whether the line names an opening balance ("OPENING BALANCE" in the
+// keyword test's way, which ignores case, spaces and some punctuation):
+// anywhere in the line, or with atStart only at its start.
+bool IsOpeningBalanceLine(const QString &line, bool atStart);
 
 // 0-based index of the line where the table starts: the line with the best
 // header keyword score (at least 3), or the first of a run of rows that

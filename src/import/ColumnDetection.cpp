@@ -12,9 +12,11 @@
 #include "recognition/MatchHelper.h"
 
 #include <QSet>
+#include <QVarLengthArray>
 
 #include <algorithm>
 #include <array>
+#include <optional>
 #include <vector>
 
 namespace {
@@ -30,6 +32,56 @@ const QString kCurrencyCodes = QStringLiteral("EUR,USD,CAD,AUD,GBP,");
 // v followed by a comma occurs in list (a plain substring test).
 inline bool InCommaList(const QString &v, const QString &list) {
   return list.contains(v + QLatin1Char(','));
+}
+
+// Whether a trimmed text, upper-cased, is "*" or passes InCommaList against
+// kIndicatorWordsWithPOS, answered without an upper-cased copy where that is
+// certain; nothing where only the full test can tell. Upper-casing keeps
+// every ASCII character (a-z become A-Z) and never makes "*", so an ASCII
+// character whose upper case the list does not hold rules the text out
+// whatever else it holds; a text of ASCII characters only is compared
+// directly.
+std::optional<bool> QuickMarkOrIndicatorWord(QStringView t) {
+  static const std::array<bool, 128> inList = [] {
+    std::array<bool, 128> in{};
+    for (const QChar c : kIndicatorWordsWithPOS)
+      if (c.unicode() < 128)
+        in[c.unicode()] = true;
+    return in;
+  }();
+  if (t.size() == 1 && t[0] == QLatin1Char('*'))
+    return true;
+  bool ascii = true;
+  for (const QChar ch : t) {
+    char16_t c = ch.unicode();
+    if (c >= 128) {
+      ascii = false;
+      continue;
+    }
+    if (c >= u'a' && c <= u'z')
+      c = static_cast<char16_t>(c - 32);
+    if (!inList[c])
+      return false;
+  }
+  if (!ascii)
+    return std::nullopt;
+  QVarLengthArray<char16_t, 128> upper;
+  for (const QChar ch : t) {
+    const char16_t c = ch.unicode();
+    upper.append(c >= u'a' && c <= u'z' ? static_cast<char16_t>(c - 32) : c);
+  }
+  upper.append(u',');
+  return QStringView(kIndicatorWordsWithPOS).contains(QStringView(upper.constData(), upper.size()));
+}
+
+// The text without the characters up to the space at both ends (as Trim).
+QStringView TrimmedView(QStringView t) {
+  qsizetype b = 0, e = t.size();
+  while (b < e && t[b].unicode() <= 32)
+    ++b;
+  while (e > b && t[e - 1].unicode() <= 32)
+    --e;
+  return t.mid(b, e - b);
 }
 
 inline std::size_t At(TColumnRole role) {
@@ -229,18 +281,21 @@ public:
 
   // Looks at every non-empty cell of one row that belongs to a column not
   // mapped yet (cells missing at the end count as empty).
-  void ScanRow(QStringList &cells) {
+  void ScanRow(const TCSVCellSplit &cells) {
     const qsizetype columns = FNames.size();
-    while (cells.size() < columns)
-      cells.append(QString());
     FMoneySeenInRow = false;
     FCodeSeenInRow = false;
+    // Only a scanned cell can settle the scan.
+    bool settled = Settled();
     for (qsizetype j = 0; j < columns; ++j) {
-      if (Settled() && !CanStillTell(j, cells[j]))
+      const QStringView cell = j < cells.Count() ? TrimmedView(cells.Cell(j)) : QStringView();
+      if (settled && !CanStillTell(j, cell))
         continue;
-      const QString v = Trim(cells[j]).toUpper();
-      if (!v.isEmpty())
+      const QString v = cell.toString().toUpper();
+      if (!v.isEmpty()) {
         ScanCell(j, v);
+        settled = Settled();
+      }
     }
   }
 
@@ -272,14 +327,16 @@ private:
   // costly date and amount tests are then left out for the rest): a cell of
   // the indicator column, or of a free column when it is "*" or a part of the
   // indicator word list.
-  bool CanStillTell(qsizetype j, const QString &cell) const {
+  // The cell comes trimmed.
+  bool CanStillTell(qsizetype j, QStringView t) const {
     if (IsUsed(j))
       return !FConfig.ColumnTypeField.isEmpty() &&
              FNames[j].compare(FConfig.ColumnTypeField, Qt::CaseInsensitive) == 0;
-    const QString t = Trim(cell);
     if (t.isEmpty() || t.size() > kIndicatorWordsWithPOS.size())
       return false;
-    const QString v = t.toUpper();
+    if (const std::optional<bool> quick = QuickMarkOrIndicatorWord(t))
+      return *quick;
+    const QString v = t.toString().toUpper();
     return v == QLatin1String("*") || InCommaList(v, kIndicatorWordsWithPOS);
   }
 
@@ -591,16 +648,15 @@ bool DetectColumnsByContent(const QStringList &lines, TCSVConfig &config) {
   if (first >= lines.size())
     return false;
 
-  static const QString kOpening = QStringLiteral("\"OPENING BALANCE\"");
   TContentScan scan(names, config);
-  QStringList cells;
+  TCSVCellSplit cells;
   for (qsizetype i = first; i < lines.size(); ++i) {
     // The scan goes on when cancelled: the row loop after it stops.
     TProgress::Tick(i, lines.size());
     const QString &line = lines[i];
-    if (TMatchHelper::Match(line, kOpening, false, false))
+    if (IsOpeningBalanceLine(line, false))
       continue;
-    SplitCSVLine(line, cells, config.CFieldSeparator);
+    cells.Split(line, config.CFieldSeparator);
     scan.ScanRow(cells);
     if (scan.EveryColumnUsed())
       return true;

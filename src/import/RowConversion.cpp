@@ -10,6 +10,8 @@
 
 #include <QDate>
 
+#include <algorithm>
+#include <array>
 #include <cmath>
 #include <memory>
 
@@ -85,19 +87,65 @@ int DebitCreditMark(const QString &cell) {
 
 namespace {
 
-// Reads a debit/credit indicator cell: indicator words and marks and bank
-// transaction codes set the transaction type; the cell is kept as the
-// transaction's type text.
-void ApplyIndicator(const QString &cell, TParsedTransaction &t) {
-  t.SetTransType(cell);
+// The transaction type an indicator cell sets: 1 for a debit, 2 for a
+// credit, 0 for none.
+int IndicatorType(const QString &cell) {
   const int mark = DebitCreditMark(cell);
   int code = 0;
   if (mark == 1)
-    t.SetTransactionType(1);
-  else if (mark == 0 && IsDecimalInteger(AsciiUpper(cell), &code) && code >= 400)
-    t.SetTransactionType(1); // bank transaction codes 400 and up are debits
-  else if (mark == 2)
-    t.SetTransactionType(2);
+    return 1;
+  if (mark == 0 && IsDecimalInteger(AsciiUpper(cell), &code) && code >= 400)
+    return 1; // bank transaction codes 400 and up are debits
+  return mark == 2 ? 2 : 0;
+}
+
+// Reads a debit/credit indicator cell: indicator words and marks and bank
+// transaction codes set the transaction type; the cell is kept as the
+// transaction's type text. The type depends on the cell alone, and rows
+// repeat the same few marks, so the types of the last few cells are kept.
+void ApplyIndicator(const QString &cell, TParsedTransaction &t) {
+  t.SetTransType(cell);
+  constexpr int kKept = 8;
+  thread_local struct {
+    std::array<QString, kKept> Cells;
+    std::array<int, kKept> Types{};
+    int Count = 0;
+    int Next = 0;
+  } kept;
+  int type = -1;
+  for (int i = 0; i < kept.Count && type < 0; ++i)
+    if (kept.Cells[i] == cell)
+      type = kept.Types[i];
+  if (type < 0) {
+    type = IndicatorType(cell);
+    kept.Cells[kept.Next] = cell;
+    kept.Types[kept.Next] = type;
+    kept.Next = (kept.Next + 1) % kKept;
+    kept.Count = std::min(kept.Count + 1, kKept);
+  }
+  if (type != 0)
+    t.SetTransactionType(type);
+}
+
+// The check number written in a text. Every check word the search looks for
+// begins with "CHE", "CHQ" or "CHK", and the search only ever puts spaces in
+// place of what it removes, so an ASCII text without one of these (in any
+// letter case) holds no check number: the search is passed over and its
+// empty answer given.
+QString CheckNumberIn(const QString &text) {
+  const QChar *p = text.constData();
+  const qsizetype n = text.size();
+  for (qsizetype i = 0; i < n; ++i) {
+    const char16_t u = p[i].unicode();
+    if (u >= 128)
+      return ExtractCheckNumber(text);
+    if ((u | 0x20) == u'c' && i + 2 < n && (p[i + 1].unicode() | 0x20) == u'h') {
+      const char16_t third = p[i + 2].unicode() | 0x20;
+      if (third == u'e' || third == u'q' || third == u'k')
+        return ExtractCheckNumber(text);
+    }
+  }
+  return QString();
 }
 
 // Applies the sign rules of a one-column amount: a debit indicator makes it
@@ -327,7 +375,7 @@ void ReadCheckNumber(const TCSVRowLayout &layout, const QStringList &cells, TPar
     return;
   cell.remove(QLatin1Char('\''));
   cell.remove(QLatin1Char('"'));
-  const QString number = ExtractCheckNumber(cell);
+  const QString number = CheckNumberIn(cell);
   t.SetCheckNum(number.isEmpty() ? cell : number);
 }
 
@@ -377,7 +425,7 @@ void ReadPayee(const TCSVRowLayout &layout, const QStringList &cells, TParsedTra
     t.SetRawName(cell);
   if (t.CheckNum().isEmpty() ||
       t.CheckNum().compare(QLatin1String("N/A"), Qt::CaseInsensitive) == 0)
-    t.SetCheckNum(ExtractCheckNumber(cell));
+    t.SetCheckNum(CheckNumberIn(cell));
 }
 
 // The memo with its continuation columns, and a check number written in it
@@ -396,7 +444,7 @@ void ReadMemo(const TCSVRowLayout &layout, const QStringList &cells, TParsedTran
     t.SetMemo(t.RawMemo());
   }
   if (t.CheckNum().isEmpty())
-    t.SetCheckNum(ExtractCheckNumber(cell));
+    t.SetCheckNum(CheckNumberIn(cell));
 }
 
 // Texts stored as they stand, each only from a non-empty cell.

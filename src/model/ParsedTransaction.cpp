@@ -28,11 +28,19 @@ struct TAccountRegistry {
   quint64 created = 0;
   // Creation sequence over the whole run (orders the label index).
   quint64 sequence = 0;
+  // Grows at every change of the label index. The last label found in the
+  // index is remembered with its account and the index version it was found
+  // in: rows of one account ask for the same label over and over.
+  quint64 version = 0;
+  QString lastLabel;
+  TParsedAccount *lastAccount = nullptr;
+  quint64 lastVersion = 0;
 
   void Clear() {
     QList<TParsedAccount *> old;
     old.swap(accounts);
     byLabel.clear();
+    ++version;
     created = 0;
     for (TParsedAccount *a : old) {
       a->FIndexedLabel.clear();
@@ -42,11 +50,13 @@ struct TAccountRegistry {
   }
 
   void Index(TParsedAccount *a, const QString &label) {
+    ++version;
     a->FIndexedLabel = label;
     byLabel[label].emplace(a->FSequence, a);
   }
 
   void Unindex(TParsedAccount *a) {
+    ++version;
     if (a->FSequence == 0)
       return;
     auto it = byLabel.find(a->FIndexedLabel);
@@ -558,9 +568,17 @@ void TParsedAccount::ClearAccounts() {
 
 TParsedAccount *TParsedAccount::FindOrCreateAccount(const QString &label) {
   TAccountRegistry &reg = AccountRegistry();
+  if (reg.lastAccount && reg.lastVersion == reg.version && reg.lastLabel == label)
+    return reg.lastAccount;
   auto it = reg.byLabel.constFind(label);
-  if (it != reg.byLabel.constEnd() && !it->empty())
-    return it->begin()->second;
+  if (it != reg.byLabel.constEnd() && !it->empty()) {
+    // Only an account found under the label is remembered: a new account is
+    // indexed under its own (still empty) label, not under the one asked for.
+    reg.lastLabel = label;
+    reg.lastAccount = it->begin()->second;
+    reg.lastVersion = reg.version;
+    return reg.lastAccount;
+  }
   return Create();
 }
 

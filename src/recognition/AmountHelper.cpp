@@ -5,6 +5,7 @@
 
 #include <QVarLengthArray>
 
+#include <algorithm>
 #include <bitset>
 #include <charconv>
 #include <limits>
@@ -312,6 +313,59 @@ bool IsPlainNumberText(const QString &s) {
   return true;
 }
 
+// The amount texts of nearly every statement: an optional minus, digits, and
+// then either nothing, a point followed by digits, or a comma followed by two
+// digits, with blanks (characters 0 to 32) around. For these the clean-up
+// and separator steps of TryConvertAmount come down to reading the digits
+// with the point or comma as the decimal separator, as long as the forced
+// separator is not "," and the regional one is "." or ",". Answers false when
+// the text is not of that shape or those settings do not hold; the reading
+// is the one ParseDecimal makes of the cleaned text.
+bool TryPlainAmount(const QString &text, double &value) {
+  if (!(gForcedDecimalSeparator.isEmpty() || gForcedDecimalSeparator == QLatin1StringView(".")))
+    return false;
+  const QChar r = Regional().DecimalSeparator;
+  if (r != QLatin1Char('.') && r != QLatin1Char(','))
+    return false;
+  const QChar *p = text.constData();
+  qsizetype b = 0, e = text.size();
+  while (b < e && p[b].unicode() <= 32)
+    ++b;
+  while (e > b && p[e - 1].unicode() <= 32)
+    --e;
+  constexpr qsizetype kLongest = 40;
+  if (e - b > kLongest)
+    return false;
+  const bool negative = b < e && p[b] == QLatin1Char('-');
+  if (negative)
+    ++b;
+  char buf[kLongest];
+  qsizetype n = 0;
+  qsizetype i = b;
+  while (i < e && IsDigit(p[i]))
+    buf[n++] = static_cast<char>(p[i++].unicode());
+  if (n == 0)
+    return false;
+  if (i < e) {
+    const char16_t separator = p[i].unicode();
+    const qsizetype decimals = e - i - 1;
+    if (!(separator == u'.' && decimals >= 1) && !(separator == u',' && decimals == 2))
+      return false;
+    buf[n++] = '.';
+    for (++i; i < e; ++i) {
+      if (!IsDigit(p[i]))
+        return false;
+      buf[n++] = static_cast<char>(p[i].unicode());
+    }
+  }
+  double v = 0;
+  const auto [ptr, ec] = std::from_chars(buf, buf + n, v, std::chars_format::fixed);
+  if (ec != std::errc() || ptr != buf + n)
+    return false;
+  value = negative ? -v : v;
+  return true;
+}
+
 } // namespace
 
 namespace AmountDetail {
@@ -415,6 +469,20 @@ double TAmountHelper::ConvertAmount(const QString &s) {
 bool TAmountHelper::TryConvertAmount(const QString &sValue, double &d, bool keepalphas) {
   if (sValue.size() > MaxAmountTextLength)
     return false;
+  // A blank text (empty cells) cleans up to nothing, which reads as no
+  // amount whatever the separators.
+  if (std::all_of(sValue.cbegin(), sValue.cend(), [](QChar c) { return c.unicode() <= 32; })) {
+    d = 0;
+    return false;
+  }
+  if (double value = 0; TryPlainAmount(sValue, value)) {
+    if (!(value <= MaxAmount)) {
+      d = 0;
+      return false;
+    }
+    d = value;
+    return true;
+  }
   try {
     QString s = AmountCleanup(sValue);
 

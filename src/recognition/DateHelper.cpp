@@ -87,6 +87,18 @@ int OrderKeyIndex(const QString &s) {
   return -1;
 }
 
+// Records the default order k ("m/d/y", "d/m/y", "y/m/d") as confirmed, as
+// SetConfirmedDateFormat does with that format, without upper-casing it anew:
+// the order keys are the upper-cased default formats, in the same order.
+void ConfirmOrder(int k) {
+  static const std::array<QString, 3> keys = {QString::fromUtf16(kOrderKeys[0]),
+                                              QString::fromUtf16(kOrderKeys[1]),
+                                              QString::fromUtf16(kOrderKeys[2])};
+  TDateState &st = State();
+  st.Confirmed = keys[k];
+  ++st.Weights[k];
+}
+
 // ---------------------------------------------------------------------------
 // Text helpers
 // ---------------------------------------------------------------------------
@@ -209,12 +221,12 @@ bool IsMonthName(const QString &s) {
   return IsMonthWord(s);
 }
 
-// Counts the month-name lookups of conversions: an answer that needed one
-// depends on the regional month names and is not remembered.
-quint64 gMonthLookups = 0;
-
+// A text shorter than three characters once trimmed names no month in any
+// language: the month search answers 0 for it without reading the regional
+// names, so it is not asked.
 int LookUpMonth(const QString &s) {
-  ++gMonthLookups;
+  if (TrimView(s).size() < 3)
+    return 0;
   return TDateHelper::LocateMonth(s);
 }
 
@@ -780,7 +792,7 @@ bool ReadInFieldOrders(const std::array<QStringView, 3> &fields, const QString &
       continue;
     aDate = EncodeDate(date, QTime(13, 0));
     if (ConfirmsOrder(day, yearAsWritten, original, cleaned, calendarYear)) {
-      H::SetConfirmedDateFormat(formats[f]);
+      ConfirmOrder(f);
       pass.Confirmed = f;
     }
     return true;
@@ -859,11 +871,12 @@ bool ConvertBothPasses(const QString &s, TDateTime &aDate, const QString &aDateF
 
 // Answers of the conversion for short ASCII texts (the date cells of nearly
 // every statement, and the words description clean-up asks about). Unless a
-// conversion looked up a month name (regional names may change) or converted
-// a part of the text (with effects of its own), its answer depends only on
-// the text and on the values kept in TMemoState: the word lists it uses are
-// fixed. A remembered answer repeats the confirmation of the order it made,
-// so the order statistics come out as if the text were converted again.
+// conversion converted a part of the text (with effects of its own) or read
+// shortened month names in a second run, its answer depends only on the text
+// and on the values kept in TMemoState: the word lists it uses are fixed, and
+// the month search answers from the text and the regional month names alone.
+// A remembered answer repeats the confirmation of the order it made, so the
+// order statistics come out as if the text were converted again.
 struct TMemoState {
   QString Format;
   int YearToUse = 0;
@@ -871,10 +884,15 @@ struct TMemoState {
   int CalendarYear = 0;
   bool Dot = false;
   QChar RegionalSeparator;
-  bool operator==(const TMemoState &o) const {
-    return Format == o.Format && YearToUse == o.YearToUse && CurrentYear == o.CurrentYear &&
-           CalendarYear == o.CalendarYear && Dot == o.Dot &&
-           RegionalSeparator == o.RegionalSeparator;
+  // Copies share the regional lists' data, so that comparing them is
+  // comparing two pointers until the regional names change.
+  QStringList ShortMonths;
+  QStringList LongMonths;
+  bool Matches(const QString &format, int yearToUse, int currentYear, int calendarYear, bool dot,
+               const TRegionalSettings &regional) const {
+    return YearToUse == yearToUse && CurrentYear == currentYear && CalendarYear == calendarYear &&
+           Dot == dot && RegionalSeparator == regional.DateSeparator && Format == format &&
+           ShortMonths == regional.ShortMonthNames && LongMonths == regional.LongMonthNames;
   }
 };
 
@@ -887,11 +905,84 @@ struct TMemoAnswer {
 struct TConversionMemo {
   TMemoState State;
   QHash<QString, TMemoAnswer> Answers;
+  // The text last answered from or put into Answers, with its answer: the
+  // date cells of a statement repeat row after row, and comparing with the
+  // last one is cheaper than hashing.
+  QString LastText;
+  TMemoAnswer LastAnswer;
+  bool HasLast = false;
+
+  void Clear() {
+    Answers.clear();
+    HasLast = false;
+  }
+  void NoteLast(const QString &text, const TMemoAnswer &answer) {
+    LastText = text;
+    LastAnswer = answer;
+    HasLast = true;
+  }
 };
 
-TConversionMemo &Memo() {
-  static TConversionMemo memo;
-  return memo;
+// One table of answers for each of the last few states asked under: the
+// row loop and the cell tests around it ask with different orders, and a
+// single table would be emptied at every change between them. The table
+// unused longest makes way for a new state.
+constexpr int kMemoStates = 4;
+
+struct TConversionMemos {
+  std::array<TConversionMemo, kMemoStates> Tables;
+  std::array<quint64, kMemoStates> LastUse{};
+  std::array<bool, kMemoStates> InUse{};
+  quint64 Uses = 0;
+  int Current = 0;
+};
+
+TConversionMemo &Memo(const QString &format, int yearToUse, int currentYear, int calendarYear,
+                      bool dot, const TRegionalSettings &regional) {
+  static TConversionMemos memos;
+  const auto matches = [&](int i) {
+    return memos.InUse[i] && memos.Tables[i].State.Matches(format, yearToUse, currentYear,
+                                                           calendarYear, dot, regional);
+  };
+  // Equal regional lists that no longer share their data (assigned anew)
+  // are shared again, so that the next comparisons stay cheap.
+  const auto share = [&](int i) -> TConversionMemo & {
+    TMemoState &state = memos.Tables[i].State;
+    if (state.ShortMonths.constData() != regional.ShortMonthNames.constData())
+      state.ShortMonths = regional.ShortMonthNames;
+    if (state.LongMonths.constData() != regional.LongMonthNames.constData())
+      state.LongMonths = regional.LongMonthNames;
+    return memos.Tables[i];
+  };
+  // Most calls ask under the state of the call before.
+  if (matches(memos.Current))
+    return share(memos.Current);
+  int slot = -1;
+  for (int i = 0; i < kMemoStates && slot < 0; ++i)
+    if (matches(i))
+      slot = i;
+  if (slot < 0) {
+    slot = 0;
+    for (int i = 1; i < kMemoStates; ++i)
+      if (memos.LastUse[i] < memos.LastUse[slot])
+        slot = i;
+    TConversionMemo &memo = memos.Tables[slot];
+    memo.Clear();
+    memo.State = {format,
+                  yearToUse,
+                  currentYear,
+                  calendarYear,
+                  dot,
+                  regional.DateSeparator,
+                  regional.ShortMonthNames,
+                  regional.LongMonthNames};
+    memos.InUse[slot] = true;
+  }
+  // The table last used stays in use until another state is asked for, so
+  // recording its use once, when it becomes current, keeps the order right.
+  memos.LastUse[slot] = ++memos.Uses;
+  memos.Current = slot;
+  return share(slot);
 }
 
 constexpr qsizetype kLongestMemorable = 40;
@@ -908,6 +999,14 @@ bool Memorable(const QString &s) {
   return true;
 }
 
+// A remembered answer given again, with the confirmation it made.
+bool Repeat(const TMemoAnswer &answer, TDateTime &aDate) {
+  aDate = answer.Date;
+  if (answer.Confirmed >= 0)
+    ConfirmOrder(answer.Confirmed);
+  return answer.Ok;
+}
+
 } // namespace
 
 bool TDateHelper::ConvertDate(const QString &s, TDateTime &aDate, const QString &aDateFormat,
@@ -915,36 +1014,32 @@ bool TDateHelper::ConvertDate(const QString &s, TDateTime &aDate, const QString 
   if (!Memorable(s))
     return ConvertDateUncached(s, aDate, aDateFormat, YearToUse);
   const TDateState &st = State();
-  TMemoState key;
-  key.Format = aDateFormat.isEmpty() ? st.Preferred : aDateFormat;
-  key.YearToUse = YearToUse == 0 ? st.DefaultYear : YearToUse;
-  key.CurrentYear = st.CurrentYear;
-  key.CalendarYear = CalendarYear();
-  key.Dot = IsDotConsideredAsSeparator();
-  key.RegionalSeparator = Regional().DateSeparator;
-  TConversionMemo &memo = Memo();
-  if (!(memo.State == key)) {
-    memo.Answers.clear();
-    memo.State = key;
-  }
+  const QString &format = aDateFormat.isEmpty() ? st.Preferred : aDateFormat;
+  const int yearToUse = YearToUse == 0 ? st.DefaultYear : YearToUse;
+  const int calendarYear = CalendarYear();
+  const bool dot = IsDotConsideredAsSeparator();
+  TConversionMemo &memo = Memo(format, yearToUse, st.CurrentYear, calendarYear, dot, Regional());
+  if (memo.HasLast && memo.LastText == s)
+    return Repeat(memo.LastAnswer, aDate);
   const auto it = memo.Answers.constFind(s);
   if (it != memo.Answers.constEnd()) {
-    aDate = it->Date;
-    if (it->Confirmed >= 0)
-      SetConfirmedDateFormat(GetDefaultDateFormats()[it->Confirmed]);
-    return it->Ok;
+    const TMemoAnswer answer = *it;
+    memo.NoteLast(s, answer);
+    return Repeat(answer, aDate);
   }
   TPass pass;
-  const quint64 lookups = gMonthLookups;
   TMemoAnswer answer;
   answer.Ok = ConvertBothPasses(s, aDate, aDateFormat, YearToUse, pass);
-  if (gMonthLookups != lookups || pass.Nested || pass.Widen)
+  // A conversion of part of the text may have asked under another state, so
+  // the answer is not kept, and the table in hand is still this state's.
+  if (pass.Nested || pass.Widen)
     return answer.Ok;
   answer.Date = aDate;
   answer.Confirmed = pass.Confirmed;
   if (memo.Answers.size() >= kMemoCapacity)
-    memo.Answers.clear();
+    memo.Clear();
   memo.Answers.insert(s, answer);
+  memo.NoteLast(s, answer);
   return answer.Ok;
 }
 
@@ -961,6 +1056,17 @@ bool TDateHelper::ConvertDate(const QString &s, TDateTime &aDate, int YearToUse)
 bool TDateHelper::IsDate(const QString &s) {
   TDateTime scratch = 0;
   return ConvertDate(s, scratch, 0);
+}
+
+bool TDateHelper::MayBeDate(QStringView s) {
+  // Every clean-up stage before the fields are read only removes characters
+  // or writes separators and month words, and a text left without such a
+  // digit is turned away before its fields are read; a part of the text
+  // converted on its own has none either.
+  for (QChar c : s)
+    if (c.unicode() >= u'1' && c.unicode() <= u'9')
+      return true;
+  return false;
 }
 
 // ---------------------------------------------------------------------------

@@ -39,6 +39,10 @@ public:
   static bool ConvertDate(const QString &s, TDateTime &aDate, int YearToUse);
   // Whether s converts with the current order and the default year.
   static bool IsDate(const QString &s);
+  // False only where IsDate(s) is false and confirms no order, whatever the
+  // state: a date needs a digit 1 to 9. Reads and changes nothing shared, so
+  // it may run on any thread and spare the full test.
+  static bool MayBeDate(QStringView s);
 
   // --- Formats and the order state ------------------------------------------
 

@@ -11,8 +11,50 @@
 
 #include <array>
 #include <limits>
+#include <vector>
 
 namespace {
+
+// AsciiUpper(s), written in one pass into a string of its own.
+QString AsciiUpperCopy(const QString &s) {
+  QString upper(s.size(), Qt::Uninitialized);
+  const char16_t *in = reinterpret_cast<const char16_t *>(s.utf16());
+  char16_t *out = reinterpret_cast<char16_t *>(upper.data());
+  for (qsizetype i = 0; i < s.size(); ++i) {
+    const char16_t c = in[i];
+    out[i] = c >= u'a' && c <= u'z' ? static_cast<char16_t>(c - 32) : c;
+  }
+  return upper;
+}
+
+// The bigram filter below: a key for each pair of adjacent characters.
+constexpr unsigned kPairBits = 1024;
+
+unsigned PairKey(QChar a, QChar b) {
+  return (a.unicode() * 31u + b.unicode()) % kPairBits;
+}
+
+// An upper-case keyword with the keys of its character pairs, worked out
+// once for all texts.
+struct TKeyword {
+  QString Text;
+  std::vector<unsigned> Keys;
+};
+using TKeywords = std::vector<TKeyword>;
+
+TKeyword Keyword(const QString &upper) {
+  TKeyword k{upper, {}};
+  for (qsizetype i = 1; i < upper.size(); ++i)
+    k.Keys.push_back(PairKey(upper.at(i - 1), upper.at(i)));
+  return k;
+}
+
+TKeywords Keywords(const QStringList &upperList) {
+  TKeywords list;
+  for (const QString &s : upperList)
+    list.push_back(Keyword(s));
+  return list;
+}
 
 // A text under clean-up together with its ASCII upper-case copy, on which
 // the keyword lists are searched (ASCII upper-casing keeps positions, so both
@@ -21,27 +63,58 @@ namespace {
 // occur when each pair of adjacent characters in it occurs in the text.
 class TUpperText {
 public:
-  explicit TUpperText(QString &text) : FText(text), FUpper(AsciiUpper(text)) { Rehash(); }
+  explicit TUpperText(QString &text) : FText(text), FUpper(AsciiUpperCopy(text)) { Rehash(); }
 
-  // Position of the first occurrence of `upperNeedle`, or -1.
-  qsizetype Find(const QString &upperNeedle, qsizetype from = 0) const {
-    if (upperNeedle.size() > 1 && !MayContain(upperNeedle))
+  const QString &Text() const { return FText; }
+
+  // Position of the first occurrence of the keyword, or -1. Most searches
+  // end in the filter, so the call is worth saving.
+  Q_ALWAYS_INLINE qsizetype Find(const TKeyword &needle) const {
+    if (!MayContain(needle))
       return -1;
-    return FUpper.indexOf(upperNeedle, from);
+    return FUpper.indexOf(needle.Text);
   }
 
-  // Removes every occurrence of `upperNeedle` in one pass from left to right,
+  // Removes every occurrence of the keyword in one pass from left to right,
   // like a plain replace-all: text that only forms the needle once a match
   // is cut out stays.
-  void RemoveAll(const QString &upperNeedle) {
-    qsizetype idx = Find(upperNeedle);
-    if (idx < 0)
-      return;
+  Q_ALWAYS_INLINE void RemoveAll(const TKeyword &needle) {
+    const qsizetype first = Find(needle);
+    if (first >= 0)
+      RemoveFrom(needle.Text, first);
+  }
+
+  // Trim() of the text, the copy cut in step: the two differ only in
+  // letters, and only characters up to the space are trimmed. The pairs of
+  // the cut ends stay noted, which only lets some searches run that would
+  // find nothing.
+  void Trim() {
+    FText = ::Trim(FText);
+    FUpper = ::Trim(FUpper);
+  }
+
+  // The copy made again after the text was replaced.
+  void Reset() {
+    FUpper = AsciiUpperCopy(FText);
+    Rehash();
+  }
+
+  // Replaces `count` characters at `pos` by one space.
+  void ReplaceBySpace(qsizetype pos, qsizetype count) {
+    FText.replace(pos, count, QLatin1Char(' '));
+    FUpper.replace(pos, count, QLatin1Char(' '));
+    Rehash();
+  }
+
+private:
+  // RemoveAll from the first occurrence on.
+  Q_NEVER_INLINE void RemoveFrom(const QString &upperNeedle, qsizetype first) {
     QString outText;
     QString outUpper;
     outText.reserve(FText.size());
     outUpper.reserve(FText.size());
     qsizetype last = 0;
+    qsizetype idx = first;
     while (idx >= 0) {
       outText.append(QStringView(FText).mid(last, idx - last));
       outUpper.append(QStringView(FUpper).mid(last, idx - last));
@@ -55,38 +128,24 @@ public:
     Rehash();
   }
 
-  // Replaces `count` characters at `pos` by one space.
-  void ReplaceBySpace(qsizetype pos, qsizetype count) {
-    FText.replace(pos, count, QLatin1Char(' '));
-    FUpper.replace(pos, count, QLatin1Char(' '));
-    Rehash();
-  }
-
-private:
-  static constexpr unsigned kBits = 1024;
-
-  static unsigned Key(QChar a, QChar b) { return (a.unicode() * 31u + b.unicode()) % kBits; }
-
   void Rehash() {
     FPairs.fill(0);
     for (qsizetype i = 1; i < FUpper.size(); ++i) {
-      const unsigned k = Key(FUpper.at(i - 1), FUpper.at(i));
+      const unsigned k = PairKey(FUpper.at(i - 1), FUpper.at(i));
       FPairs[k / 64] |= quint64(1) << (k % 64);
     }
   }
 
-  bool MayContain(const QString &needle) const {
-    for (qsizetype i = 1; i < needle.size(); ++i) {
-      const unsigned k = Key(needle.at(i - 1), needle.at(i));
+  Q_ALWAYS_INLINE bool MayContain(const TKeyword &needle) const {
+    for (const unsigned k : needle.Keys)
       if (!(FPairs[k / 64] & (quint64(1) << (k % 64))))
         return false;
-    }
     return true;
   }
 
   QString &FText;
   QString FUpper;
-  std::array<quint64, kBits / 64> FPairs{};
+  std::array<quint64, kPairBits / 64> FPairs{};
 };
 
 // Upper-cases each entry once, for the comparisons above.
@@ -98,182 +157,182 @@ QStringList AsciiUpperList(QStringList list) {
 
 // Bank boilerplate that precedes the real counterparty, removed wherever it
 // occurs (ignoring case).
-const QStringList &BankPhrases() {
-  static const QStringList list = AsciiUpperList(
+const TKeywords &BankPhrases() {
+  static const TKeywords list = Keywords(AsciiUpperList(
       {QStringLiteral("On-line Banking bill payment to"), QStringLiteral("DIRECT DEBIT PAYMENT TO"),
        QStringLiteral("BILL PAYMENT TO"), QStringLiteral("TRANSFER REFERENCE"),
        QStringLiteral("CARD PAYMENT TO"), QStringLiteral("BILL PAYMENT VIA FASTER PAYMENT TO"),
        QStringLiteral("Direct Debit to"), QStringLiteral("Credit Payment to"),
        QStringLiteral("Debit Card Purchase at"), QStringLiteral("Debit Card Purchase,"),
-       QStringLiteral("Online Bill Payment,")});
+       QStringLiteral("Online Bill Payment,")}));
   return list;
 }
 
 // Markers of PayeeFromMemo: each is removed together with the reference,
 // date, time or number that follows it. The order matters: longer markers
 // come before the shorter ones they contain.
-const QStringList &PayeeMarkers() {
-  static const QStringList list = {QStringLiteral("VISA DEBIT AUTHORIZATION EXPIRED"),
-                                   QStringLiteral("VISA DEBIT AUTHORIZATION"),
-                                   QStringLiteral("VISA DEBIT PURCHASE"),
-                                   QStringLiteral("VISA DEBIT AUTH REVERSAL EXPIRED"),
-                                   QStringLiteral("ONLINE BANKING PAYMENT"),
-                                   QStringLiteral("ONLINE BANKING INTERAC PURCHASE"),
-                                   QStringLiteral("ONLINE BANKING PURCHASE"),
-                                   QStringLiteral("ONLINE BANKING 3RD PARTY DEPOSIT"),
-                                   QStringLiteral("ONLINE BANKING THIRD PARTY DEPOSIT"),
-                                   QStringLiteral("CONTACTLESS INTERAC PURCHASE"),
-                                   QStringLiteral("INTERAC PURCHASE"),
-                                   QStringLiteral("DEBIT CARD PURCHASE, AUT"),
-                                   QStringLiteral("DEBIT CARD PAYMENT, AUT"),
-                                   QStringLiteral("DEBIT CARD PURCHASE"),
-                                   QStringLiteral("PENDING DEBIT PIN PURCHASE"),
-                                   QStringLiteral("PENDING MOBILE WALLET AUTHORIZATION"),
-                                   QStringLiteral("PENDING MOBILE WALLET PURCHASE"),
-                                   QStringLiteral("MOBILE PURCHASE SIGN BASED"),
-                                   QStringLiteral("PURCHASE AUTHORIZED ON"),
-                                   QStringLiteral("PURCHASE INTL AUTHORIZED ON"),
-                                   QStringLiteral("ATM WITHDRAWAL AUTHORIZED ON"),
-                                   QStringLiteral("PAY BILL ONLINE TO"),
-                                   QStringLiteral("TO BUSINESS CARD"),
-                                   QStringLiteral("BUSINESS PAYMENT FROM"),
-                                   QStringLiteral("MERCHANT PAYMENT ONLINE TO"),
-                                   QStringLiteral("FUNDS RECEIVED FROM"),
-                                   QStringLiteral("CUSTOMER TRANSFER TO"),
-                                   QStringLiteral("DEPOSIT OF FUNDS AT"),
-                                   QStringLiteral("PURCHASE-VISA"),
-                                   QStringLiteral("VISA DDA PUR AUT"),
-                                   QStringLiteral("VISA DDA REF AUT"),
-                                   QStringLiteral("VISA DDA PUR"),
-                                   QStringLiteral("VISA DDA REF"),
-                                   QStringLiteral("ACH DEPOSIT"),
-                                   QStringLiteral("ACH DEBITT"),
-                                   QStringLiteral("TELLER DEPOSIT"),
-                                   QStringLiteral("MOBILE DEPOSIT"),
-                                   QStringLiteral("CASH WITHDRAWAL"),
-                                   QStringLiteral("DDA WITHDRAW AUT"),
-                                   QStringLiteral("DDA PURCHASE AUT"),
-                                   QStringLiteral("MOBILE PURCHASE"),
-                                   QStringLiteral("DEBIT POS, AUT"),
-                                   QStringLiteral("DIRECT DEPOSIT"),
-                                   QStringLiteral("RETURNED MERCHANDISE"),
-                                   QStringLiteral("POS PURCHASE RECORD NO"),
-                                   QStringLiteral("POS PURCHASE W/PIN RECORD NO"),
-                                   QStringLiteral("POS PURCHASE"),
-                                   QStringLiteral("CHECK CRD PURCHASE"),
-                                   QStringLiteral("RECURRING CARD PURCHASE"),
-                                   QStringLiteral("CARD PURCHASE RETURN"),
-                                   QStringLiteral("CARD PURCHASE"),
-                                   QStringLiteral("PAYPAL TRANSFER"),
-                                   QStringLiteral("ONLINE TRANSFER FROM"),
-                                   QStringLiteral("ONLINE TRANSFER TO"),
-                                   QStringLiteral("ONLINE TRANSFER"),
-                                   QStringLiteral("ONLINE PURCHASE"),
-                                   QStringLiteral("RECURRING TRANSFER FROM"),
-                                   QStringLiteral("RECURRING TRANSFER TO"),
-                                   QStringLiteral("ONLINE WIRE TRANSFER VIA"),
-                                   QStringLiteral("KARTU DEBIT"),
-                                   QStringLiteral("TRSF E-BANKING DB"),
-                                   QStringLiteral("REF. NO."),
-                                   QStringLiteral("ABM DEPOSIT"),
-                                   QStringLiteral("ABM WITHDRAWAL"),
-                                   QStringLiteral("XXXXXX"),
-                                   QStringLiteral("REF NO"),
-                                   QStringLiteral("C/ACHAT"),
-                                   QStringLiteral("G/DEPOT"),
-                                   QStringLiteral("G/RETRAIT"),
-                                   QStringLiteral("G/FRAIS"),
-                                   QStringLiteral("DBT CRD"),
-                                   QStringLiteral("CARD NO"),
-                                   QStringLiteral("DEPOSIT"),
-                                   QStringLiteral("MACH ID"),
-                                   QStringLiteral("CHECKCARD"),
-                                   QStringLiteral("NO."),
-                                   QStringLiteral("AUT"),
-                                   QStringLiteral("ARR"),
-                                   QStringLiteral("AT "),
-                                   QStringLiteral("JAN"),
-                                   QStringLiteral("FEB"),
-                                   QStringLiteral("MAR"),
-                                   QStringLiteral("APR"),
-                                   QStringLiteral("MAY"),
-                                   QStringLiteral("JUN"),
-                                   QStringLiteral("JUL"),
-                                   QStringLiteral("AUG"),
-                                   QStringLiteral("SEP"),
-                                   QStringLiteral("OCT"),
-                                   QStringLiteral("NOV"),
-                                   QStringLiteral("DEC"),
-                                   QStringLiteral("EUR"),
-                                   QStringLiteral("MYR"),
-                                   QStringLiteral("GBP"),
-                                   QStringLiteral("KRW"),
-                                   QStringLiteral("USD"),
-                                   QStringLiteral("AUD"),
-                                   QStringLiteral("?MCC="),
-                                   QStringLiteral("REF")};
+const TKeywords &PayeeMarkers() {
+  static const TKeywords list = Keywords({QStringLiteral("VISA DEBIT AUTHORIZATION EXPIRED"),
+                                          QStringLiteral("VISA DEBIT AUTHORIZATION"),
+                                          QStringLiteral("VISA DEBIT PURCHASE"),
+                                          QStringLiteral("VISA DEBIT AUTH REVERSAL EXPIRED"),
+                                          QStringLiteral("ONLINE BANKING PAYMENT"),
+                                          QStringLiteral("ONLINE BANKING INTERAC PURCHASE"),
+                                          QStringLiteral("ONLINE BANKING PURCHASE"),
+                                          QStringLiteral("ONLINE BANKING 3RD PARTY DEPOSIT"),
+                                          QStringLiteral("ONLINE BANKING THIRD PARTY DEPOSIT"),
+                                          QStringLiteral("CONTACTLESS INTERAC PURCHASE"),
+                                          QStringLiteral("INTERAC PURCHASE"),
+                                          QStringLiteral("DEBIT CARD PURCHASE, AUT"),
+                                          QStringLiteral("DEBIT CARD PAYMENT, AUT"),
+                                          QStringLiteral("DEBIT CARD PURCHASE"),
+                                          QStringLiteral("PENDING DEBIT PIN PURCHASE"),
+                                          QStringLiteral("PENDING MOBILE WALLET AUTHORIZATION"),
+                                          QStringLiteral("PENDING MOBILE WALLET PURCHASE"),
+                                          QStringLiteral("MOBILE PURCHASE SIGN BASED"),
+                                          QStringLiteral("PURCHASE AUTHORIZED ON"),
+                                          QStringLiteral("PURCHASE INTL AUTHORIZED ON"),
+                                          QStringLiteral("ATM WITHDRAWAL AUTHORIZED ON"),
+                                          QStringLiteral("PAY BILL ONLINE TO"),
+                                          QStringLiteral("TO BUSINESS CARD"),
+                                          QStringLiteral("BUSINESS PAYMENT FROM"),
+                                          QStringLiteral("MERCHANT PAYMENT ONLINE TO"),
+                                          QStringLiteral("FUNDS RECEIVED FROM"),
+                                          QStringLiteral("CUSTOMER TRANSFER TO"),
+                                          QStringLiteral("DEPOSIT OF FUNDS AT"),
+                                          QStringLiteral("PURCHASE-VISA"),
+                                          QStringLiteral("VISA DDA PUR AUT"),
+                                          QStringLiteral("VISA DDA REF AUT"),
+                                          QStringLiteral("VISA DDA PUR"),
+                                          QStringLiteral("VISA DDA REF"),
+                                          QStringLiteral("ACH DEPOSIT"),
+                                          QStringLiteral("ACH DEBITT"),
+                                          QStringLiteral("TELLER DEPOSIT"),
+                                          QStringLiteral("MOBILE DEPOSIT"),
+                                          QStringLiteral("CASH WITHDRAWAL"),
+                                          QStringLiteral("DDA WITHDRAW AUT"),
+                                          QStringLiteral("DDA PURCHASE AUT"),
+                                          QStringLiteral("MOBILE PURCHASE"),
+                                          QStringLiteral("DEBIT POS, AUT"),
+                                          QStringLiteral("DIRECT DEPOSIT"),
+                                          QStringLiteral("RETURNED MERCHANDISE"),
+                                          QStringLiteral("POS PURCHASE RECORD NO"),
+                                          QStringLiteral("POS PURCHASE W/PIN RECORD NO"),
+                                          QStringLiteral("POS PURCHASE"),
+                                          QStringLiteral("CHECK CRD PURCHASE"),
+                                          QStringLiteral("RECURRING CARD PURCHASE"),
+                                          QStringLiteral("CARD PURCHASE RETURN"),
+                                          QStringLiteral("CARD PURCHASE"),
+                                          QStringLiteral("PAYPAL TRANSFER"),
+                                          QStringLiteral("ONLINE TRANSFER FROM"),
+                                          QStringLiteral("ONLINE TRANSFER TO"),
+                                          QStringLiteral("ONLINE TRANSFER"),
+                                          QStringLiteral("ONLINE PURCHASE"),
+                                          QStringLiteral("RECURRING TRANSFER FROM"),
+                                          QStringLiteral("RECURRING TRANSFER TO"),
+                                          QStringLiteral("ONLINE WIRE TRANSFER VIA"),
+                                          QStringLiteral("KARTU DEBIT"),
+                                          QStringLiteral("TRSF E-BANKING DB"),
+                                          QStringLiteral("REF. NO."),
+                                          QStringLiteral("ABM DEPOSIT"),
+                                          QStringLiteral("ABM WITHDRAWAL"),
+                                          QStringLiteral("XXXXXX"),
+                                          QStringLiteral("REF NO"),
+                                          QStringLiteral("C/ACHAT"),
+                                          QStringLiteral("G/DEPOT"),
+                                          QStringLiteral("G/RETRAIT"),
+                                          QStringLiteral("G/FRAIS"),
+                                          QStringLiteral("DBT CRD"),
+                                          QStringLiteral("CARD NO"),
+                                          QStringLiteral("DEPOSIT"),
+                                          QStringLiteral("MACH ID"),
+                                          QStringLiteral("CHECKCARD"),
+                                          QStringLiteral("NO."),
+                                          QStringLiteral("AUT"),
+                                          QStringLiteral("ARR"),
+                                          QStringLiteral("AT "),
+                                          QStringLiteral("JAN"),
+                                          QStringLiteral("FEB"),
+                                          QStringLiteral("MAR"),
+                                          QStringLiteral("APR"),
+                                          QStringLiteral("MAY"),
+                                          QStringLiteral("JUN"),
+                                          QStringLiteral("JUL"),
+                                          QStringLiteral("AUG"),
+                                          QStringLiteral("SEP"),
+                                          QStringLiteral("OCT"),
+                                          QStringLiteral("NOV"),
+                                          QStringLiteral("DEC"),
+                                          QStringLiteral("EUR"),
+                                          QStringLiteral("MYR"),
+                                          QStringLiteral("GBP"),
+                                          QStringLiteral("KRW"),
+                                          QStringLiteral("USD"),
+                                          QStringLiteral("AUD"),
+                                          QStringLiteral("?MCC="),
+                                          QStringLiteral("REF")});
   return list;
 }
 
 // Transaction-type phrases removed wherever they occur, before "PURCHASE".
-const QStringList &PayeePhrases() {
-  static const QStringList list =
-      AsciiUpperList({QStringLiteral("*"),
-                      QStringLiteral("VISA DDA PUR AUT"),
-                      QStringLiteral("VISA DDA PUR"),
-                      QStringLiteral("DDA PURCHASE AUT"),
-                      QStringLiteral("DDA WITHDRAW AUT"),
-                      QStringLiteral("DDA WITHDRAW"),
-                      QStringLiteral("DDA PURCHASE"),
-                      QStringLiteral("CCD DEBIT"),
-                      QStringLiteral("WITHDRAWAL DEBIT CARD VISA CHECK"),
-                      QStringLiteral("RECURRING WITHDRAWAL"),
-                      QStringLiteral("CCD DEPOSIT"),
-                      QStringLiteral("CCD DEBIT"),
-                      QStringLiteral("ACH DEBIT"),
-                      QStringLiteral("ACH CREDIT"),
-                      QStringLiteral("POS DEBIT"),
-                      QStringLiteral("ACH ELECTRONIC DEBIT"),
-                      QStringLiteral("ACH ELECTRONIC CREDIT"),
-                      QStringLiteral("Bill Payment"),
-                      QStringLiteral("Incoming wire Transfer"),
-                      QStringLiteral("Incoming Wire Transactions"),
-                      QStringLiteral("Wire From"),
-                      QStringLiteral("ELECTRONIC PMT-WEB"),
-                      QStringLiteral("eTransfer Debit"),
-                      QStringLiteral("Store Purchase"),
-                      QStringLiteral("DEBIT CARD PURCHASE"),
-                      QStringLiteral("CARD PURCHASE RETURN"),
-                      QStringLiteral("CARD PURCHASE"),
-                      QStringLiteral("DEBIT PIN PURCHASE"),
-                      QStringLiteral("ACH PMT"),
-                      QStringLiteral("Pending DEBIT PURCHASE"),
-                      QStringLiteral("DIRECT DEBIT"),
-                      QStringLiteral("PENDING AUTHORIZATION"),
-                      QStringLiteral("PENDING DEBIT PIN PURCHASE"),
-                      QStringLiteral("PENDING PIN PURCHASE"),
-                      QStringLiteral("PENDING MOBILE WALLET AUTHORIZATION"),
-                      QStringLiteral("ACB CREDIT"),
-                      QStringLiteral("IBANK PAYMENT TO ABSA BANK"),
-                      QStringLiteral("LOAN PAYMENT"),
-                      QStringLiteral("CREDIT TRANSFER"),
-                      QStringLiteral("PAYMENT RECEIVED"),
-                      QStringLiteral("PAYMENT FROM"),
-                      QStringLiteral("PAYMENT TO"),
-                      QStringLiteral("CHECKCARD"),
-                      QStringLiteral("CKCD"),
-                      QStringLiteral("XXXX"),
-                      QStringLiteral("DEBIT"),
-                      QStringLiteral("CARD"),
-                      QStringLiteral(" COMPLETED")});
+const TKeywords &PayeePhrases() {
+  static const TKeywords list =
+      Keywords(AsciiUpperList({QStringLiteral("*"),
+                               QStringLiteral("VISA DDA PUR AUT"),
+                               QStringLiteral("VISA DDA PUR"),
+                               QStringLiteral("DDA PURCHASE AUT"),
+                               QStringLiteral("DDA WITHDRAW AUT"),
+                               QStringLiteral("DDA WITHDRAW"),
+                               QStringLiteral("DDA PURCHASE"),
+                               QStringLiteral("CCD DEBIT"),
+                               QStringLiteral("WITHDRAWAL DEBIT CARD VISA CHECK"),
+                               QStringLiteral("RECURRING WITHDRAWAL"),
+                               QStringLiteral("CCD DEPOSIT"),
+                               QStringLiteral("CCD DEBIT"),
+                               QStringLiteral("ACH DEBIT"),
+                               QStringLiteral("ACH CREDIT"),
+                               QStringLiteral("POS DEBIT"),
+                               QStringLiteral("ACH ELECTRONIC DEBIT"),
+                               QStringLiteral("ACH ELECTRONIC CREDIT"),
+                               QStringLiteral("Bill Payment"),
+                               QStringLiteral("Incoming wire Transfer"),
+                               QStringLiteral("Incoming Wire Transactions"),
+                               QStringLiteral("Wire From"),
+                               QStringLiteral("ELECTRONIC PMT-WEB"),
+                               QStringLiteral("eTransfer Debit"),
+                               QStringLiteral("Store Purchase"),
+                               QStringLiteral("DEBIT CARD PURCHASE"),
+                               QStringLiteral("CARD PURCHASE RETURN"),
+                               QStringLiteral("CARD PURCHASE"),
+                               QStringLiteral("DEBIT PIN PURCHASE"),
+                               QStringLiteral("ACH PMT"),
+                               QStringLiteral("Pending DEBIT PURCHASE"),
+                               QStringLiteral("DIRECT DEBIT"),
+                               QStringLiteral("PENDING AUTHORIZATION"),
+                               QStringLiteral("PENDING DEBIT PIN PURCHASE"),
+                               QStringLiteral("PENDING PIN PURCHASE"),
+                               QStringLiteral("PENDING MOBILE WALLET AUTHORIZATION"),
+                               QStringLiteral("ACB CREDIT"),
+                               QStringLiteral("IBANK PAYMENT TO ABSA BANK"),
+                               QStringLiteral("LOAN PAYMENT"),
+                               QStringLiteral("CREDIT TRANSFER"),
+                               QStringLiteral("PAYMENT RECEIVED"),
+                               QStringLiteral("PAYMENT FROM"),
+                               QStringLiteral("PAYMENT TO"),
+                               QStringLiteral("CHECKCARD"),
+                               QStringLiteral("CKCD"),
+                               QStringLiteral("XXXX"),
+                               QStringLiteral("DEBIT"),
+                               QStringLiteral("CARD"),
+                               QStringLiteral(" COMPLETED")}));
   return list;
 }
 
 // Phrases removed after "PURCHASE".
-const QStringList &PayeeTailPhrases() {
-  static const QStringList list =
-      AsciiUpperList({QStringLiteral("OUTWARD"), QStringLiteral("INWARD"),
-                      QStringLiteral("RECEIVED"), QStringLiteral(")))")});
+const TKeywords &PayeeTailPhrases() {
+  static const TKeywords list =
+      Keywords(AsciiUpperList({QStringLiteral("OUTWARD"), QStringLiteral("INWARD"),
+                               QStringLiteral("RECEIVED"), QStringLiteral(")))")}));
   return list;
 }
 
@@ -326,16 +385,15 @@ bool IsRunSeparator(QChar c) {
 }
 
 // Removes each marker's first occurrence together with what follows it (see
-// PayeeFromMemo). `upper` is kept as the ASCII upper-case copy of r; ASCII
-// upper-casing keeps positions, so both are edited in step.
-void RemoveMarkers(QString &r) {
-  TUpperText text(r);
-  for (const QString &marker : PayeeMarkers()) {
+// PayeeFromMemo).
+void RemoveMarkers(TUpperText &text) {
+  for (const TKeyword &marker : PayeeMarkers()) {
     const qsizetype p = text.Find(marker);
     if (p < 0)
       continue;
+    const QString &r = text.Text();
     const qsizetype n = r.size();
-    const qsizetype q = p + marker.size();
+    const qsizetype q = p + marker.Text.size();
     qsizetype stop = q;
     while (stop < n) {
       const QChar c = r.at(stop);
@@ -401,6 +459,23 @@ void DeleteNumberRuns(QString &r) {
   }
 }
 
+// Every run of spaces becomes one space, which is what replacing "  " by " "
+// until none is left gives.
+void CollapseSpaces(QString &r) {
+  const QStringView v(r);
+  qsizetype i = 1;
+  while (i < v.size() && !(v[i] == u' ' && v[i - 1] == u' '))
+    ++i;
+  if (i >= v.size())
+    return;
+  QChar *d = r.data();
+  qsizetype out = i;
+  for (; i < r.size(); ++i)
+    if (!(d[i] == u' ' && d[out - 1] == u' '))
+      d[out++] = d[i];
+  r.truncate(out);
+}
+
 // An optional sign and decimal digits within the 32-bit signed range, not 0.
 bool ReadsAsNonZeroInt32(QStringView s) {
   qsizetype i = 0;
@@ -426,57 +501,110 @@ bool ReadsAsNonZeroInt32(QStringView s) {
 
 } // namespace
 
-QString RemoveBankPhrases(const QString &text) {
+namespace {
+
+// The boilerplate, "^" and "#" clean-up of RemoveBankPhrases, trimmed: what
+// comes before its date tests.
+QString RemoveBankPhraseWords(const QString &text) {
   QString r = text;
   {
     TUpperText upper(r);
-    for (const QString &phrase : BankPhrases())
+    for (const TKeyword &phrase : BankPhrases())
       upper.RemoveAll(phrase);
   }
-  r.remove(QLatin1Char('^'));
-  r.replace(QLatin1Char('#'), QLatin1Char(' '));
-  r = Trim(r);
+  if (r.contains(QLatin1Char('^')))
+    r.remove(QLatin1Char('^'));
+  if (r.contains(QLatin1Char('#')))
+    r.replace(QLatin1Char('#'), QLatin1Char(' '));
+  return Trim(r);
+}
 
+// IsDate behind a test that only turns away texts without a digit 1 to 9:
+// such a text is no date and its test confirms no day-month order, so
+// leaving the test out changes no answer and no evidence.
+bool IsDateWord(const QString &s) {
+  return TDateHelper::MayBeDate(s) && TDateHelper::IsDate(s);
+}
+
+// The date tests of RemoveBankPhrases on the cleaned text r of a text of
+// textSize characters: a date that opens or closes it goes.
+void RemoveEdgeDates(QString &r, qsizetype textSize) {
   // A date before the first space, when that word is long enough to be one.
   const qsizetype space = r.indexOf(QLatin1Char(' '));
-  if (space >= 8 && TDateHelper::IsDate(r.left(space)))
+  if (space >= 8 && IsDateWord(r.left(space)))
     r.remove(0, space + 1);
 
   // A ten-character date after a space at the end. The length test on r keeps
   // the position check inside the text when the phrases shortened it.
-  if (text.size() > 11 && r.size() >= 11 && r.at(r.size() - 11) == QLatin1Char(' ') &&
-      TDateHelper::IsDate(r.right(10)))
+  if (textSize > 11 && r.size() >= 11 && r.at(r.size() - 11) == QLatin1Char(' ') &&
+      IsDateWord(r.right(10)))
     r.chop(11);
+}
 
+// Whether s begins with the upper-case ASCII text prefix once its ASCII
+// letters are upper-cased (AsciiUpper(s).startsWith(prefix) without the copy).
+bool StartsWithAsciiUpper(QStringView s, QLatin1StringView prefix) {
+  if (s.size() < prefix.size())
+    return false;
+  for (qsizetype i = 0; i < prefix.size(); ++i) {
+    char16_t c = s[i].unicode();
+    if (c >= u'a' && c <= u'z')
+      c = static_cast<char16_t>(c - 32);
+    if (c != prefix[i].unicode())
+      return false;
+  }
+  return true;
+}
+
+} // namespace
+
+QString RemoveBankPhrases(const QString &text) {
+  QString r = RemoveBankPhraseWords(text);
+  RemoveEdgeDates(r, text.size());
   return Trim(r);
 }
 
-QString PayeeFromMemo(const QString &memo) {
-  QString r = RemoveBankPhrases(NormalizeCharacters(memo));
+void BeginPayeeFromMemo(const QString &memo, TPayeeFromMemo &work) {
+  work.Memo = memo;
+  const QString normalized = NormalizeCharacters(memo);
+  work.NormalizedSize = normalized.size();
+  work.Text = RemoveBankPhraseWords(normalized);
+}
+
+void TestPayeeFromMemoDates(TPayeeFromMemo &work) {
+  RemoveEdgeDates(work.Text, work.NormalizedSize);
+}
+
+QString FinishPayeeFromMemo(TPayeeFromMemo &work) {
+  const QString &memo = work.Memo;
+  QString r = Trim(work.Text);
   if (r.isEmpty())
     return memo;
 
   QString fallback = r;
-  if (AsciiUpper(memo).startsWith(QLatin1String("LOAN PAYMENT NO")))
+  if (StartsWithAsciiUpper(memo, QLatin1StringView("LOAN PAYMENT NO")))
     fallback = memo;
 
-  RemoveMarkers(r);
-  r = Trim(r);
-  if (r.isEmpty())
-    r = fallback;
-  fallback = r;
-
   {
+    // One upper-case copy serves the markers and the phrases.
     TUpperText upper(r);
-    for (const QString &phrase : PayeePhrases())
+    RemoveMarkers(upper);
+    upper.Trim();
+    if (r.isEmpty()) {
+      r = fallback;
+      upper.Reset();
+    }
+    fallback = r;
+
+    for (const TKeyword &phrase : PayeePhrases())
       upper.RemoveAll(phrase);
     // "PURCHASE" goes unless the text speaks of purchases. The keyword test
     // is only needed when the word is there at all.
-    static const QString purchase = QStringLiteral("PURCHASE");
+    static const TKeyword purchase = Keyword(QStringLiteral("PURCHASE"));
     if (upper.Find(purchase) >= 0 &&
         !TMatchHelper::Match(r, QStringLiteral("\"PURCHASES\""), false, false, QString()))
       upper.RemoveAll(purchase);
-    for (const QString &phrase : PayeeTailPhrases())
+    for (const TKeyword &phrase : PayeeTailPhrases())
       upper.RemoveAll(phrase);
   }
   r = Trim(r);
@@ -497,14 +625,20 @@ QString PayeeFromMemo(const QString &memo) {
   while (dashes < r.size() && r.at(dashes) == QLatin1Char('-'))
     ++dashes;
   r.remove(0, dashes);
-  while (r.contains(QLatin1String("  ")))
-    r.replace(QLatin1String("  "), QLatin1String(" "));
+  CollapseSpaces(r);
   r = Trim(r);
   if (r.endsWith(QLatin1Char('-')))
     r.chop(1);
   r = Trim(r);
 
   return r.isEmpty() ? fallback : r;
+}
+
+QString PayeeFromMemo(const QString &memo) {
+  TPayeeFromMemo work;
+  BeginPayeeFromMemo(memo, work);
+  TestPayeeFromMemoDates(work);
+  return FinishPayeeFromMemo(work);
 }
 
 TCompiledMappingRules CompileMappingRules(const QStringList &rules) {

@@ -1,12 +1,14 @@
 // Per-transaction work spread over several threads gives exactly what one
 // thread gives: payees, memos, rename rules and check marks of every
-// transaction, and the written QFX file (records prepared on several threads).
+// transaction, the written QFX file (records prepared on several threads) and
+// the day-month order evidence that deriving payees from memos adds to.
 // scripts/tsan runs these cases under ThreadSanitizer.
 #include "app/Workflow.h"
 #include "app/WorkflowOptions.h"
 
 #include "infra/Parallel.h"
 #include "model/ParsedTransaction.h"
+#include "recognition/DateHelper.h"
 
 #include "TestUtil.h"
 
@@ -46,6 +48,35 @@ QByteArray CardMemoRow(int i) {
          QByteArray::number(i % 300) + "," + Amount(i);
 }
 
+QByteArray TwoDigits(int n) {
+  return QByteArray::number(n).rightJustified(2, '0');
+}
+
+// Memos that open or close with a date, in either day-month order, some
+// unambiguous: the date tests of the payee derivation confirm orders, and
+// the last one confirmed depends on the order of the tests.
+QByteArray EdgeDateMemoRow(int i) {
+  const QByteArray day = TwoDigits(1 + i % 28);
+  const QByteArray month = TwoDigits(1 + i / 7 % 12);
+  const QByteArray shop = "CORNER SHOP " + QByteArray::number(i % 613);
+  QByteArray memo;
+  switch (i % 4) {
+  case 0:
+    memo = day + "/" + month + "/2021 " + shop;
+    break;
+  case 1:
+    memo = month + "/" + day + "/2021 " + shop;
+    break;
+  case 2:
+    memo = shop + " " + day + "/" + month + "/2021";
+    break;
+  default:
+    memo = "DIRECT DEBIT TO " + shop + " 2021-" + month + "-" + day;
+    break;
+  }
+  return Date(i) + "," + memo + "," + Amount(i);
+}
+
 QByteArray PayeeRow(int i) {
   return Date(i) + "," + kMerchants[(i * 7) % 8] + ",Ref " + QByteArray::number(i) + " & more," +
          Amount(i) + "," + (i % 3 == 0 ? QByteArray::number(100 + i) : QByteArray());
@@ -57,7 +88,8 @@ constexpr int kRows = 9000;
 
 struct TConverted {
   QByteArray Document;
-  QStringList Fields; // payee, memo, mapped payee and category of each transaction
+  QStringList Fields;       // payee, memo, mapped payee and category of each transaction
+  QStringList DateEvidence; // the confirmed order and the weight of each order
 };
 
 QByteArray WithoutServerTime(const QByteArray &document) {
@@ -81,6 +113,9 @@ TConverted Convert(const TParallelCase &c, const QString &input, const QString &
   }
   w.ApplyOptions(o);
   EXPECT_TRUE(w.LoadSourceFile(input));
+  result.DateEvidence << TDateHelper::ConfirmedDateFormat();
+  for (const char *order : {"M/D/Y", "D/M/Y", "Y/M/D"})
+    result.DateEvidence << QString::number(TDateHelper::DateFormatWeight(QLatin1String(order)));
   EXPECT_TRUE(w.ConvertToFile(output));
   for (const TParsedTransaction *t : std::as_const(w.transactions))
     result.Fields << t->Payee() << t->Memo() << t->MappedPayee() << t->MappedCategory();
@@ -109,6 +144,7 @@ TEST_P(ParallelTest, SeveralThreadsGiveWhatOneThreadGives) {
   const TConverted four = Convert(c, input, dir.filePath(QStringLiteral("four.qfx")), 4);
   ASSERT_EQ(one.Fields.size(), 4 * kRows);
   EXPECT_EQ(one.Fields, four.Fields);
+  EXPECT_EQ(one.DateEvidence, four.DateEvidence);
   EXPECT_EQ(one.Document.count("<STMTTRN>"), kRows);
   EXPECT_EQ(one.Document, four.Document);
 }
@@ -116,6 +152,7 @@ TEST_P(ParallelTest, SeveralThreadsGiveWhatOneThreadGives) {
 const TParallelCase kCases[] = {
     {"CardMemos", "Posting Date,Details,Amount", CardMemoRow, false, false},
     {"CardMemosWithRules", "Posting Date,Details,Amount", CardMemoRow, false, true},
+    {"EdgeDateMemos", "Date,Details,Amount", EdgeDateMemoRow, false, false},
     {"PayeeColumnWithRules", "Date,Payee,Memo,Amount,Check Number", PayeeRow, false, true},
     {"PayeeAndMemoSwitched", "Date,Payee,Memo,Amount,Check Number", PayeeRow, true, true},
 };

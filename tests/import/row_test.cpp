@@ -5,6 +5,7 @@
 #include "infra/Regional.h"
 #include "model/ParsedTransaction.h"
 #include "recognition/DateHelper.h"
+#include "recognition/ParserCommons.h"
 
 #include "TestUtil.h"
 
@@ -589,6 +590,71 @@ TEST_F(RowSequenceTest, RowsShareTheirAccounts) {
   EXPECT_EQ(a.Account()->Transactions().size(), 2);
   EXPECT_EQ(a.Account()->AccountType(), atSaving);
   EXPECT_EQ(b.Account()->AccountLabel(), QStringLiteral("Default"));
+}
+
+// The row conversion passes over the check-number search for ASCII texts
+// that cannot hold a check word; every text must still give what the search
+// gives, in the payee and in the memo.
+TEST_F(RowSequenceTest, CheckNumbersAsTheSearchFindsThem) {
+  const QStringList names = Cells("Date|Amount|Payee|Memo");
+  TCSVConfig config;
+  ResetCSVConfig(config);
+  config.DateField = QStringLiteral("Date");
+  config.AmountField = QStringLiteral("Amount");
+  config.NameField = QStringLiteral("Payee");
+  config.MemoField = QStringLiteral("Memo");
+  const QStringList texts = {QStringLiteral("CHECK 1234"),
+                             QStringLiteral("check no. 55"),
+                             QStringLiteral("Chq#77 rent"),
+                             QStringLiteral("CHK-0009"),
+                             QStringLiteral("cheque 12 T"),
+                             QStringLiteral("Deposit for check 5"),
+                             QStringLiteral("Rechnung 17"),
+                             QStringLiteral("CH 12"),
+                             QStringLiteral("C HECK 12"),
+                             QStringLiteral("ch"),
+                             QStringLiteral("Che"),
+                             QStringLiteral("CHNOECK 3"),
+                             QStringLiteral("Caf\u00e9 check 8"),
+                             QStringLiteral("\u0421HECK 9"),
+                             QString(),
+                             QStringLiteral("MUNCHKIN 4")};
+  for (const QString &text : texts) {
+    const QString expected = ExtractCheckNumber(text);
+    QStringList inPayee = {QStringLiteral("03/15/2024"), QStringLiteral("-5"), text, QString()};
+    QStringList inMemo = {QStringLiteral("03/15/2024"), QStringLiteral("-5"), QString(), text};
+    const TParsedTransaction &a = Convert(names, inPayee, config);
+    const TParsedTransaction &b = Convert(names, inMemo, config);
+    EXPECT_EQ(a.CheckNum(), expected) << text.toStdString();
+    EXPECT_EQ(b.CheckNum(), expected) << text.toStdString();
+    EXPECT_EQ(a.CheckNum().isNull(), expected.isNull()) << text.toStdString();
+    EXPECT_EQ(b.CheckNum().isNull(), expected.isNull()) << text.toStdString();
+  }
+}
+
+// The indicator's type is kept for the last few cells seen: every row gets
+// the type of its own mark, also once more marks have come by than are kept.
+TEST_F(RowSequenceTest, IndicatorTypesRowAfterRow) {
+  const QStringList names = Cells("Date|Amount|Type");
+  TCSVConfig config;
+  ResetCSVConfig(config);
+  config.DateField = QStringLiteral("Date");
+  config.AmountInField = QStringLiteral("Amount");
+  config.AmountOutField = QStringLiteral("Amount");
+  config.ColumnTypeField = QStringLiteral("Type");
+  const struct {
+    const char *cell;
+    int type;
+  } rows[] = {{"S", 1},   {"S", 1},   {"H", 2},  {"H", 2},    {"s", 1},     {"401", 1},
+              {"399", 0}, {"399", 0}, {"CR", 2}, {"Memo", 0}, {"DR", 1},    {"Memo", 0},
+              {"K", 2},   {"D", 1},   {"0", 1},  {"1", 2},    {"DEBIT", 1}, {"S", 1},
+              {"H", 2},   {"401", 1}, {"X", 0},  {"CR", 2},   {"s", 1}};
+  for (const auto &row : rows) {
+    const TParsedTransaction &t = Convert(
+        names, {QStringLiteral("03/15/2024"), QStringLiteral("5"), QString::fromUtf8(row.cell)},
+        config);
+    EXPECT_EQ(t.TransactionType(), row.type) << row.cell;
+  }
 }
 
 TEST_F(RowSequenceTest, LastTableLayoutIsNotReusedForAnotherTable) {

@@ -88,3 +88,44 @@ TEST(SplitCellLimitTest, RemainderStaysInTheLastCell) {
     EXPECT_EQ(cells.last(), tail);
   }
 }
+
+// The split into views gives the cells of SplitCSVLine, null cells included,
+// and the same change to the date-separator state, also for quoted fields,
+// stray quotes and records quoted as a whole.
+class CellSplitTest : public ::testing::TestWithParam<SplitShortcutCase> {};
+
+TEST_P(CellSplitTest, SameCellsAsTheStringSplit) {
+  const QChar sep = QLatin1Char(GetParam().separator);
+  const SplitOutcome strings = Split(&SplitCSVLine, GetParam().line, sep);
+  SplitOutcome views;
+  // A split that held a longer line before shows no trace of it.
+  TCSVCellSplit split;
+  split.Split(QStringLiteral("x,y,z,w,v,u"), QLatin1Char(','));
+  ResetConversionState();
+  split.Split(GetParam().line, sep);
+  views.DotSeparates = TDateHelper::IsDotConsideredAsSeparator();
+  for (qsizetype i = 0; i < split.Count(); ++i) {
+    EXPECT_EQ(split.Cell(i), split.CellString(i)) << i;
+    views.Cells << split.CellString(i);
+    views.Nulls << split.CellString(i).isNull();
+  }
+  EXPECT_EQ(views.Cells, strings.Cells);
+  EXPECT_EQ(views.Nulls, strings.Nulls);
+  EXPECT_EQ(views.DotSeparates, strings.DotSeparates);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Lines, CellSplitTest,
+    ::testing::Values(
+        SplitShortcutCase{"Plain", QStringLiteral("2020-01-01,SHELL OIL,-12.50"), ','},
+        SplitShortcutCase{"Empty", QString(), ','},
+        SplitShortcutCase{"TrailingSeparatorThenBlank", QStringLiteral("a,b, "), ','},
+        SplitShortcutCase{"EmptyCells", QStringLiteral(",\"\",  ,\" \","), ','},
+        SplitShortcutCase{"QuotedSeparator", QStringLiteral("01/02/2020,\"a, b\",3"), ','},
+        SplitShortcutCase{"DoubledQuote", QStringLiteral("\"say \"\"hi\"\"\",x"), ','},
+        SplitShortcutCase{"StrayQuoteMidField", QStringLiteral("12\" pipe,5.00,x"), ','},
+        SplitShortcutCase{"StrayQuoteOpening", QStringLiteral("a,\"b,c"), ','},
+        SplitShortcutCase{"QuotedAsAWhole", QStringLiteral("\"a,\"\"b\"\",c\""), ','},
+        SplitShortcutCase{"PaddedQuoted", QStringLiteral("  \"  a  \" ;b"), ';'},
+        SplitShortcutCase{"TabQuoted", QStringLiteral("\t\"a\tb\"\t\"\"\t"), '\t'}),
+    CaseName());

@@ -5,6 +5,7 @@
 #include "infra/Regional.h"
 #include "model/ParsedTransaction.h"
 #include "recognition/DateHelper.h"
+#include "recognition/MatchHelper.h"
 
 #include "TestUtil.h"
 
@@ -738,6 +739,38 @@ TEST_F(TableState, BodyWalkAppendsAfterExistingTransactions) {
   EXPECT_EQ(owned.List[1]->Row(), 2);
 }
 
+// The opening-balance line test answers as the keyword test it stands for,
+// also for lines it leaves to that test (other than ASCII characters, which
+// upper-casing may turn into the letters of the words).
+struct OpeningLineCase {
+  const char *name;
+  QString line;
+};
+
+class OpeningLineTest : public ::testing::TestWithParam<OpeningLineCase> {};
+
+TEST_P(OpeningLineTest, AnswersAsTheKeywordTest) {
+  static const QString kOpening = QStringLiteral("\"OPENING BALANCE\"");
+  for (const bool atStart : {false, true})
+    EXPECT_EQ(IsOpeningBalanceLine(GetParam().line, atStart),
+              TMatchHelper::Match(GetParam().line, kOpening, false, atStart))
+        << atStart;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, OpeningLineTest,
+    ::testing::Values(OpeningLineCase{"Plain", QStringLiteral("Opening Balance,,100.00")},
+                      OpeningLineCase{"Inside", QStringLiteral(",Opening balance,100.00")},
+                      OpeningLineCase{"Punctuated", QStringLiteral("OPEN-ING.BAL:ANCE 5")},
+                      OpeningLineCase{"CommaBetween", QStringLiteral("opening,balance")},
+                      OpeningLineCase{"DigitBetween", QStringLiteral("opening 1 balance")},
+                      OpeningLineCase{"RepeatedStart", QStringLiteral("oopening balance")},
+                      OpeningLineCase{"DotlessI", QStringLiteral("Open\u0131ng balance")},
+                      OpeningLineCase{"Accented", QStringLiteral("Opening balance \u00e9")},
+                      OpeningLineCase{"Other", QStringLiteral("01/01/2020,Opening,Balance")},
+                      OpeningLineCase{"Empty", QString()}),
+    CaseName());
+
 struct SummaryTextCase {
   const char *name;
   QString text;
@@ -763,4 +796,29 @@ INSTANTIATE_TEST_SUITE_P(
         SummaryTextCase{"TotalInAName", QStringLiteral("TOTAL WINE & MORE"), false},
         SummaryTextCase{"Empty", QString(), false},
         SummaryTextCase{"BalanceTransfer", QStringLiteral("Balance transfer"), false}),
+    CaseName());
+
+// ASCII texts take a quick test of their own; these cases sit on both sides
+// of its boundaries (trailing dates, colons, letters that fold into ASCII,
+// lengths) and must be answered as the general test answers them.
+INSTANTIATE_TEST_SUITE_P(
+    QuickAndGeneral, SummaryTextTest,
+    ::testing::Values(
+        SummaryTextCase{"ColonAndBlanks", QStringLiteral(" Brought forward:\t"), true},
+        SummaryTextCase{"OnlyColons", QStringLiteral("::"), false},
+        SummaryTextCase{"ColonThenDate", QStringLiteral("Saldo alt: 31.12.2013"), true},
+        SummaryTextCase{"IsoDateClosingDot", QStringLiteral("Endsaldo 2020-01-31."), true},
+        SummaryTextCase{"DateWithoutSeparators", QStringLiteral("Summe 17"), false},
+        SummaryTextCase{"NumberWithOneDot", QStringLiteral("Total 1.5"), false},
+        SummaryTextCase{"ClosingDotOnly", QStringLiteral("Turnover."), false},
+        SummaryTextCase{"DateOnly", QStringLiteral("31.12.2013"), false},
+        SummaryTextCase{"AccentedCapitals", QStringLiteral("SOLDE PR\u00c9C\u00c9DENT"), true},
+        SummaryTextCase{"KelvinSignFoldsToK", QStringLiteral("\u212aONTOSTAND"), true},
+        SummaryTextCase{"LongSFoldsToS", QStringLiteral("\u017fumme"), true},
+        SummaryTextCase{"NordicLetter", QStringLiteral("Ing\u00e5ende saldo"), true},
+        SummaryTextCase{"ChineseTotal", QStringLiteral("\u5408\u8ba1"), true},
+        SummaryTextCase{"SameLengthOtherPhrase", QStringLiteral("Totaux"), true},
+        SummaryTextCase{"SameLengthNoPhrase", QStringLiteral("Totaly"), false},
+        SummaryTextCase{"SixtyFourCharacters", QString(64, QLatin1Char('a')), false},
+        SummaryTextCase{"SixtyFiveCharacters", QString(65, QLatin1Char('a')), false}),
     CaseName());

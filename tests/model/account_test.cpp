@@ -92,6 +92,32 @@ TEST_F(AccountFixture, LookupIsCaseSensitiveAndFirstInCreationOrder) {
   EXPECT_EQ(TParsedAccount::AccountCount(), 2);
 }
 
+// The last label found is remembered; every change of the index (renaming,
+// creating, clearing) must be seen by the next lookup.
+TEST_F(AccountFixture, RepeatedLookupsFollowTheIndex) {
+  const auto find = [](const char *label) {
+    return TParsedAccount::FindOrCreateAccount(QString::fromUtf8(label));
+  };
+  TParsedAccount *current = NamedAccount(QStringLiteral("Main"), {});
+  EXPECT_EQ(find("Main"), current);
+  EXPECT_EQ(find("Main"), current);
+  // A new account is indexed under its own empty label, so asking again
+  // creates another.
+  TParsedAccount *other = find("Other");
+  EXPECT_NE(find("Other"), other);
+  EXPECT_EQ(TParsedAccount::AccountCount(), 3);
+  current->SetAccountName(QStringLiteral("Renamed"));
+  EXPECT_EQ(find("Renamed"), current);
+  TParsedAccount *second = find("Main");
+  EXPECT_NE(second, current);
+  second->SetAccountName(QStringLiteral("Main"));
+  EXPECT_EQ(find("Main"), second);
+  TParsedAccount::ClearAccounts();
+  EXPECT_EQ(TParsedAccount::AccountCount(), 0);
+  EXPECT_EQ(find("Main")->AccountLabel(), QStringLiteral("Default"));
+  EXPECT_EQ(TParsedAccount::AccountCount(), 1);
+}
+
 TEST_F(AccountFixture, RowsWithoutAccountShareTheDefaultAccount) {
   TParsedTransaction *a = NewTransaction(1);
   TParsedTransaction *b = NewTransaction(2);

@@ -204,6 +204,45 @@ INSTANTIATE_TEST_SUITE_P(
         ConvertCase{"DottedDate", QStringLiteral("12.03.20"), false, 0, TFail::KeepsD}),
     CaseName());
 
+// Plain amounts (minus, digits, a decimal point or a two-digit decimal
+// comma) are read by a shortcut; these shapes and their near misses must
+// read as the full clean-up reads them, in both regions and with the point
+// forced.
+const auto kPlainShapes = ::testing::Values(
+    ConvertCase{"Negative", QStringLiteral("-352.23"), true, -352.23},
+    ConvertCase{"Blanks", QStringLiteral(" \t623.81 "), true, 623.81},
+    ConvertCase{"Integer", QStringLiteral("1234"), true, 1234},
+    ConvertCase{"NegativeZero", QStringLiteral("-0.00"), true, 0},
+    ConvertCase{"LeadingZeros", QStringLiteral("007.5"), true, 7.5},
+    ConvertCase{"ThreeDecimals", QStringLiteral("1.234"), true, 1.234},
+    ConvertCase{"DecimalComma", QStringLiteral("623,81"), true, 623.81},
+    ConvertCase{"NegativeDecimalComma", QStringLiteral("-0,50"), true, -0.5},
+    ConvertCase{"TrailingPoint", QStringLiteral("12."), true, 12},
+    ConvertCase{"LeadingPoint", QStringLiteral(".5"), true, 0.5},
+    ConvertCase{"TrailingMinus", QStringLiteral("12.50-"), true, -12.5},
+    ConvertCase{"PlusSign", QStringLiteral("+12.50"), true, 12.5},
+    ConvertCase{"Limit", QStringLiteral("999999999999.99"), true, 999999999999.99},
+    ConvertCase{"OverLimit", QStringLiteral("1000000000000.00"), false},
+    ConvertCase{"TwoMinus", QStringLiteral("--5.00"), true, 5},
+    ConvertCase{"MinusOnly", QStringLiteral("-"), false},
+    ConvertCase{"BlanksOnly", QStringLiteral(" \t "), false},
+    ConvertCase{"Nothing", QString(), false});
+
+INSTANTIATE_TEST_SUITE_P(PlainShapes, ConvertAmountTest, kPlainShapes, CaseName());
+INSTANTIATE_TEST_SUITE_P(PlainShapes, CommaRegionTest, kPlainShapes, CaseName());
+
+class ForcedPointTest : public AmountFixture, public ::testing::TestWithParam<ConvertCase> {
+protected:
+  ForcedPointTest() { TAmountHelper::SetDecimalSeparator(QStringLiteral(".")); }
+  ~ForcedPointTest() override { TAmountHelper::SetDecimalSeparator(QString()); }
+};
+
+TEST_P(ForcedPointTest, GivesValueOrFailure) {
+  CheckConvert(GetParam());
+}
+
+INSTANTIATE_TEST_SUITE_P(PlainShapes, ForcedPointTest, kPlainShapes, CaseName());
+
 TEST(AmountRegionTest, ReadsTheRegionalSeparatorAtEachCall) {
   EXPECT_DOUBLE_EQ(TAmountHelper::ConvertAmount(QStringLiteral("1,234")), 1234);
   Regional().DecimalSeparator = QLatin1Char(',');

@@ -11,7 +11,7 @@ namespace {
 
 // One step of a run: a text to convert with an order and a year, or a change
 // of the state between conversions ("@dot-off", "@rescan", "@year", "@sep",
-// "@months", "@preferred-d").
+// "@months", "@same-months", "@austin", "@preferred-d").
 struct TStep {
   QString Text;
   QString Format;
@@ -49,6 +49,15 @@ TRunResult RunSteps(const QList<TStep> &steps, TConvert convert) {
       Regional().DateSeparator = QLatin1Char('.');
     } else if (step.Text == QLatin1String("@months")) {
       Regional().ShortMonthNames[0] = QStringLiteral("12");
+    } else if (step.Text == QLatin1String("@same-months")) {
+      // The same names in lists of their own.
+      QStringList shortNames, longNames;
+      for (const QString &n : Regional().ShortMonthNames)
+        shortNames << QString(n.constData(), n.size());
+      for (const QString &n : Regional().LongMonthNames)
+        longNames << QString(n.constData(), n.size());
+      Regional().ShortMonthNames = shortNames;
+      Regional().LongMonthNames = longNames;
     } else if (step.Text == QLatin1String("@austin")) {
       Regional().ShortMonthNames[2] = QStringLiteral("AUSTINX");
     } else if (step.Text == QLatin1String("@preferred-d")) {
@@ -92,6 +101,17 @@ QList<TStep> Then(QList<TStep> a, const QString &change, const QList<TStep> &b) 
   return a;
 }
 
+// Each text converted in turn with two orders, so that the remembered
+// answers are set aside and worked out again at every change.
+QList<TStep> Alternating(const QStringList &texts) {
+  QList<TStep> steps;
+  for (int round = 0; round < 2; ++round)
+    for (const QString &t : texts)
+      steps << TStep{t, QString(), 0} << TStep{t, QStringLiteral("d/m/y"), 0}
+            << TStep{t, QStringLiteral("d/m/y"), 0};
+  return steps;
+}
+
 } // namespace
 
 struct DateMemoCase {
@@ -120,6 +140,10 @@ const QStringList kSlashes = {QStringLiteral("01/02/2020"), QStringLiteral("13/0
 const QStringList kDots = {QStringLiteral("01.02.2020"), QStringLiteral("13.02.2020"),
                            QStringLiteral("1.5"), QStringLiteral("12,50"),
                            QStringLiteral("2020.01.13")};
+// Dotted dates whose leading field is looked up as a month name.
+const QStringList kDotLookups = {QStringLiteral("13.02.2020"),  QStringLiteral("31.12.20"),
+                                 QStringLiteral("13.AB.2020"),  QStringLiteral(" 9.13.2020"),
+                                 QStringLiteral("JAN.13.2020"), QStringLiteral("131.2.2020")};
 const QStringList kOdd = {QStringLiteral("20200113"),
                           QStringLiteral("130220"),
                           QStringLiteral("$12/01/2020"),
@@ -160,8 +184,33 @@ INSTANTIATE_TEST_SUITE_P(
                      Then(Repeated(kDots), QStringLiteral("@sep"), Repeated(kDots))},
         DateMemoCase{"WordsThenMonths",
                      Then(Repeated(kWords), QStringLiteral("@austin"), Repeated(kWords))},
+        DateMemoCase{"WordsThenSameMonths",
+                     Then(Repeated(kWords), QStringLiteral("@same-months"), Repeated(kWords))},
+        DateMemoCase{"WordsThenMonthsThenSame",
+                     Then(Then(Repeated(kWords), QStringLiteral("@austin"), Repeated(kWords)),
+                          QStringLiteral("@same-months"), Repeated(kWords))},
         DateMemoCase{"OddThenMonths",
                      Then(Repeated(kOdd), QStringLiteral("@months"), Repeated(kOdd))},
+        DateMemoCase{"DotLookupsThenMonths",
+                     Then(Repeated(kDotLookups), QStringLiteral("@months"), Repeated(kDotLookups))},
+        DateMemoCase{"DotLookupsDayFirstThenMonths",
+                     Then(Repeated(kDotLookups, QStringLiteral("d/m/y")), QStringLiteral("@months"),
+                          Repeated(kDotLookups, QStringLiteral("d/m/y")))},
+        DateMemoCase{"DotLookupsAlternatingOrders", Alternating(kDotLookups)},
+        DateMemoCase{"DotsAlternatingOrders", Alternating(kDots)},
+        DateMemoCase{"SlashesAlternatingOrders", Alternating(kSlashes)},
         DateMemoCase{"IsoThenPreferred",
                      Then(Repeated(kIso), QStringLiteral("@preferred-d"), Repeated(kSlashes))}),
     CaseName());
+
+// Conversions skip the month search for texts shorter than three characters
+// once trimmed, taking its answer as 0 whatever the regional names: the
+// search itself must answer so, even for names that short.
+TEST(DateMonthLookupTest, ShortTextsNameNoMonth) {
+  Regional().ShortMonthNames[0] = QStringLiteral("1");
+  Regional().ShortMonthNames[1] = QStringLiteral("AB");
+  Regional().LongMonthNames[2] = QStringLiteral("13");
+  for (const char *text : {"1", "AB", "13", " AB ", "\t1", "", "J", "JA", "ab"})
+    EXPECT_EQ(TDateHelper::LocateMonth(QString::fromUtf8(text)), 0) << text;
+  EXPECT_EQ(TDateHelper::LocateMonth(QStringLiteral("JAN")), 1);
+}

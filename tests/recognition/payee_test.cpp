@@ -1,5 +1,7 @@
 #include "recognition/ParserCommons.h"
 
+#include "recognition/DateHelper.h"
+
 #include "TestUtil.h"
 
 namespace {
@@ -95,7 +97,13 @@ INSTANTIATE_TEST_SUITE_P(
         TextCase{"EntityNormalised", QStringLiteral("SMITH &amp; SONS"),
                  QStringLiteral("SMITH and SONS")},
         TextCase{"DashesAndCommasTidied", QStringLiteral("- AMAZON, SEATTLE -"),
-                 QStringLiteral("AMAZON SEATTLE")}),
+                 QStringLiteral("AMAZON SEATTLE")},
+        TextCase{"SpaceRunsCollapsed", QStringLiteral("ACME   WIDGETS ,,  CO   12345"),
+                 QStringLiteral("ACME WIDGETS CO")},
+        TextCase{"SpaceRunsAfterMarker", QStringLiteral("POS PURCHASE   SHELL    OIL   5743"),
+                 QStringLiteral("SHELL OIL")},
+        TextCase{"LoanPaymentAnyCase", QStringLiteral("Loan Payment No. 778"),
+                 QStringLiteral("Loan Payment")}),
     CaseName());
 
 // Whatever the memo, a non-empty memo gives a non-empty payee.
@@ -150,6 +158,40 @@ INSTANTIATE_TEST_SUITE_P(
                                QStringLiteral("NETFLIX.COM")},
                       TextCase{"TrailingDate", QStringLiteral("SPOTIFY 03/12/2020"),
                                QStringLiteral("SPOTIFY")}),
+    CaseName());
+
+// The payee derivation asks the full date test only about words that may be
+// dates: a word without a digit 1 to 9 is no date, and testing it confirms
+// no day-month order.
+struct MayBeDateCase {
+  const char *name;
+  QString text;
+  bool mayBe;
+};
+
+class MayBeDateTest : public ::testing::TestWithParam<MayBeDateCase> {};
+
+TEST_P(MayBeDateTest, OnlyTextsWithoutDateDigitsAreTurnedAway) {
+  const MayBeDateCase &c = GetParam();
+  EXPECT_EQ(TDateHelper::MayBeDate(c.text), c.mayBe);
+  if (c.mayBe)
+    return;
+  TDateHelper::InitDateState();
+  EXPECT_FALSE(TDateHelper::IsDate(c.text));
+  for (const char *order : {"M/D/Y", "D/M/Y", "Y/M/D"})
+    EXPECT_EQ(TDateHelper::DateFormatWeight(QLatin1String(order)), 0) << order;
+  TDateHelper::InitDateState();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, MayBeDateTest,
+    ::testing::Values(MayBeDateCase{"Empty", QString(), false},
+                      MayBeDateCase{"CityAndState", QStringLiteral("SEATTLE WA"), false},
+                      MayBeDateCase{"Zeros", QStringLiteral("00/00/0000"), false},
+                      MayBeDateCase{"MonthWords", QStringLiteral("MONDAY, MARCH"), false},
+                      MayBeDateCase{"ZeroCode", QStringLiteral("MAR00A"), false},
+                      MayBeDateCase{"Date", QStringLiteral("13/03/2021"), true},
+                      MayBeDateCase{"OneDigit", QStringLiteral("ABC 9"), true}),
     CaseName());
 
 // --- ApplyMappingRule -------------------------------------------------------
