@@ -909,16 +909,6 @@ bool IsSummaryRowTextGeneral(const QString &text) {
   return SummaryRowPhrases().contains(t.toCaseFolded());
 }
 
-// Without the characters 0 to 32 at both ends, as Trim() cuts them.
-QStringView TrimmedView(QStringView s) {
-  qsizetype b = 0, e = s.size();
-  while (b < e && s[b].unicode() <= 32)
-    ++b;
-  while (e > b && s[e - 1].unicode() <= 32)
-    --e;
-  return s.mid(b, e - b);
-}
-
 // The lengths of the ASCII phrases by their first character: bit n of entry
 // c is set when a phrase of n characters begins with c. Case folding keeps an
 // ASCII text ASCII and of its length, so an ASCII text can only equal one of
@@ -947,7 +937,7 @@ inline char16_t AsciiLowerChar(char16_t u) {
 bool IsSummaryRowText(const QString &text) {
   // A quick answer for ASCII texts that the trailing date pattern cannot
   // touch; every other text takes the general test.
-  QStringView t = TrimmedView(text);
+  QStringView t = TrimView(text);
   if (t.isEmpty() || t.size() > 64)
     return false;
   const QChar last = t.back();
@@ -962,7 +952,7 @@ bool IsSummaryRowText(const QString &text) {
   }
   while (t.endsWith(u':'))
     t.chop(1);
-  t = TrimmedView(t);
+  t = TrimView(t);
   for (QChar c : t)
     if (c.unicode() >= 128)
       return IsSummaryRowTextGeneral(text);

@@ -74,16 +74,6 @@ std::optional<bool> QuickMarkOrIndicatorWord(QStringView t) {
   return QStringView(kIndicatorWordsWithPOS).contains(QStringView(upper.constData(), upper.size()));
 }
 
-// The text without the characters up to the space at both ends (as Trim).
-QStringView TrimmedView(QStringView t) {
-  qsizetype b = 0, e = t.size();
-  while (b < e && t[b].unicode() <= 32)
-    ++b;
-  while (e > b && t[e - 1].unicode() <= 32)
-    --e;
-  return t.mid(b, e - b);
-}
-
 inline std::size_t At(TColumnRole role) {
   return static_cast<std::size_t>(role);
 }
@@ -288,7 +278,7 @@ public:
     // Only a scanned cell can settle the scan.
     bool settled = Settled();
     for (qsizetype j = 0; j < columns; ++j) {
-      const QStringView cell = j < cells.Count() ? TrimmedView(cells.Cell(j)) : QStringView();
+      const QStringView cell = j < cells.Count() ? TrimView(cells.Cell(j)) : QStringView();
       if (settled && !CanStillTell(j, cell))
         continue;
       const QString v = cell.toString().toUpper();

@@ -4,11 +4,21 @@
 #pragma once
 
 #include <QString>
+#include <QStringView>
 
 // Removes characters with code points 0 to 32 at both ends.
 QString Trim(const QString &s);
 QString TrimLeft(const QString &s);
 QString TrimRight(const QString &s);
+// Trim() on a view: the same characters cut, nothing copied.
+inline QStringView TrimView(QStringView s) {
+  qsizetype b = 0, e = s.size();
+  while (b < e && s[b].unicode() <= 32)
+    ++b;
+  while (e > b && s[e - 1].unicode() <= 32)
+    --e;
+  return s.mid(b, e - b);
+}
 // Upper-cases only the ASCII letters a to z.
 QString AsciiUpper(const QString &s);
 QString AsciiLower(const QString &s);

@@ -136,16 +136,6 @@ int ReadInt(QStringView s, int fallback) {
   return TryReadInt(s, v) ? v : fallback;
 }
 
-// Trim() on a view: without the characters 0 to 32 at both ends.
-QStringView TrimView(QStringView s) {
-  qsizetype b = 0, e = s.size();
-  while (b < e && s[b].unicode() <= 32)
-    ++b;
-  while (e > b && s[e - 1].unicode() <= 32)
-    --e;
-  return s.mid(b, e - b);
-}
-
 inline bool IsAsciiDigit(QChar c) {
   return c.unicode() >= u'0' && c.unicode() <= u'9';
 }
