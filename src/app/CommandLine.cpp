@@ -344,8 +344,11 @@ QString UsageText() {
              "                           number, FITID) and the mapping each input was\n"
              "                           read with; write nothing\n"
              "  --format FORMAT          text, csv or json: the form of the preview\n"
-             "  --quiet                  no warnings on standard error (errors stay)\n"
+             "  --quiet                  no notes on standard error (errors and doubts\n"
+             "                           stay)\n"
              "  --verbose                also how each input was read, and what was written\n"
+             "  --strict                 exit with 3 when the conversion doubted anything\n"
+             "                           (the file is still written)\n"
              "  -h, --help               this text\n"
              "  --version                the version\n"
              "\n"
@@ -353,9 +356,14 @@ QString UsageText() {
              "window; --account-id and --account-type set them for one run.\n"
              "LEDGRIX_TIMINGS=1 prints the time of each stage to standard error.\n"
              "\n"
+             "Doubts (a date or amount that cannot be read, balances that do not add up,\n"
+             "text the output encoding cannot hold) are printed as \"ledgrix: FILE:LINE:\n"
+             "text\" on standard error.\n"
+             "\n"
              "Exit status: 0 when the QFX file was written (or the preview printed), 1\n"
              "when it could not be written or no input could be read, 2 on a usage\n"
-             "error (a bad option or value is named) or when the window cannot open.\n"
+             "error (a bad option or value is named) or when the window cannot open,\n"
+             "3 with --strict when the file was written but the run raised a doubt.\n"
              "\n"
              "ledgrix setup PATH finishes an update: the new copy, run with root rights,\n"
              "keeps the older program PATH as PATH_previous, copies itself over PATH and\n"
@@ -441,7 +449,7 @@ bool ConvertToOutput(TConversionWorkflow &workflow, const THeadlessEnvironment &
 int RunHeadlessWith(const QStringList &args, const THeadlessEnvironment &env) {
   auto say = [&env](const QString &text) {
     if (env.Error)
-      env.Error(QLatin1String(kProductName) + QStringLiteral(": ") + text);
+      env.Error(QStringLiteral("ledgrix: ") + text);
   };
   auto out = [&env](const QString &text) {
     if (env.WriteOutput)
@@ -577,6 +585,12 @@ int RunHeadlessWith(const QStringList &args, const THeadlessEnvironment &env) {
     }
     status = HeadlessExitCode(result);
   }
+  // Doubts are never hidden: --quiet keeps only the notes off.
+  const QList<TDoubt> doubts = workflow.Doubts();
+  for (const TDoubt &d : doubts)
+    say(DoubtLocationText(d));
+  if (run.Strict && status == kExitOk && !doubts.isEmpty())
+    status = kExitDoubt;
 
   if (qEnvironmentVariable("LEDGRIX_TIMINGS") == QLatin1String("1") && env.Error) {
     const TStageTimings &t = workflow.timings;

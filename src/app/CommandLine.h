@@ -19,6 +19,7 @@ enum TExitCode : int {
   kExitOk = 0,     // the output was written (or nothing was asked to be)
   kExitFailed = 1, // the output could not be written, or no input could be read
   kExitUsage = 2,  // the arguments do not form a conversion
+  kExitDoubt = 3,  // --strict: written, but the conversion doubted something
 };
 
 // True when the file name's extension is ".qfx", compared without case.

@@ -102,8 +102,9 @@ constexpr TOptionEntry kOptions[] = {
     {"profile", TArg::Required, false},
     {"preview", TArg::None, false},
     {"format", TArg::Required, false},
-    {"quiet", TArg::None, false},
-    {"verbose", TArg::None, false},
+    {"quiet", TArg::None, true},
+    {"verbose", TArg::None, true},
+    {"strict", TArg::None, true},
     {"date-order", TArg::Required, false},
     {"charges-positive", TArg::None, true},
     {"encoding", TArg::Required, false},
@@ -198,9 +199,11 @@ QString ApplyOption(const TOptionEntry &entry, bool on, const QString &value, in
     else
       return BadValue(option, value, QStringLiteral("one of text, csv, json"));
   } else if (name == QLatin1String("quiet")) {
-    r.Verbosity = TVerbosity::Quiet;
+    r.Verbosity = on ? TVerbosity::Quiet : TVerbosity::Normal;
   } else if (name == QLatin1String("verbose")) {
-    r.Verbosity = TVerbosity::Verbose;
+    r.Verbosity = on ? TVerbosity::Verbose : TVerbosity::Normal;
+  } else if (name == QLatin1String("strict")) {
+    r.Strict = on;
   } else if (name == QLatin1String("date-order")) {
     const QString order = FindEntry(InputDateFormatChoices(), value);
     if (order.isEmpty())

@@ -42,6 +42,8 @@ struct TRunOptions {
   bool Preview = false;
   TPreviewFormat Format = TPreviewFormat::Text;
   TVerbosity Verbosity = TVerbosity::Normal;
+  // --strict: a run that raised a doubt ends with kExitDoubt after writing.
+  bool Strict = false;
   // The stored settings given, in order (a later one of a key wins).
   QList<TSettingOverride> Settings;
   int FieldSeparator = -1; // the field-separator box, 0..3; -1 when not given

@@ -120,12 +120,13 @@ bool TConversionWorkflow::ReadSourceFile(const QString &fileName, TLoadedSource 
   }
   switch (SourceKindOfFile(fileName)) {
   case TSourceKind::Excel:
-    if (ReadExcelSource(fileName, source.Lines))
+    if (ReadExcelSource(fileName, source.Lines, nullptr, &source.LineNumbers))
       return true;
     why = CannotOpenWorkbookText();
     return false;
   case TSourceKind::Text:
-    if (ReadTextSource(fileName, options.InputEncoding, source.Lines, &source.Encoding))
+    if (ReadTextSource(fileName, options.InputEncoding, source.Lines, &source.Encoding,
+                       &source.LineNumbers))
       return true;
     if (!TProgress::Canceled())
       why = CannotOpenText();
@@ -149,7 +150,9 @@ void TConversionWorkflow::ParseSource(TLoadedSource &source, bool remapOnEmpty) 
   FForcedSeparator = source.Pasted || options.FieldSeparator < 1 || options.FieldSeparator > 3
                          ? QChar()
                          : kChoices[options.FieldSeparator];
+  FLineNumbers = &source.LineNumbers;
   LoadTransactions(source.Label, source.Lines, SelectedProfileName(), remapOnEmpty);
+  FLineNumbers = nullptr;
   FForcedSeparator = QChar();
   if (!ParseReports.isEmpty())
     ParseReports.last().Encoding = source.Encoding;
@@ -188,7 +191,8 @@ void TConversionWorkflow::LoadStreamText(const QByteArray &data, const QString &
   source.Streamed = true;
   {
     TStageClock clock(timings.Read);
-    DecodeTextSource(data, options.InputEncoding, source.Lines, &source.Encoding);
+    DecodeTextSource(data, options.InputEncoding, source.Lines, &source.Encoding,
+                     &source.LineNumbers);
   }
   FDeferListRebuild = true;
   Sources.append(std::move(source));
@@ -277,9 +281,11 @@ int TConversionWorkflow::ParseLines(QStringList &lines, const QString &label) {
     headerCallback = [this](const QStringList &names) { OnTableHeader(names); };
   FLastColumnNames.clear();
   TParseStats stats;
+  stats.LineNumbers = FLineNumbers;
   const int found = ParseCSVLines(lines, conf, &FLastColumnNames, label, rowCallback,
                                   headerCallback, &transactions, &stats);
   FLastSummaryRowsSkipped = stats.SummaryRowsSkipped;
+  FLastStats = std::move(stats);
   ParsedLines = lines;
   return found;
 }
@@ -331,7 +337,7 @@ int TConversionWorkflow::LoadTransactions(const QString &aLabel, QStringList &Li
   }
   AddParseReport(aLabel.isEmpty() ? FileName : aLabel,
                  profileLoaded && !fellBack ? ProfileName : QString(),
-                 fellBack ? ProfileName : QString(), result);
+                 fellBack ? ProfileName : QString(), result, first);
   if (options.CreditCardSwitch == 1) {
     for (qsizetype i = first; i < transactions.size(); ++i)
       Negate(transactions.at(i));
@@ -368,8 +374,9 @@ int TConversionWorkflow::LoadTransactions(const QString &aLabel, QStringList &Li
 }
 
 void TConversionWorkflow::AddParseReport(const QString &label, const QString &profile,
-                                         const QString &fallenBackFrom, int found) {
-  TParseReport r;
+                                         const QString &fallenBackFrom, int found,
+                                         qsizetype firstAdded) {
+  TReadReport r;
   r.Label = label;
   r.Profile = profile;
   r.FallenBackFrom = fallenBackFrom;
@@ -378,7 +385,68 @@ void TConversionWorkflow::AddParseReport(const QString &label, const QString &pr
   r.DateOrder = AsciiUpper(TDateHelper::GetCurrentDateFormat());
   r.DateOrderEvidence = TDateHelper::DateFormatWeight(r.DateOrder);
   r.Transactions = found;
+  r.HeaderLine = FLastStats.HeaderLine;
+  r.RowsRead = FLastStats.RowsRead;
+  r.LeftOut = std::move(FLastStats.LeftOut);
+  FLastStats = TParseStats();
+  const int index = static_cast<int>(ParseReports.size());
+  QList<int> undated, unreadDates, zero;
+  for (qsizetype i = firstAdded; i < transactions.size(); ++i) {
+    TParsedTransaction *t = transactions.at(i);
+    t->SetSource(index);
+    if (t->Date() == 0)
+      (Trim(t->RawDate()).isEmpty() ? undated : unreadDates).append(t->SourceLine());
+    if (!TOFXParser::WritesRecord(t))
+      zero.append(t->SourceLine());
+  }
+  for (const int line : std::as_const(zero))
+    r.LeftOut.append({line, TLeftOutReason::ZeroAmount});
+  std::stable_sort(r.LeftOut.begin(), r.LeftOut.end(),
+                   [](const TLeftOutRow &a, const TLeftOutRow &b) { return a.Line < b.Line; });
+  const auto plural = [](qsizetype n, const char *one, const char *many) {
+    return n == 1 ? QString::fromLatin1(one) : QString::number(n) + QLatin1String(many);
+  };
+  if (!unreadDates.isEmpty())
+    r.AddDoubt(TDoubtKind::Date, unreadDates,
+               QStringLiteral("%1 not be read as a date (\"%2\"); %3 today's date. Choose the "
+                              "date order or correct the cell.")
+                   .arg(plural(unreadDates.size(), "the date cell could", " date cells could"),
+                        FirstRawDate(firstAdded, unreadDates.first()),
+                        unreadDates.size() == 1 ? QStringLiteral("the row is written with")
+                                                : QStringLiteral("those rows are written with")));
+  if (!undated.isEmpty())
+    r.AddDoubt(TDoubtKind::Date, undated,
+               QStringLiteral("%1 no date; %2 today's date.")
+                   .arg(plural(undated.size(), "the row has", " rows have"),
+                        undated.size() == 1 ? QStringLiteral("it is written with")
+                                            : QStringLiteral("they are written with")));
+  QList<int> badAmounts;
+  for (const TLeftOutRow &row : std::as_const(r.LeftOut))
+    if (row.Reason == TLeftOutReason::BadAmount)
+      badAmounts.append(row.Line);
+  if (!badAmounts.isEmpty())
+    r.AddDoubt(TDoubtKind::Amount, badAmounts,
+               QStringLiteral("%1 not an amount; %2 left out. Check the amount column in "
+                              "Review Mapping or correct the cell.")
+                   .arg(plural(badAmounts.size(), "the amount cell is", " amount cells are"),
+                        badAmounts.size() == 1 ? QStringLiteral("the row is")
+                                               : QStringLiteral("those rows are")));
   ParseReports.append(std::move(r));
+}
+
+QString TConversionWorkflow::FirstRawDate(qsizetype firstAdded, int line) const {
+  for (qsizetype i = firstAdded; i < transactions.size(); ++i)
+    if (transactions.at(i)->SourceLine() == line)
+      return transactions.at(i)->RawDate();
+  return QString();
+}
+
+QList<TDoubt> TConversionWorkflow::Doubts() const {
+  QList<TDoubt> all;
+  for (const TReadReport &r : ParseReports)
+    all += r.Doubts;
+  all += WriteDoubts;
+  return all;
 }
 
 void TConversionWorkflow::SetLoadedHelpText(int found) {
@@ -416,6 +484,7 @@ void TConversionWorkflow::ClearListView() {
   LoadList.clear();
   FallenBackSources.clear();
   ParseReports.clear();
+  WriteDoubts.clear();
   SummaryRowsSkipped = 0;
   FSignChanged.clear();
   ParsedLines.clear();

@@ -7,6 +7,8 @@
 #include "app/AccountMapping.h"
 #include "app/WorkflowOptions.h"
 #include "import/CSVConfig.h"
+#include "import/CSVParser.h"
+#include "import/ReadReport.h"
 
 #include <QList>
 #include <QSet>
@@ -41,23 +43,9 @@ struct TLoadedSource {
   QString PastedText; // the pasted text as it came
   QString Encoding;   // the encoding a text source was read in; empty otherwise
   QStringList Lines;  // decoded and prepared lines
-};
-
-// What one parse of a source found: the mapping and how it was reached.
-struct TParseReport {
-  QString Label;    // the source's label
-  QString Encoding; // the encoding its text was read in; empty for workbooks and pasted text
-  // The profile whose mapping was used; empty when the mapping was detected.
-  QString Profile;
-  // The selected profile when it did not fit and the mapping was detected.
-  QString FallenBackFrom;
-  TCSVConfig Mapping;      // the mapping of the parse
-  QStringList ColumnNames; // the table's column names, in order
-  QString DateOrder;       // "M/D/Y", "D/M/Y" or "Y/M/D": the order the dates were read in
-  // How often unambiguous dates confirmed the order while the source was
-  // read (detection and rows); 0: not proven.
-  int DateOrderEvidence = 0;
-  int Transactions = 0; // transactions found
+  // The 1-based source line of each prepared line (the sheet row of a
+  // workbook); empty: line i is source line i + 1.
+  QList<int> LineNumbers;
 };
 
 class TConversionWorkflow {
@@ -105,8 +93,13 @@ public:
   QStringList FallenBackSources;
   // Balance, total and turnover lines left out since the last clearing.
   int SummaryRowsSkipped = 0;
-  // One report per parse since the last clearing, in parse order.
-  QList<TParseReport> ParseReports;
+  // One report per parse since the last clearing, in parse order: how each
+  // input was read, the rows left out and the doubts.
+  QList<TReadReport> ParseReports;
+  // Doubts of the last write that concern the output as a whole.
+  QList<TDoubt> WriteDoubts;
+  // Every doubt of the reports and the last write, in report order.
+  QList<TDoubt> Doubts() const;
   TStageTimings timings;
 
   // Messages the window would show in a box.
@@ -202,13 +195,19 @@ private:
   void ParseSource(TLoadedSource &source, bool remapOnEmpty);
   void FinishLoad();
   void SetLoadedHelpText(int found);
+  // Reports the parse that appended the transactions from firstAdded on.
   void AddParseReport(const QString &label, const QString &profile, const QString &fallenBackFrom,
-                      int found);
+                      int found, qsizetype firstAdded);
+  QString FirstRawDate(qsizetype firstAdded, int line) const;
   bool FDeferListRebuild = false;
   bool FWriteCanceled = false;
   // The column names of the last parse.
   QStringList FLastColumnNames;
   int FLastSummaryRowsSkipped = 0;
+  // What the last body walk counted and left out.
+  TParseStats FLastStats;
+  // The source lines of the lines being parsed (null: line i is line i + 1).
+  const QList<int> *FLineNumbers = nullptr;
   // The separator the field-separator box forces on the source being parsed.
   QChar FForcedSeparator;
   // Transactions whose sign the user changed (an odd number of times).

@@ -387,7 +387,7 @@ bool OpenFieldClosesBelow(const QStringList &lines, qsizetype from, QChar separa
 
 } // namespace
 
-void JoinContinuationLines(QStringList &lines, QChar separator) {
+void JoinContinuationLines(QStringList &lines, QChar separator, QList<int> *lineNumbers) {
   // Builds the joined table in one pass instead of deleting lines from the
   // middle of the list, and carries the quote scan across each join instead
   // of scanning the growing record again.
@@ -395,10 +395,16 @@ void JoinContinuationLines(QStringList &lines, QChar separator) {
   const qsizetype count = lines.size();
   QStringList out;
   out.reserve(count);
+  // The source line of each record: that of its first line.
+  QList<int> numbers;
+  if (lineNumbers)
+    numbers.reserve(count);
   qsizetype i = 0;
   while (i < count) {
     if (!TProgress::Tick(i, count))
       break;
+    if (lineNumbers)
+      numbers.append(i < lineNumbers->size() ? lineNumbers->at(i) : static_cast<int>(i + 1));
     QString record = CleanLineCharacters(UnwrapQuotedLine(lines[i]));
     ++i;
     // Only a quote opens a field: a record without one needs no scan.
@@ -423,14 +429,20 @@ void JoinContinuationLines(QStringList &lines, QChar separator) {
     out.append(std::move(record));
   }
   lines.swap(out);
+  if (lineNumbers)
+    lineNumbers->swap(numbers);
 }
 
-void DeleteLeadingBlankLines(QStringList &lines) {
+qsizetype DeleteLeadingBlankLines(QStringList &lines, QList<int> *lineNumbers) {
   qsizetype blank = 0;
   while (blank < lines.size() && Trim(lines[blank]).isEmpty())
     ++blank;
-  if (blank > 0)
+  if (blank > 0) {
     lines.remove(0, blank);
+    if (lineNumbers && !lineNumbers->isEmpty())
+      lineNumbers->remove(0, std::min(blank, lineNumbers->size()));
+  }
+  return blank;
 }
 
 namespace {
@@ -987,13 +999,26 @@ int ParseCSVLines(QStringList &lines, const TCSVConfig &config, QStringList *nam
   TDateHelper::ConsiderDotAsSeparator(true);
   QStringList ownNames;
   QStringList &columnNames = names ? *names : ownNames;
-  DeleteLeadingBlankLines(lines);
+  // Leading blank lines deleted here still count in the source's numbering.
+  const qsizetype deleted = DeleteLeadingBlankLines(lines);
+  const QList<int> *numbers =
+      stats && stats->LineNumbers && !stats->LineNumbers->isEmpty() ? stats->LineNumbers : nullptr;
+  const auto sourceLine = [numbers, deleted](qsizetype i) {
+    const qsizetype at = i + deleted;
+    return numbers ? numbers->value(at, static_cast<int>(at + 1)) : static_cast<int>(at + 1);
+  };
+  const auto leaveOut = [stats, &sourceLine](qsizetype i, TLeftOutReason reason) {
+    if (stats)
+      stats->LeftOut.append({sourceLine(i), reason});
+  };
   const qsizetype count = lines.size();
   GetColumnNames(lines, columnNames, config);
   if (headerCallback)
     headerCallback(columnNames);
 
   const qsizetype first = FirstBodyLine(config);
+  if (stats && config.CHasHeader && first >= 1 && first - 1 < count)
+    stats->HeaderLine = sourceLine(first - 1);
   const QChar separator = config.CFieldSeparator;
   const QString &balanceWords = BalanceRowWords();
   // The mapping resolved to column positions once for the whole table.
@@ -1028,15 +1053,19 @@ int ParseCSVLines(QStringList &lines, const TCSVConfig &config, QStringList *nam
       rowCallback(static_cast<int>(i), columnNames, label, config, cells);
     if (!transactions)
       continue;
+    if (stats)
+      ++stats->RowsRead;
 
     auto *trans = new TParsedTransaction();
     if (!ParseCSVRow(layout, cells, *trans)) {
       delete trans;
+      leaveOut(i, TLeftOutReason::Unusable);
       continue;
     }
     if (trans->Date() == 0 && trans->Amount() == 0 &&
         TMatchHelper::Match(trans->RawMemo(), balanceWords, false, true)) {
       delete trans;
+      leaveOut(i, TLeftOutReason::Summary);
       continue;
     }
     // Balance, total and turnover lines are skipped by their description or
@@ -1049,11 +1078,21 @@ int ParseCSVLines(QStringList &lines, const TCSVConfig &config, QStringList *nam
       delete trans;
       if (stats)
         ++stats->SummaryRowsSkipped;
+      leaveOut(i, TLeftOutReason::Summary);
+      continue;
+    }
+    // A dated row whose money cell holds text that is no amount is left
+    // out, and said so, rather than kept as a zero nobody sees.
+    if (trans->Amount() == 0 && trans->Quantity() == 0 && trans->Date() != 0 &&
+        HasUnreadableAmount(layout, cells)) {
+      delete trans;
+      leaveOut(i, TLeftOutReason::BadAmount);
       continue;
     }
     transactions->append(trans);
     ++added;
     trans->SetRow(static_cast<int>(transactions->size()));
+    trans->SetSourceLine(sourceLine(i));
     if (trans->Date() == 0) {
       // Only feeds the date-order statistics.
       TDateTime scratch = 0;

@@ -9,6 +9,8 @@
 // no transactions, never to an error.
 #pragma once
 
+#include "import/ReadReport.h"
+
 #include <QChar>
 #include <QList>
 #include <QString>
@@ -54,9 +56,12 @@ QString UnwrapQuotedLine(const QString &line);
 bool HasOpenQuote(const QString &line, QChar separator);
 // Unwraps and cleans every line and joins each record that is broken inside
 // a quoted field with the lines that follow it, one space at each break.
-void JoinContinuationLines(QStringList &lines, QChar separator);
-// Deletes lines from the top while they are blank.
-void DeleteLeadingBlankLines(QStringList &lines);
+// lineNumbers, when given, holds the 1-based source line of each line (an
+// empty list: line i is source line i + 1) and receives that of each record.
+void JoinContinuationLines(QStringList &lines, QChar separator, QList<int> *lineNumbers = nullptr);
+// Deletes lines from the top while they are blank, and as many entries from
+// a non-empty list of their source lines; answers how many were deleted.
+qsizetype DeleteLeadingBlankLines(QStringList &lines, QList<int> *lineNumbers = nullptr);
 
 // Splits one line into trimmed cells (cells is cleared first). Quoted fields
 // keep their separators and lose their quotes; a doubled quote inside a
@@ -152,6 +157,13 @@ bool NoBodyDetection();
 // What the body walk left out, for the user to see.
 struct TParseStats {
   int SummaryRowsSkipped = 0; // opening/closing balance, total and turnover lines
+  // In: the 1-based source line of each line handed to the walk (an empty
+  // list or none: line i is source line i + 1).
+  const QList<int> *LineNumbers = nullptr;
+  int HeaderLine = 0; // the header's source line; 0 without a header
+  int RowsRead = 0;   // body rows that held something
+  // Rows that held something and became no transaction, in line order.
+  QList<TLeftOutRow> LeftOut;
 };
 // Whether a description or type cell names a line that summarises the
 // statement (an opening or closing balance, a total, a turnover), compared

@@ -498,8 +498,16 @@ void ReadFigures(const TCSVRowLayout &layout, const QStringList &cells, TParsedT
     t.SetCommission(std::fabs(TAmountHelper::ConvertAmount(Cell(layout.Commission, cells))));
   if (layout.AmountTransferred.IsSet())
     t.SetAmountTransferred(TAmountHelper::ConvertAmount(Cell(layout.AmountTransferred, cells)));
-  if (layout.Balance.IsSet())
-    t.SetBalance(TAmountHelper::ConvertAmount(Cell(layout.Balance, cells)));
+  if (layout.Balance.IsSet()) {
+    const QString cell = Cell(layout.Balance, cells);
+    double d = 0;
+    if (!cell.isEmpty() && ParseAmount(cell, d)) {
+      t.SetBalance(d);
+      t.SetBalanceGiven(true);
+    } else {
+      t.SetBalance(0);
+    }
+  }
 }
 
 // Attaches the transaction to the account its account cells name (bank id,
@@ -581,6 +589,25 @@ bool IsUsableRow(const TParsedTransaction &t) {
 }
 
 } // namespace
+
+bool HasUnreadableAmount(const TCSVRowLayout &layout, const QStringList &cells) {
+  double d = 0;
+  const auto unreadable = [&](TColumn column) {
+    if (!column.IsSet())
+      return false;
+    const QString cell = Cell(column, cells);
+    return !cell.isEmpty() && !ParseAmount(cell, d);
+  };
+  switch (layout.AmountCase) {
+  case TCSVRowLayout::TAmountCase::SeparateColumns:
+    return unreadable(layout.AmountIn) || unreadable(layout.AmountOut);
+  case TCSVRowLayout::TAmountCase::OneColumn:
+    return unreadable(layout.AmountIn);
+  case TCSVRowLayout::TAmountCase::Signed:
+    return unreadable(layout.Amount);
+  }
+  return false;
+}
 
 bool ParseCSVRow(const TCSVRowLayout &layout, const QStringList &cells, TParsedTransaction &t) {
   ReadDate(layout, cells, t);

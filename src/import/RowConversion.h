@@ -79,3 +79,5 @@ bool ParseCSVRow(int rowIndex, const QStringList &names, const QStringList &cell
                  TParsedTransaction &trans, const QString &label, const TCSVConfig &config);
 // The same with the columns already resolved.
 bool ParseCSVRow(const TCSVRowLayout &layout, const QStringList &cells, TParsedTransaction &trans);
+// True when a money cell of the row holds text that is not an amount.
+bool HasUnreadableAmount(const TCSVRowLayout &layout, const QStringList &cells);

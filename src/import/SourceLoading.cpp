@@ -65,10 +65,10 @@ QByteArray ReadAllInBlocks(QFile &f) {
 
 } // namespace
 
-void PrepareTableLines(QStringList &lines) {
+void PrepareTableLines(QStringList &lines, QList<int> *lineNumbers) {
   const QChar separator = DetectFieldSeparator(lines, Regional().ListSeparator);
-  JoinContinuationLines(lines, separator);
-  DeleteLeadingBlankLines(lines);
+  JoinContinuationLines(lines, separator, lineNumbers);
+  DeleteLeadingBlankLines(lines, lineNumbers);
 }
 
 void AlignSpacedLines(QStringList &lines) {
@@ -85,13 +85,15 @@ void AlignSpacedLines(QStringList &lines) {
 }
 
 void DecodeTextSource(const QByteArray &data, const QString &encodingChoice, QStringList &lines,
-                      QString *encoding) {
+                      QString *encoding, QList<int> *lineNumbers) {
   lines = DecodeTextFileLines(data, encodingChoice, encoding);
-  PrepareTableLines(lines);
+  if (lineNumbers)
+    lineNumbers->clear();
+  PrepareTableLines(lines, lineNumbers);
 }
 
 bool ReadTextSource(const QString &fileName, const QString &encodingChoice, QStringList &lines,
-                    QString *encoding) {
+                    QString *encoding, QList<int> *lineNumbers) {
   QFile f(fileName);
   if (!f.open(QIODevice::ReadOnly))
     return false;
@@ -100,7 +102,7 @@ bool ReadTextSource(const QString &fileName, const QString &encodingChoice, QStr
   const QByteArray data = ReadAllInBlocks(f);
   if (f.error() != QFileDevice::NoError || TProgress::Canceled())
     return false;
-  DecodeTextSource(data, encodingChoice, lines, encoding);
+  DecodeTextSource(data, encodingChoice, lines, encoding, lineNumbers);
   if (TProgress::Canceled())
     return false;
   if (AsciiUpper(QLatin1Char('.') + QFileInfo(fileName).suffix()) == QLatin1String(".TXT"))
@@ -108,19 +110,26 @@ bool ReadTextSource(const QString &fileName, const QString &encodingChoice, QStr
   return !TProgress::Canceled();
 }
 
-bool ReadExcelSource(const QString &fileName, QStringList &lines, QString *error) {
+bool ReadExcelSource(const QString &fileName, QStringList &lines, QString *error,
+                     QList<int> *lineNumbers) {
   TWorkbookResult book = ReadWorkbookAsText(fileName, Regional().ListSeparator);
   if (!book.Ok) {
     if (error)
       *error = book.Error;
     return false;
   }
-  PrepareTableLines(book.Lines);
+  QList<int> rows;
+  PrepareTableLines(book.Lines, &rows);
   lines.clear();
   lines.reserve(book.Lines.size());
-  for (QString &line : book.Lines) {
-    if (!IsEmptyWorkbookLine(line))
-      lines.append(std::move(line));
+  if (lineNumbers)
+    lineNumbers->clear();
+  for (qsizetype i = 0; i < book.Lines.size(); ++i) {
+    if (IsEmptyWorkbookLine(book.Lines[i]))
+      continue;
+    lines.append(std::move(book.Lines[i]));
+    if (lineNumbers)
+      lineNumbers->append(rows.value(i, static_cast<int>(i + 1)));
   }
   return true;
 }

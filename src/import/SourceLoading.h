@@ -17,7 +17,9 @@ TSourceKind SourceKindOfFile(const QString &fileName);
 // Prepares a table the way every file load does: detects the field separator
 // (the regional list separator preferred), joins records broken inside quoted
 // fields and deletes leading blank lines.
-void PrepareTableLines(QStringList &lines);
+// lineNumbers, when given, receives the 1-based source line (the sheet row of
+// a workbook) of each prepared line.
+void PrepareTableLines(QStringList &lines, QList<int> *lineNumbers = nullptr);
 
 // Turns space-aligned lines of a TXT export into tab-separated ones.
 void AlignSpacedLines(QStringList &lines);
@@ -29,12 +31,13 @@ inline constexpr qint64 kMaxTextFileBytes = 2LL * 1024 * 1024 * 1024 - 1;
 // file's are, and prepares the table (no TXT alignment). encoding, when
 // given, receives the name of the encoding read.
 void DecodeTextSource(const QByteArray &data, const QString &encodingChoice, QStringList &lines,
-                      QString *encoding = nullptr);
+                      QString *encoding = nullptr, QList<int> *lineNumbers = nullptr);
 // Reads a CSV or TXT file under the input-encoding choice and prepares it.
 // False when the file cannot be read.
 bool ReadTextSource(const QString &fileName, const QString &encodingChoice, QStringList &lines,
-                    QString *encoding = nullptr);
+                    QString *encoding = nullptr, QList<int> *lineNumbers = nullptr);
 // Reads the active sheet of a workbook as delimited text (list separator,
 // dates YYYY/MM/DD), prepares it and leaves out empty lines. False with the
 // reader's reason in error when the workbook cannot be read.
-bool ReadExcelSource(const QString &fileName, QStringList &lines, QString *error = nullptr);
+bool ReadExcelSource(const QString &fileName, QStringList &lines, QString *error = nullptr,
+                     QList<int> *lineNumbers = nullptr);

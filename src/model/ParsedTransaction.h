@@ -76,6 +76,14 @@ public:
   void SetTouched(bool v) { FTouched = v; }
   int Row() const { return FRow; }
   void SetRow(int v);
+  // The 1-based line of its input the row was read from (the sheet row of a
+  // workbook); 0 when unknown.
+  int SourceLine() const { return FSourceLine; }
+  void SetSourceLine(int v) { FSourceLine = v; }
+  // The 0-based position of its input among the inputs of the run (the
+  // workflow's read reports); -1 when unknown.
+  int Source() const { return FSource; }
+  void SetSource(int v) { FSource = v; }
 
   // --- Date ---
   const QString &RawDate() const { return FRawDate; }
@@ -101,6 +109,10 @@ public:
   void SetAmount(double v);
   double Balance() const { return FBalance; }
   void SetBalance(double v);
+  // True when the row's balance cell held a readable amount (a balance of 0
+  // included); false for a row without one, such as a pending row.
+  bool BalanceGiven() const { return FBalanceGiven; }
+  void SetBalanceGiven(bool v) { FBalanceGiven = v; }
 
   // --- Texts (the setters marked * pass the value through NormalizeCharacters) ---
   const QString &RawClass() const;
@@ -242,11 +254,14 @@ private:
   std::unique_ptr<TExtra> FExtra;
   std::unique_ptr<TRareTexts> FRare;
   int FRow = 0;
+  int FSourceLine = 0;
+  int FSource = -1;
   int FTransactionType = 0;
   bool FSelected = true;
   bool FTouched = false;
   bool FSplitPart = false;
   bool FSplitParent = false;
+  bool FBalanceGiven = false;
 };
 
 // One account of the statement. Accounts are created through the registry and

@@ -303,7 +303,7 @@ class UsageErrorTest : public HeadlessRunTest, public ::testing::WithParamInterf
 TEST_P(UsageErrorTest, ExitTwoNamingTheOption) {
   const TRun run = Run(GetParam().args);
   EXPECT_EQ(run.Status, kExitUsage);
-  EXPECT_TRUE(run.Err.startsWith(QLatin1String("Ledgrix: ")));
+  EXPECT_TRUE(run.Err.startsWith(QLatin1String("ledgrix: ")));
   EXPECT_TRUE(run.Err.contains(QLatin1String(GetParam().names))) << run.Err.toStdString();
   EXPECT_TRUE(run.Qfx.isEmpty());
   EXPECT_TRUE(run.Out.isEmpty());
@@ -458,6 +458,35 @@ TEST_F(HeadlessRunTest, QuietAndVerbose) {
   const TRun failing = Run({"--quiet", "%d/s.csv", "%d/no/dir/o.qfx"});
   EXPECT_EQ(failing.Status, 1);
   EXPECT_TRUE(failing.Err.contains("Cannot save to this file"));
+}
+
+// --- Doubts ------------------------------------------------------------------------
+
+// A date that is not a date, a row without a date and an amount that is not
+// an amount each name their line on standard error, even in a quiet run;
+// --strict turns them into exit status 3 after the file is written.
+TEST_F(HeadlessRunTest, DoubtsNameTheirLinesAndStrictFails) {
+  Write(D + "doubt.csv", "Date,Payee,Amount\n01/15/2024,A,-10.00\n01/16/2024,B,abc\n"
+                         "14.03.,C,-5.00\n,D,-3.00\n01/18/2024,E,7.00\n");
+  const TRun run = Run({"--quiet", "%d/doubt.csv", "%d/o.qfx"});
+  EXPECT_EQ(run.Status, 0);
+  EXPECT_TRUE(run.Err.contains(QLatin1String("ledgrix: doubt.csv:3: the amount cell is not an "
+                                             "amount; the row is left out")))
+      << run.Err.toStdString();
+  EXPECT_TRUE(run.Err.contains(QLatin1String("ledgrix: doubt.csv:4: the date cell could not be "
+                                             "read as a date (\"14.03.\")")))
+      << run.Err.toStdString();
+  EXPECT_TRUE(run.Err.contains(QLatin1String("ledgrix: doubt.csv:5: the row has no date")))
+      << run.Err.toStdString();
+  // The unreadable amount is not written; the undated rows are.
+  EXPECT_EQ(run.Qfx.count("<STMTTRN>"), 4);
+  const TRun strict = Run({"--strict", "%d/doubt.csv", "%d/o.qfx"});
+  EXPECT_EQ(strict.Status, 3);
+  EXPECT_EQ(strict.Qfx.count("<STMTTRN>"), 4);
+  // A clean statement raises nothing, strict or not.
+  const TRun clean = Run({"--strict", "--quiet", "%d/dmy.csv", "%d/o.qfx"});
+  EXPECT_EQ(clean.Status, 0);
+  EXPECT_EQ(clean.Err, QString());
 }
 
 } // namespace
