@@ -387,6 +387,10 @@ TEST_P(ProgramTest, ExitStatusAndMessages) {
     QFile zero(d + "zero.csv");
     ASSERT_TRUE(zero.open(QIODevice::WriteOnly));
     zero.write("Date,Description,Amount\n01/05/2025,Cafe,0.00\n01/06/2025,Bar,0\n");
+    QFile total(d + "total.csv");
+    ASSERT_TRUE(total.open(QIODevice::WriteOnly));
+    total.write("Date,Description,Amount\n01/05/2025,Cafe,-4.00\n01/06/2025,Shop,-6.00\n"
+                ",Total,-10.00\n");
     QFile previous(d + "keep.qfx");
     ASSERT_TRUE(previous.open(QIODevice::WriteOnly));
     previous.write("previous");
@@ -530,6 +534,11 @@ INSTANTIATE_TEST_SUITE_P(
                     "keep.qfx",
                     "",
                     "previous"},
+        ProgramCase{"OneSkippedLineIsOneLine",
+                    {"%d/total.csv", "%d/o.qfx"},
+                    0,
+                    "total.csv: 1 balance, total or turnover line skipped.",
+                    "o.qfx"},
         ProgramCase{"UnwritableOutput",
                     {"%d/s.csv", "%d/no/dir/o.qfx"},
                     1,
