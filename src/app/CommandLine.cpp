@@ -6,6 +6,7 @@
 #include "app/RunOptions.h"
 #include "app/Workflow.h"
 #include "import/CSVConfig.h"
+#include "import/SourceLoading.h"
 #include "infra/Parallel.h"
 #include "infra/SettingsHelper.h"
 #include "infra/Translator.h"
@@ -22,7 +23,10 @@
 #include <QThread>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
+#include <memory>
 
 #include <unistd.h>
 
@@ -84,6 +88,15 @@ TCommandLine ParseCommandLine(const QStringList &args, const QString &profilesFo
     cl.Output = args.last();
     last = count - 2;
   }
+  // Neither a file nor a profile, before other inputs, and no statement's
+  // name: a profile name misspelt.
+  if (profileArgument && first == 0 && last >= 1) {
+    const QString &arg = args.at(0);
+    if (arg != QLatin1String(kStandardStream) && IsValidCSVProfileName(arg) &&
+        !QFileInfo::exists(arg) && SourceKindOf(arg) == TSourceKind::Unsupported &&
+        !arg.contains(QLatin1Char('/')))
+      cl.UnknownProfile = arg;
+  }
   cl.FirstInput = first;
   cl.LastInput = last;
   for (int i = first; i <= last; ++i)
@@ -94,13 +107,19 @@ TCommandLine ParseCommandLine(const QStringList &args, const QString &profilesFo
 namespace {
 
 // Loads the inputs of the command line in order; "-" reads standard input
-// (once: a second "-" has nothing left to read and is skipped).
+// (once: a second "-" has nothing left to read and is skipped). An input that
+// cannot be read is told through error as "PATH: reason"; with
+// skipUnreadable it is left out with a doubt in its own read report instead.
 void LoadInputs(TConversionWorkflow &workflow, const TCommandLine &cl,
-                const std::function<QByteArray()> &readInput,
+                const std::function<QByteArray()> &readInput, bool skipUnreadable,
+                const std::function<void(const QString &)> &error,
                 const std::function<void(const QString &)> &warn, TCommandLineResult &result) {
   bool inputRead = false;
   for (const QString &input : cl.Inputs) {
-    if (input == QLatin1String(kStandardStream) && readInput) {
+    QString why;
+    bool read = false;
+    const bool stream = input == QLatin1String(kStandardStream) && readInput;
+    if (stream) {
       if (inputRead) {
         if (warn)
           warn(QStringLiteral("Standard input named twice; read once."));
@@ -108,24 +127,21 @@ void LoadInputs(TConversionWorkflow &workflow, const TCommandLine &cl,
       }
       inputRead = true;
       workflow.FileName = QLatin1String(kStandardInputLabel);
-      workflow.LoadStreamText(readInput(), QLatin1String(kStandardInputLabel));
-      ++result.InputsRead;
-      continue;
-    }
-    if (!QFileInfo(input).isFile()) {
-      result.MissingInputs.append(input);
-      if (warn)
-        warn(FormatText(QStringLiteral("File not found, skipped: %s"), input));
-      continue;
-    }
-    workflow.FileName = input;
-    if (workflow.LoadSourceFile(input)) {
-      ++result.InputsRead;
+      read = workflow.LoadStreamText(readInput(), QLatin1String(kStandardInputLabel), &why);
     } else {
-      result.UnreadInputs.append(input);
-      if (warn)
-        warn(FormatText(QStringLiteral("File not read, skipped: %s"), input));
+      workflow.FileName = input;
+      read = workflow.LoadSourceFile(input, &why);
     }
+    if (read) {
+      ++result.InputsRead;
+      continue;
+    }
+    const QString label = stream ? QString::fromLatin1(kStandardInputLabel) : input;
+    (stream || QFileInfo::exists(input) ? result.UnreadInputs : result.MissingInputs).append(label);
+    if (skipUnreadable)
+      workflow.AddUnreadInput(label, why);
+    else if (error)
+      error(QStringLiteral("%1: %2").arg(label, why));
   }
 }
 
@@ -165,7 +181,12 @@ TCommandLineResult LoadFromCommandLine(TConversionWorkflow &workflow, const QStr
   const TCommandLine cl = ParseCommandLine(args, workflow.ProfilesFolder);
   if (!cl.Profile.isEmpty())
     workflow.SelectProfile(cl.Profile);
-  LoadInputs(workflow, cl, {}, warn, result);
+  // The window's start: an input that cannot be read is skipped with a
+  // warning and a doubt.
+  LoadInputs(workflow, cl, {}, true, warn, warn, result);
+  for (const QString &input : result.MissingInputs + result.UnreadInputs)
+    if (warn)
+      warn(QStringLiteral("%1: not read, skipped").arg(input));
   if (cl.Output.isEmpty())
     return result;
   result.Converted = true;
@@ -248,10 +269,19 @@ THeadlessEnvironment THeadlessEnvironment::System() {
       return QByteArray();
     return in.readAll();
   };
-  env.WriteOutput = [](const QByteArray &bytes) {
-    return std::fwrite(bytes.constData(), 1, static_cast<size_t>(bytes.size()), stdout) ==
-               static_cast<size_t>(bytes.size()) &&
-           std::fflush(stdout) == 0;
+  // errno of the last failed write, kept for the message.
+  auto failure = std::make_shared<int>(0);
+  env.WriteOutput = [failure](const QByteArray &bytes) {
+    errno = 0;
+    const bool ok = std::fwrite(bytes.constData(), 1, static_cast<size_t>(bytes.size()), stdout) ==
+                        static_cast<size_t>(bytes.size()) &&
+                    std::fflush(stdout) == 0;
+    if (!ok)
+      *failure = errno;
+    return ok;
+  };
+  env.OutputError = [failure] {
+    return *failure ? QString::fromLocal8Bit(std::strerror(*failure)) : QString();
   };
   env.Error = [](const QString &line) {
     const QByteArray bytes = line.toLocal8Bit();
@@ -349,6 +379,10 @@ QString UsageText() {
              "  --verbose                also how each input was read, and what was written\n"
              "  --strict                 exit with 3 when the conversion doubted anything\n"
              "                           (the file is still written)\n"
+             "  --skip-unreadable        leave out an input that cannot be read (missing,\n"
+             "                           a folder, no statement) with a doubt, and convert\n"
+             "                           the others; without it such an input stops the\n"
+             "                           run before anything is written\n"
              "  -h, --help               this text\n"
              "  --version                the version\n"
              "\n"
@@ -360,10 +394,20 @@ QString UsageText() {
              "text the output encoding cannot hold) are printed as \"ledgrix: FILE:LINE:\n"
              "text\" on standard error.\n"
              "\n"
-             "Exit status: 0 when the QFX file was written (or the preview printed), 1\n"
-             "when it could not be written or no input could be read, 2 on a usage\n"
-             "error (a bad option or value is named) or when the window cannot open,\n"
-             "3 with --strict when the file was written but the run raised a doubt.\n"
+             "An input that is no statement (NUL bytes, more than 1 % control\n"
+             "characters in its first 64 KiB, a line over 1 MiB) is not read.\n"
+             "Errors name the file and the system's reason. The output \"-\", a FIFO\n"
+             "or a device is written directly; a regular file (or the file a link\n"
+             "points to) is replaced only once the whole document is written.\n"
+             "\n"
+             "Exit status:\n"
+             "  0  the QFX file was written (or the preview, help or version printed)\n"
+             "  1  an input could not be read (without --skip-unreadable), no input\n"
+             "     was readable, there was nothing to write, or the output could not\n"
+             "     be written (a write error on standard output included)\n"
+             "  2  a usage error: a bad option or value, an unknown profile (the message\n"
+             "     names it), no output file, or no window can open\n"
+             "  3  with --strict: the file was written but the run raised a doubt\n"
              "\n"
              "ledgrix setup PATH finishes an update: the new copy, run with root rights,\n"
              "keeps the older program PATH as PATH_previous, copies itself over PATH and\n"
@@ -421,13 +465,17 @@ QString ApplyAccountChoices(TConversionWorkflow &workflow, const TRunOptions &ru
   return QString();
 }
 
+// "1 transaction", "2 transactions".
+QString CountText(qsizetype n, const char *one, const char *many) {
+  return QStringLiteral("%1 %2").arg(n).arg(QLatin1String(n == 1 ? one : many));
+}
+
 // One line per parse for --verbose.
 QString ReadWithText(const TParseReport &r) {
   QString text =
-      QStringLiteral("%1: %2 transactions; profile %3; encoding %4; separator %5; "
+      QStringLiteral("%1: %2; profile %3; encoding %4; separator %5; "
                      "date order %6 (%7)")
-          .arg(r.Label)
-          .arg(r.Transactions)
+          .arg(r.Label, CountText(r.Transactions, "transaction", "transactions"))
           .arg(r.Profile.isEmpty() ? QStringLiteral("auto") : r.Profile,
                r.Encoding.isEmpty() ? QStringLiteral("workbook") : r.Encoding.toLower(),
                SeparatorName(r.Mapping.CFieldSeparator), r.DateOrder,
@@ -435,19 +483,36 @@ QString ReadWithText(const TParseReport &r) {
   if (!r.SignConvention.isEmpty())
     text += QStringLiteral("; signs: %1 (%2)").arg(r.SignConvention, r.SignWhy);
   if (!r.LeftOut.isEmpty())
-    text += QStringLiteral("; %1 rows left out").arg(r.LeftOut.size());
+    text += QStringLiteral("; %1 left out").arg(CountText(r.LeftOut.size(), "row", "rows"));
   return text;
 }
 
 // Writes the QFX file to standard output: the document is saved as for a
-// file, so that the bytes are the same, and then copied.
-bool ConvertToOutput(TConversionWorkflow &workflow, const THeadlessEnvironment &env) {
+// file, so that the bytes are the same, and then copied through write, which
+// tells a failed write.
+bool ConvertToOutput(TConversionWorkflow &workflow,
+                     const std::function<bool(const QByteArray &)> &write,
+                     const std::function<void(const QString &)> &say) {
   QTemporaryDir dir;
+  if (!dir.isValid()) {
+    say(QStringLiteral("no temporary folder for the output: %1").arg(dir.errorString()));
+    return false;
+  }
   const QString path = dir.path() + QStringLiteral("/out.qfx");
-  if (!dir.isValid() || !workflow.ConvertToFile(path))
+  if (!workflow.ConvertToFile(path))
     return false;
   QFile f(path);
-  return f.open(QIODevice::ReadOnly) && env.WriteOutput && env.WriteOutput(f.readAll());
+  if (!f.open(QIODevice::ReadOnly)) {
+    say(QStringLiteral("%1: %2").arg(path, f.errorString()));
+    return false;
+  }
+  return write(f.readAll());
+}
+
+// The saved profiles, for a message: "A, B" or "none saved".
+QString ProfileListText(const QString &folder) {
+  const QStringList names = ListCSVProfiles(folder);
+  return names.isEmpty() ? QStringLiteral("none saved") : names.join(QStringLiteral(", "));
 }
 
 } // namespace
@@ -457,10 +522,22 @@ int RunHeadlessWith(const QStringList &args, const THeadlessEnvironment &env) {
     if (env.Error)
       env.Error(QStringLiteral("ledgrix: ") + text);
   };
-  auto out = [&env](const QString &text) {
-    if (env.WriteOutput)
-      env.WriteOutput(text.toUtf8());
+  // Every write to standard output is checked (and flushed): a failed one
+  // is told once, and the run fails.
+  bool writeFailed = false;
+  auto write = [&env, &say, &writeFailed](const QByteArray &bytes) {
+    if (writeFailed || !env.WriteOutput)
+      return !writeFailed;
+    if (env.WriteOutput(bytes))
+      return true;
+    writeFailed = true;
+    QString why = env.OutputError ? env.OutputError() : QString();
+    if (why.isEmpty())
+      why = QStringLiteral("the output stream refused the data");
+    say(QStringLiteral("write error: %1").arg(why));
+    return false;
   };
+  auto out = [&write](const QString &text) { return write(text.toUtf8()); };
   auto usage = [&say](const QString &text) {
     say(text + QStringLiteral(" (ledgrix --help lists the options)"));
     return static_cast<int>(kExitUsage);
@@ -476,14 +553,11 @@ int RunHeadlessWith(const QStringList &args, const THeadlessEnvironment &env) {
   const TRunOptions run = ParseRunOptions(args, currentYear);
   if (!run.Error.isEmpty())
     return usage(run.Error);
-  if (run.Help) {
-    out(UsageText());
-    return kExitOk;
-  }
-  if (run.Version) {
-    out(QStringLiteral("ledgrix %1\n").arg(QLatin1String(LEDGRIX_VERSION)));
-    return kExitOk;
-  }
+  if (run.Help)
+    return out(UsageText()) ? kExitOk : kExitFailed;
+  if (run.Version)
+    return out(QStringLiteral("ledgrix %1\n").arg(QLatin1String(LEDGRIX_VERSION))) ? kExitOk
+                                                                                   : kExitFailed;
   const bool quiet = run.Verbosity == TVerbosity::Quiet;
   const bool verbose = run.Verbosity == TVerbosity::Verbose;
   auto warn = [&say, quiet](const QString &text) {
@@ -518,6 +592,7 @@ int RunHeadlessWith(const QStringList &args, const THeadlessEnvironment &env) {
     country = translator.GetDefaultCountry();
 
   TConversionWorkflow workflow;
+  workflow.Windowless = true;
   workflow.OnMessage = [&say, &warn](TMessageKind kind, const QString &text) {
     if (kind == TMessageKind::Warning)
       warn(text);
@@ -546,10 +621,14 @@ int RunHeadlessWith(const QStringList &args, const THeadlessEnvironment &env) {
 
   const TCommandLine cl =
       ParseCommandLine(run.Positional, workflow.ProfilesFolder, !run.ProfileGiven);
+  if (!cl.UnknownProfile.isEmpty())
+    return usage(QStringLiteral("\"%1\" is neither a file nor a saved profile (the profiles: %2)")
+                     .arg(cl.UnknownProfile, ProfileListText(workflow.ProfilesFolder)));
   if (!cl.Profile.isEmpty())
     workflow.SelectProfile(cl.Profile);
   TCommandLineResult result;
-  LoadInputs(workflow, cl, env.ReadInput, warn, result);
+  LoadInputs(workflow, cl, env.ReadInput, run.SkipUnreadable, say, warn, result);
+  const qsizetype unread = result.MissingInputs.size() + result.UnreadInputs.size();
   // The run reparses nothing and shows no source: the decoded lines, as
   // large as the transactions themselves, are given back before the write.
   workflow.ReleaseSourceLines();
@@ -560,6 +639,11 @@ int RunHeadlessWith(const QStringList &args, const THeadlessEnvironment &env) {
   int status = kExitUsage;
   if (cl.Output.isEmpty() && !run.Preview) {
     say(QStringLiteral("No output file ending in \".qfx\" (or \"-\") after the input files."));
+  } else if (unread > 0 && !run.SkipUnreadable) {
+    say(QStringLiteral("%1 not read; nothing written (--skip-unreadable converts the others)")
+            .arg(unread == 1 ? QStringLiteral("an input was")
+                             : QStringLiteral("%1 inputs were").arg(unread)));
+    status = kExitFailed;
   } else if (run.Preview && result.InputsRead == 0) {
     say(QStringLiteral("No readable input file; nothing to preview."));
     status = kExitFailed;
@@ -572,19 +656,20 @@ int RunHeadlessWith(const QStringList &args, const THeadlessEnvironment &env) {
     if (workflow.ApplyWriterOptions()) {
       TPreviewRecordReader reader(list);
       workflow.BuildDocument(list, reader);
-      out(FormatPreview(workflow.ParseReports, reader.Records(), run.Format));
-      status = kExitOk;
+      if (out(FormatPreview(workflow.ParseReports, reader.Records(), run.Format)))
+        status = kExitOk;
     }
   } else {
     result.Converted = true;
     if (HasSomethingToWrite(workflow, result, say)) {
       result.Written = cl.Output == QLatin1String(kStandardStream)
-                           ? ConvertToOutput(workflow, env)
+                           ? ConvertToOutput(workflow, write, say)
                            : workflow.ConvertToFile(cl.Output);
       if (result.Written && verbose) {
         const QList<TParsedTransaction *> list = workflow.PrepareTransactionList();
-        say(QStringLiteral("%1 transactions written to %2")
-                .arg(std::count_if(list.begin(), list.end(), &TOFXParser::WritesRecord))
+        say(QStringLiteral("%1 written to %2")
+                .arg(CountText(std::count_if(list.begin(), list.end(), &TOFXParser::WritesRecord),
+                               "transaction", "transactions"))
                 .arg(cl.Output == QLatin1String(kStandardStream) ? QStringLiteral("standard output")
                                                                  : cl.Output));
       }

@@ -52,6 +52,11 @@ struct TCommandLine {
   int LastInput = -1; // 0-based index of the last input argument
   QStringList Inputs; // the input arguments, in order
   QString Output;     // the ".qfx" output or "-", empty without one
+  // The first argument when it is neither an existing file nor a saved
+  // profile, looks like no statement file name (no CSV, TXT or workbook
+  // extension, no folder) and other inputs follow it: a misspelt profile. It
+  // stays among the inputs; a headless run refuses it.
+  QString UnknownProfile;
 };
 // Reads the arguments: an optional profile (a file named it + ".csvmap" in
 // the profiles folder; only with profileArgument), the inputs, an optional
@@ -104,8 +109,10 @@ struct THeadlessEnvironment {
   QString SettingsFile;                  // the application settings (only read)
   QString SharedFolder;                  // the folder of the shared settings; profiles below it
   std::function<QByteArray()> ReadInput; // all of standard input
-  std::function<bool(const QByteArray &)> WriteOutput; // to standard output
-  std::function<void(const QString &)> Error;          // one line to standard error
+  std::function<bool(const QByteArray &)> WriteOutput; // to standard output, flushed
+  // The system's reason of the last failed WriteOutput; may be empty.
+  std::function<QString()> OutputError;
+  std::function<void(const QString &)> Error; // one line to standard error
   // Called with the exit status once the run is complete, while its
   // transactions are still held: a process that ends here (the program's own
   // headless mode) need not free a million of them one by one. Tests leave it
@@ -118,7 +125,7 @@ struct THeadlessEnvironment {
 // The whole headless run: options, settings (read only) with the options
 // laid over them, translator, profiles folder, workflow, then the
 // conversion or the preview; messages and warnings go to the error stream,
-// one line each, prefixed "Ledgrix: ". With LEDGRIX_TIMINGS=1 the stage
+// one line each, prefixed "ledgrix: ". With LEDGRIX_TIMINGS=1 the stage
 // timings follow as "timing: <stage> <seconds>" lines; LEDGRIX_THREADS=n caps
 // the threads of per-transaction work (infra/Parallel.h). Returns the exit
 // status: a bad option or value is a usage error naming the option.

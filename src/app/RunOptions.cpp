@@ -122,6 +122,7 @@ constexpr TOptionEntry kOptions[] = {
     {"quiet", TArg::None, true},
     {"verbose", TArg::None, true},
     {"strict", TArg::None, true},
+    {"skip-unreadable", TArg::None, true},
     {"date-order", TArg::Required, false},
     {"charges-positive", TArg::None, true},
     {"encoding", TArg::Required, false},
@@ -221,6 +222,8 @@ QString ApplyOption(const TOptionEntry &entry, bool on, const QString &value, in
     r.Verbosity = on ? TVerbosity::Verbose : TVerbosity::Normal;
   } else if (name == QLatin1String("strict")) {
     r.Strict = on;
+  } else if (name == QLatin1String("skip-unreadable")) {
+    r.SkipUnreadable = on;
   } else if (name == QLatin1String("date-order")) {
     const QString order = FindEntry(InputDateFormatChoices(), value);
     if (order.isEmpty())

@@ -44,6 +44,9 @@ struct TRunOptions {
   TVerbosity Verbosity = TVerbosity::Normal;
   // --strict: a run that raised a doubt ends with kExitDoubt after writing.
   bool Strict = false;
+  // --skip-unreadable: an input that cannot be read is left out with a doubt
+  // instead of stopping the run.
+  bool SkipUnreadable = false;
   // The stored settings given, in order (a later one of a key wins).
   QList<TSettingOverride> Settings;
   int FieldSeparator = -1; // the field-separator box, 0..3; -1 when not given

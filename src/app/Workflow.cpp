@@ -90,51 +90,45 @@ void TConversionWorkflow::SelectProfile(const QString &name) {
 
 // --- Loading -----------------------------------------------------------------
 
-namespace {
-
-QString CannotOpenText() {
-  return MainText(10049, QStringLiteral("Cannot open the file. If you have it opened in Excel, "
-                                        "please close it first."));
-}
-
-QString CannotOpenWorkbookText() {
-  return MainText(10511,
-                  QStringLiteral("It looks like I cannot open this excel file. Please make sure it "
-                                 "is not opened in Excel right now, otherwise save it as CSV or "
-                                 "copy to clipboard (press CTRL+A, then CTRL+C) and click Paste "
-                                 "from clipboard here."));
-}
-
-} // namespace
-
 bool TConversionWorkflow::ReadSourceFile(const QString &fileName, TLoadedSource &source,
                                          QString &why) {
   TStageClock clock(timings.Read);
   source = TLoadedSource();
   source.Path = fileName;
   source.Label = QFileInfo(fileName).fileName();
-  if (!QFileInfo(fileName).isFile()) {
-    why = QFileInfo::exists(fileName) ? QStringLiteral("not a file")
-                                      : QStringLiteral("file not found");
+  const QFileInfo info(fileName);
+  if (!info.exists()) {
+    // The system's wording of a missing file or a folder that cannot be entered.
+    QFile f(fileName);
+    f.open(QIODevice::ReadOnly);
+    why = f.errorString();
+    return false;
+  }
+  if (info.isDir()) {
+    why = QStringLiteral("is a folder; name a statement file in it");
+    return false;
+  }
+  if (!info.isFile()) {
+    why = QStringLiteral("is not a regular file");
     return false;
   }
   switch (SourceKindOfFile(fileName)) {
-  case TSourceKind::Excel:
-    if (ReadExcelSource(fileName, source.Lines, nullptr, &source.LineNumbers))
+  case TSourceKind::Excel: {
+    QString error;
+    if (ReadExcelSource(fileName, source.Lines, &error, &source.LineNumbers))
       return true;
-    why = CannotOpenWorkbookText();
+    why = error.isEmpty() ? QStringLiteral("the workbook cannot be read") : error;
     return false;
+  }
   case TSourceKind::Text:
     if (ReadTextSource(fileName, options.InputEncoding, source.Lines, &source.Encoding,
-                       &source.LineNumbers, &source.EncodingHow))
+                       &source.LineNumbers, &why, &source.EncodingHow))
       return true;
-    if (!TProgress::Canceled())
-      why = CannotOpenText();
     return false;
   case TSourceKind::Unsupported:
     break;
   }
-  why = QStringLiteral("not a CSV, TXT, XLS or XLSX file");
+  why = QStringLiteral("is not a CSV, TXT, XLS or XLSX file");
   return false;
 }
 
@@ -167,7 +161,7 @@ void TConversionWorkflow::FinishLoad() {
   UpdateAccountMapping();
 }
 
-bool TConversionWorkflow::LoadSourceFile(const QString &fileName) {
+bool TConversionWorkflow::LoadSourceFile(const QString &fileName, QString *error) {
   TLoadedSource source;
   QString why;
   const bool read = ReadSourceFile(fileName, source, why);
@@ -176,18 +170,25 @@ bool TConversionWorkflow::LoadSourceFile(const QString &fileName) {
     Sources.append(std::move(source));
     ParseSource(Sources.last(), true);
     FDeferListRebuild = false;
-  } else if (SourceKindOfFile(fileName) != TSourceKind::Unsupported &&
-             QFileInfo(fileName).isFile()) {
-    Message(SourceKindOfFile(fileName) == TSourceKind::Excel ? TMessageKind::Information
-                                                             : TMessageKind::Error,
-            why);
+  } else if (error) {
+    *error = why;
+  } else if (!TProgress::Canceled()) {
+    Message(TMessageKind::Error, QStringLiteral("%1: %2").arg(fileName, why));
   }
   HelpText.clear();
   FinishLoad();
   return read;
 }
 
-void TConversionWorkflow::LoadStreamText(const QByteArray &data, const QString &label) {
+bool TConversionWorkflow::LoadStreamText(const QByteArray &data, const QString &label,
+                                         QString *error) {
+  if (QString why = NotAStatementReason(data); !why.isEmpty()) {
+    if (error)
+      *error = why;
+    else
+      Message(TMessageKind::Error, QStringLiteral("%1: %2").arg(label, why));
+    return false;
+  }
   TLoadedSource source;
   source.Label = label;
   source.Streamed = true;
@@ -202,6 +203,7 @@ void TConversionWorkflow::LoadStreamText(const QByteArray &data, const QString &
   FDeferListRebuild = false;
   HelpText.clear();
   FinishLoad();
+  return true;
 }
 
 bool TConversionWorkflow::LoadSourceFiles(const QStringList &fileNames) {
@@ -350,8 +352,12 @@ int TConversionWorkflow::LoadTransactions(const QString &aLabel, QStringList &Li
   }
   if (RemapOnEmpty && result == 0)
     Message(TMessageKind::Information,
-            MainText(10509, QStringLiteral("I could not find any transactions in this file. Please "
-                                           "check the source tab.")));
+            Windowless
+                ? QStringLiteral("%1: no transactions found; --preview shows how the columns "
+                                 "were read")
+                      .arg(aLabel.isEmpty() ? FileName : aLabel)
+                : MainText(10509, QStringLiteral("I could not find any transactions in this file. "
+                                                 "Please check the source tab.")));
   if (!FDeferListRebuild) {
     TStageClock clock(timings.Payees);
     UpdateAccountMapping();
@@ -365,11 +371,14 @@ int TConversionWorkflow::LoadTransactions(const QString &aLabel, QStringList &Li
   LoadList.append(QString::number(transactions.size()));
   if (FLastSummaryRowsSkipped > 0) {
     SummaryRowsSkipped += FLastSummaryRowsSkipped;
+    const QString source = aLabel.isEmpty() ? FileName : aLabel;
     Message(TMessageKind::Warning,
-            FormatText(FormatText(MainText(10548, QStringLiteral("%s: %d balance, total or "
-                                                                 "turnover lines skipped.")),
-                                  QString::number(FLastSummaryRowsSkipped)),
-                       aLabel.isEmpty() ? FileName : aLabel));
+            FLastSummaryRowsSkipped == 1
+                ? QStringLiteral("%1: 1 balance, total or turnover line skipped.").arg(source)
+                : FormatText(FormatText(MainText(10548, QStringLiteral("%s: %d balance, total or "
+                                                                       "turnover lines skipped.")),
+                                        QString::number(FLastSummaryRowsSkipped)),
+                             source));
   }
   SetLoadedHelpText(result);
   return result;
@@ -397,7 +406,7 @@ void DescribeSigns(TReadReport &r, const TCSVConfig &c, bool chargesPositive) {
     return;
   } else {
     r.SignConvention = QStringLiteral("negative amounts are money out");
-    r.SignWhy = QStringLiteral("assumed: amounts are signed as written") + flip;
+    r.SignWhy = QStringLiteral("assumed: amounts are signed as written.") + flip;
     return;
   }
   if (chargesPositive)
@@ -465,6 +474,15 @@ void TConversionWorkflow::AddParseReport(const QString &label, const QString &pr
                    .arg(plural(badAmounts.size(), "the amount cell is", " amount cells are"),
                         badAmounts.size() == 1 ? QStringLiteral("the row is")
                                                : QStringLiteral("those rows are")));
+  ParseReports.append(std::move(r));
+}
+
+void TConversionWorkflow::AddUnreadInput(const QString &label, const QString &why) {
+  TReadReport r;
+  r.Label = label;
+  r.Mapping = conf;
+  r.AddDoubt(TDoubtKind::Input, {},
+             QStringLiteral("not read (%1); it was left out of the conversion.").arg(why));
   ParseReports.append(std::move(r));
 }
 
@@ -665,8 +683,11 @@ double ReadBalance(const QString &text) {
 bool TConversionWorkflow::ApplyWriterOptions() {
   if (Trim(options.INTUBID).isEmpty()) {
     Message(TMessageKind::Information,
-            MainText(10510, QStringLiteral("Please select allowed INTU.BID or enter default value "
-                                           "3000 for US and 2 for Canada.")));
+            Windowless ? QStringLiteral("no INTU.BID is set: give --intu-bid 3000 (United States) "
+                                        "or 2 (Canada)")
+                       : MainText(10510, QStringLiteral("Please select allowed INTU.BID or enter "
+                                                        "default value 3000 for US and 2 for "
+                                                        "Canada.")));
     return false;
   }
   TOFXParser::SetEncoding(options.OutputEncoding);
@@ -696,17 +717,20 @@ bool TConversionWorkflow::SaveOFXFile(const QString &aFileName,
                                       const QList<TParsedTransaction *> &list) {
   bool ok;
   FWriteCanceled = false;
+  QString why;
   {
     TStageClock clock(timings.Write);
     ok = TOFXParser::CreateOFXFile(
         aFileName, options.OutputEncoding, options.QFXTarget, list, options.BankID,
         options.BranchID, options.INTUBID, options.DecimalComma, options.OutputDecimals,
         options.OutputShareDecimals,
-        [](qint64 done, qint64 total) { return TProgress::Tick(done, total); });
+        [](qint64 done, qint64 total) { return TProgress::Tick(done, total); }, &why);
   }
   FWriteCanceled = !ok && TProgress::Canceled();
   if (!ok && !FWriteCanceled)
-    Message(TMessageKind::Error, MainText(10063, QStringLiteral("Cannot save to this file")));
+    Message(TMessageKind::Error,
+            QStringLiteral("%1: %2 (%3)")
+                .arg(MainText(10063, QStringLiteral("Cannot save to this file")), aFileName, why));
   return ok;
 }
 

@@ -103,6 +103,8 @@ public:
   QList<TDoubt> Doubts() const;
   TStageTimings timings;
 
+  // Messages name command-line options instead of the window's controls.
+  bool Windowless = false;
   // Messages the window would show in a box.
   std::function<void(TMessageKind, const QString &)> OnMessage;
   // Table view hooks (may be empty): the column names, then each body row.
@@ -123,8 +125,10 @@ public:
 
   // Reads one file by its extension and adds it to what is loaded (several
   // inputs of one run add up), then fills the rename tables, rebuilds the
-  // list and updates the account mapping. False when nothing was read.
-  bool LoadSourceFile(const QString &fileName);
+  // list and updates the account mapping. False when nothing was read: the
+  // reason (the system's, or why the file is no statement) goes to error
+  // when given, else into an Error message naming the file.
+  bool LoadSourceFile(const QString &fileName, QString *error = nullptr);
   // Browse and Enter: reads every file first; when at least one was read,
   // they replace the loaded work and are parsed in order. One message names
   // each file that was not read, and why. False when none was read (what
@@ -134,8 +138,14 @@ public:
   bool LoadClipboardText(const QString &text);
   // Adds delimited text read from a stream (standard input) to what is
   // loaded, as LoadSourceFile adds a file: decoded by the input-encoding
-  // rules of a file, without TXT alignment, never as a workbook.
-  void LoadStreamText(const QByteArray &data, const QString &label);
+  // rules of a file, without TXT alignment, never as a workbook. Bytes that
+  // are no statement (NotAStatementReason) are refused: nothing is added, and
+  // the reason goes to error when given, else into an Error message.
+  bool LoadStreamText(const QByteArray &data, const QString &label, QString *error = nullptr);
+
+  // Records an input that could not be read and was left out: a read report
+  // of its own, without transactions, with an Input doubt giving the reason.
+  void AddUnreadInput(const QString &label, const QString &why);
 
   // Parses lines into transactions; returns how many were found.
   int LoadTransactions(const QString &aLabel, QStringList &Lines, const QString &ProfileName,

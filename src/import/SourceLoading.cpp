@@ -11,6 +11,7 @@
 #include <QFileInfo>
 
 #include <algorithm>
+#include <cstring>
 
 TSourceKind SourceKindOf(const QString &fileName) {
   const QString suffix = QFileInfo(fileName).suffix();
@@ -63,7 +64,119 @@ QByteArray ReadAllInBlocks(QFile &f) {
   return data;
 }
 
+// 16-bit characters of UTF-16 text, or single bytes.
+enum class TUnitOrder { Bytes, Utf16LE, Utf16BE };
+
+constexpr qsizetype kCheckedHead = 64 * 1024;
+constexpr qsizetype kMaxLineCharacters = 1024 * 1024;
+
+// UTF-16 by its byte-order mark or, without one, by its zero bytes: text
+// whose characters are mostly ASCII has a zero in every other byte and
+// almost none in the others, where a program's zeros fall on both.
+TUnitOrder UnitOrderOf(const QByteArray &data) {
+  if (data.startsWith("\xFF\xFE"))
+    return TUnitOrder::Utf16LE;
+  if (data.startsWith("\xFE\xFF"))
+    return TUnitOrder::Utf16BE;
+  const qsizetype n = std::min(data.size(), kCheckedHead) & ~qsizetype(1);
+  const char *p = data.constData();
+  qsizetype zeroEven = 0, zeroOdd = 0;
+  for (qsizetype i = 0; i < n; i += 2) {
+    zeroEven += p[i] == 0;
+    zeroOdd += p[i + 1] == 0;
+  }
+  const qsizetype pairs = n / 2;
+  if (pairs < 2)
+    return TUnitOrder::Bytes;
+  if (zeroOdd * 4 >= pairs && zeroEven * 20 <= zeroOdd)
+    return TUnitOrder::Utf16LE;
+  if (zeroEven * 4 >= pairs && zeroOdd * 20 <= zeroEven)
+    return TUnitOrder::Utf16BE;
+  return TUnitOrder::Bytes;
+}
+
+// Control characters other than tab, CR and LF (DEL included).
+inline bool IsStrayControl(unsigned c) {
+  return (c < 0x20 && c != '\t' && c != '\n' && c != '\r') || c == 0x7F;
+}
+
+// The 1-based number of the first line longer than maxBytes, 0 when none is.
+// Lines end at LF, CR LF or CR; only a stretch without LF longer than the
+// limit is searched for CR.
+qsizetype FirstOverlongLine(const char *p, qsizetype size, qsizetype maxBytes) {
+  const char *end = p + size;
+  qsizetype line = 1;
+  while (p < end) {
+    const char *lf = static_cast<const char *>(std::memchr(p, '\n', static_cast<size_t>(end - p)));
+    const char *stop = lf ? lf : end;
+    if (stop - p > maxBytes) {
+      // Lines ended by CR alone.
+      while (p < stop) {
+        const char *cr =
+            static_cast<const char *>(std::memchr(p, '\r', static_cast<size_t>(stop - p)));
+        const char *lineEnd = cr ? cr : stop;
+        if (lineEnd - p > maxBytes)
+          return line;
+        if (!cr)
+          break;
+        p = cr + 1;
+        ++line;
+      }
+    }
+    if (!lf)
+      break;
+    p = lf + 1;
+    ++line;
+  }
+  return 0;
+}
+
+QString PercentText(qsizetype part, qsizetype whole) {
+  return QString::number(static_cast<double>(part) * 100.0 / static_cast<double>(whole), 'f', 1);
+}
+
 } // namespace
+
+QString NotAStatementReason(const QByteArray &data) {
+  const char *p = data.constData();
+  const qsizetype size = data.size();
+  const TUnitOrder order = UnitOrderOf(data);
+  const qsizetype head = std::min(size, kCheckedHead);
+  qsizetype controls = 0;
+  qsizetype units = 0;
+  if (order == TUnitOrder::Bytes) {
+    if (std::memchr(p, 0, static_cast<size_t>(size)))
+      return QStringLiteral("it holds NUL bytes, as programs, images and archives do; a "
+                            "statement is text");
+    for (qsizetype i = 0; i < head; ++i)
+      controls += IsStrayControl(static_cast<unsigned char>(p[i]));
+    // A DOS end-of-file mark (Ctrl-Z) after the text is no sign of binary data.
+    if (size <= head && size > 0 && p[size - 1] == 0x1A)
+      --controls;
+    units = head;
+  } else {
+    const int high = order == TUnitOrder::Utf16LE ? 1 : 0;
+    const qsizetype pairs = size / 2;
+    const qsizetype headPairs = head / 2;
+    for (qsizetype i = 0; i < pairs; ++i) {
+      const unsigned c = static_cast<unsigned>(static_cast<unsigned char>(p[2 * i + high])) << 8 |
+                         static_cast<unsigned char>(p[2 * i + 1 - high]);
+      if (c == 0)
+        return QStringLiteral("it holds NUL characters, as programs, images and archives do; a "
+                              "statement is text");
+      if (i < headPairs)
+        controls += IsStrayControl(c);
+    }
+    units = headPairs;
+  }
+  if (units > 0 && controls * 100 > units)
+    return QStringLiteral("%1 % of its first 64 KiB are control characters; a statement is text")
+        .arg(PercentText(controls, units));
+  const qsizetype unitSize = order == TUnitOrder::Bytes ? 1 : 2;
+  if (const qsizetype line = FirstOverlongLine(p, size, kMaxLineCharacters * unitSize))
+    return QStringLiteral("line %1 is longer than 1 MiB; a statement has short lines").arg(line);
+  return QString();
+}
 
 void PrepareTableLines(QStringList &lines, QList<int> *lineNumbers) {
   const QChar separator = DetectFieldSeparator(lines, Regional().ListSeparator);
@@ -93,15 +206,25 @@ void DecodeTextSource(const QByteArray &data, const QString &encodingChoice, QSt
 }
 
 bool ReadTextSource(const QString &fileName, const QString &encodingChoice, QStringList &lines,
-                    QString *encoding, QList<int> *lineNumbers, QString *encodingHow) {
+                    QString *encoding, QList<int> *lineNumbers, QString *error,
+                    QString *encodingHow) {
+  const auto fail = [error](const QString &why) {
+    if (error)
+      *error = why;
+    return false;
+  };
   QFile f(fileName);
   if (!f.open(QIODevice::ReadOnly))
-    return false;
+    return fail(f.errorString());
   if (f.size() > kMaxTextFileBytes)
-    return false;
+    return fail(QStringLiteral("larger than 2 GiB"));
   const QByteArray data = ReadAllInBlocks(f);
-  if (f.error() != QFileDevice::NoError || TProgress::Canceled())
-    return false;
+  if (f.error() != QFileDevice::NoError)
+    return fail(f.errorString());
+  if (TProgress::Canceled())
+    return fail(QString());
+  if (QString why = NotAStatementReason(data); !why.isEmpty())
+    return fail(why);
   DecodeTextSource(data, encodingChoice, lines, encoding, lineNumbers, encodingHow);
   if (TProgress::Canceled())
     return false;

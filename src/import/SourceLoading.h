@@ -27,6 +27,15 @@ void AlignSpacedLines(QStringList &lines);
 // Largest text file read; a bigger one is refused as unreadable.
 inline constexpr qint64 kMaxTextFileBytes = 2LL * 1024 * 1024 * 1024 - 1;
 
+// Why the bytes of a text input cannot be a statement, as a phrase ("it holds
+// NUL bytes, ..."); empty when they may be one. A statement is text: it holds
+// no NUL character, at most 1 % control characters other than tab, CR and LF
+// in its first 64 KiB, and no line over 1 MiB. UTF-16 text (with a byte-order
+// mark, or without one when every other byte is zero) is judged by its 16-bit
+// characters. The scan looks at each byte at most twice, so that a large
+// binary file is refused in a fraction of the time decoding would take.
+QString NotAStatementReason(const QByteArray &data);
+
 // Decodes the bytes of delimited text under the input-encoding choice, as a
 // file's are, and prepares the table (no TXT alignment). encoding, when
 // given, receives the name of the encoding read.
@@ -34,10 +43,13 @@ void DecodeTextSource(const QByteArray &data, const QString &encodingChoice, QSt
                       QString *encoding = nullptr, QList<int> *lineNumbers = nullptr,
                       QString *encodingHow = nullptr);
 // Reads a CSV or TXT file under the input-encoding choice and prepares it.
-// False when the file cannot be read.
+// False when the file cannot be read, or holds no statement
+// (NotAStatementReason: nothing is decoded); error, when given, then
+// receives the system's reason or why it is no statement (empty when the
+// read was cancelled).
 bool ReadTextSource(const QString &fileName, const QString &encodingChoice, QStringList &lines,
                     QString *encoding = nullptr, QList<int> *lineNumbers = nullptr,
-                    QString *encodingHow = nullptr);
+                    QString *error = nullptr, QString *encodingHow = nullptr);
 // Reads the active sheet of a workbook as delimited text (list separator,
 // dates YYYY/MM/DD), prepares it and leaves out empty lines. False with the
 // reader's reason in error when the workbook cannot be read.

@@ -7,6 +7,7 @@
 #include "qfx/OFXEncoding.h"
 #include "recognition/AmountHelper.h"
 
+#include <QFileInfo>
 #include <QSaveFile>
 #include <QVarLengthArray>
 
@@ -16,6 +17,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -443,17 +445,39 @@ QString StandardDateText(const QDate &date, int msecs, const QString &suffix) {
   return text;
 }
 
-// Lines written to a file through QSaveFile: the file appears (or replaces
-// the previous one) only when every byte was written.
+// Lines written to a file. A regular file (a symbolic link to one stays a
+// link, its target is replaced) is written through QSaveFile: the file
+// appears (or replaces the previous one) only when every byte was written. A
+// FIFO, a device or another special file is written directly: it cannot be
+// replaced, and a reader may be waiting on it.
 class TOFXFileLines : public TOFXLines {
 public:
-  TOFXFileLines(const QString &fileName, const QString &encoding)
-      : FFile(fileName), FEncoder(encoding) {
-    FOk = FEncoder.IsValid() && FFile.open(QIODevice::WriteOnly);
+  TOFXFileLines(const QString &fileName, const QString &encoding) : FEncoder(encoding) {
+    if (!FEncoder.IsValid()) {
+      FError = QStringLiteral("unknown output encoding \"%1\"").arg(encoding);
+      return;
+    }
+    const QFileInfo target(fileName); // links followed
+    if (target.isDir()) {
+      FError = QStringLiteral("is a folder");
+      return;
+    }
+    if (target.exists() && !target.isFile()) {
+      FDirect = true;
+      FFile = std::make_unique<QFile>(fileName);
+      FOk = FFile->open(QIODevice::WriteOnly | QIODevice::Unbuffered);
+    } else {
+      FFile = std::make_unique<QSaveFile>(fileName);
+      FOk = FFile->open(QIODevice::WriteOnly);
+    }
     if (FOk)
       FBuffer = FEncoder.ByteOrderMark();
+    else
+      FError = FFile->errorString();
   }
   bool IsOpen() const { return FOk; }
+  // The system's reason when the file could not be written.
+  const QString &Error() const { return FError; }
   void Add(const QString &line) override {
     if (!FOk)
       return;
@@ -473,30 +497,59 @@ public:
   }
   bool Commit() {
     Flush();
+    if (FDirect) {
+      FFile->close();
+      return FOk;
+    }
+    auto *save = static_cast<QSaveFile *>(FFile.get());
     if (!FOk) {
-      FFile.cancelWriting();
+      save->cancelWriting();
+      save->commit();
       return false;
     }
-    return FFile.commit();
+    if (!save->commit()) {
+      FError = save->errorString();
+      return false;
+    }
+    return true;
   }
-  // Drops what was written: the temporary file goes, the target stays.
+  // Drops what was written: the temporary file goes, the target stays. What
+  // went into a special file cannot be taken back.
   void Cancel() {
     FBuffer.clear();
-    FFile.cancelWriting();
-    FFile.commit();
+    if (FDirect) {
+      FFile->close();
+      return;
+    }
+    auto *save = static_cast<QSaveFile *>(FFile.get());
+    save->cancelWriting();
+    save->commit();
   }
 
 private:
   static constexpr qsizetype kFlushSize = 1 << 16;
   void Flush() {
-    if (FOk && !FBuffer.isEmpty() && FFile.write(FBuffer) != FBuffer.size())
-      FOk = false;
+    if (FOk && !FBuffer.isEmpty()) {
+      // A device or pipe may take the bytes in parts.
+      qsizetype done = 0;
+      while (done < FBuffer.size()) {
+        const qint64 n = FFile->write(FBuffer.constData() + done, FBuffer.size() - done);
+        if (n <= 0) {
+          FOk = false;
+          FError = FFile->errorString();
+          break;
+        }
+        done += static_cast<qsizetype>(n);
+      }
+    }
     FBuffer.clear();
   }
-  QSaveFile FFile;
+  std::unique_ptr<QFileDevice> FFile;
   TOFXEncoder FEncoder;
   QByteArray FBuffer;
+  QString FError;
   bool FOk = false;
+  bool FDirect = false;
 };
 
 // Lines that go nowhere.
@@ -909,8 +962,13 @@ bool TOFXParser::CreateOFXFile(const QString &aFileName, const QString &encoding
                                const QList<TParsedTransaction *> &Transactionlist,
                                const QString &bankid, const QString &branchid,
                                const QString &intubid, bool DecimalComma, int AmountDecimals,
-                               int SharesDecimals, const TWriteTick &tick) {
+                               int SharesDecimals, const TWriteTick &tick, QString *error) {
   TOFXFileLines file(aFileName, encoding);
+  const auto fail = [&file, error] {
+    if (error)
+      *error = file.Error();
+    return false;
+  };
   if (!file.IsOpen()) {
     // The document is still built, so that its effects on the transactions
     // (split parts, cleaned check numbers, the reference counter) are the
@@ -918,14 +976,16 @@ bool TOFXParser::CreateOFXFile(const QString &aFileName, const QString &encoding
     TOFXNoLines none;
     CreateOFX(OFXTarget, Transactionlist, none, bankid, branchid, intubid, DecimalComma,
               AmountDecimals, SharesDecimals, tick);
-    return false;
+    return fail();
   }
   if (!CreateOFX(OFXTarget, Transactionlist, file, bankid, branchid, intubid, DecimalComma,
                  AmountDecimals, SharesDecimals, tick)) {
     file.Cancel();
+    if (error)
+      error->clear();
     return false;
   }
-  return file.Commit();
+  return file.Commit() || fail();
 }
 
 bool TOFXParser::CreateOFX(int OFXTarget, const QList<TParsedTransaction *> &Transactionlist,

@@ -61,12 +61,14 @@ public:
   // are accepted and not used: the target, bank id and branch id come from
   // the options. Returns false when the file could not be written or tick
   // cancelled the write; the previous file is kept and no temporary file is
-  // left.
+  // left. error, when given, receives the system's reason of a failed write.
+  // A FIFO, a device or another special file at aFileName (links followed)
+  // is written directly instead, as it cannot be replaced.
   static bool CreateOFXFile(const QString &aFileName, const QString &encoding, int OFXTarget,
                             const QList<TParsedTransaction *> &Transactionlist,
                             const QString &bankid, const QString &branchid, const QString &intubid,
                             bool DecimalComma, int AmountDecimals, int SharesDecimals,
-                            const TWriteTick &tick = {});
+                            const TWriteTick &tick = {}, QString *error = nullptr);
   // Appends the whole document to `lines`; false when tick cancelled it
   // (the lines then end anywhere).
   static bool CreateOFX(int OFXTarget, const QList<TParsedTransaction *> &Transactionlist,

@@ -12,6 +12,13 @@
 #include <QRegularExpression>
 #include <QTemporaryDir>
 
+#include <thread>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <unistd.h>
+
 namespace {
 
 // --- Modes ---------------------------------------------------------------
@@ -353,6 +360,7 @@ struct ProgramCase {
   const char *ini = ""; // saved settings of the application
   const char *qfxContains = "";
   const char *stdoutContains = "";
+  const char *absent = ""; // file that must not exist afterwards, or ""
 };
 
 class ProgramTest : public ::testing::TestWithParam<ProgramCase> {};
@@ -368,15 +376,27 @@ TEST_P(ProgramTest, ExitStatusAndMessages) {
   {
     QFile empty(d + "empty.csv");
     ASSERT_TRUE(empty.open(QIODevice::WriteOnly));
-    empty.write(QByteArray(64, '\0'));
+    empty.write("Date,Description,Amount\n");
+    // A program named as a statement.
+    QFile binary(d + "bin.csv");
+    ASSERT_TRUE(binary.open(QIODevice::WriteOnly));
+    binary.write(QByteArray("\x7F"
+                            "ELF\x02\x01\x01",
+                            7) +
+                 QByteArray(4000, '\0'));
     QFile zero(d + "zero.csv");
     ASSERT_TRUE(zero.open(QIODevice::WriteOnly));
     zero.write("Date,Description,Amount\n01/05/2025,Cafe,0.00\n01/06/2025,Bar,0\n");
+    QFile total(d + "total.csv");
+    ASSERT_TRUE(total.open(QIODevice::WriteOnly));
+    total.write("Date,Description,Amount\n01/05/2025,Cafe,-4.00\n01/06/2025,Shop,-6.00\n"
+                ",Total,-10.00\n");
     QFile previous(d + "keep.qfx");
     ASSERT_TRUE(previous.open(QIODevice::WriteOnly));
     previous.write("previous");
   }
   QDir().mkpath(d + "config/Quorvex/CSV Mappings");
+  QDir().mkpath(d + "dir.qfx");
   {
     QFile profile(d + "config/Quorvex/CSV Mappings/MyBank.csvmap");
     ASSERT_TRUE(profile.open(QIODevice::WriteOnly));
@@ -409,6 +429,11 @@ TEST_P(ProgramTest, ExitStatusAndMessages) {
   if (*GetParam().writes) {
     EXPECT_TRUE(QFile::exists(d + GetParam().writes));
   }
+  if (*GetParam().absent) {
+    EXPECT_FALSE(QFile::exists(d + GetParam().absent));
+  }
+  // The command line never speaks of the window's controls.
+  EXPECT_FALSE(err.contains(QLatin1String("source tab"))) << err.toStdString();
   if (*GetParam().qfxContains) {
     QFile qfx(d + GetParam().writes);
     ASSERT_TRUE(qfx.open(QIODevice::ReadOnly));
@@ -424,12 +449,77 @@ INSTANTIATE_TEST_SUITE_P(
     Cases, ProgramTest,
     ::testing::Values(
         ProgramCase{"Converts", {"%d/s.csv", "%d/OUT.QFX"}, 0, "", "OUT.QFX"},
-        ProgramCase{"MissingInputWarned",
+        // An input that cannot be read stops the run, whatever --quiet says.
+        ProgramCase{"MissingInputIsAnError",
                     {"%d/s.csv", "%d/gone.csv", "%d/o.qfx"},
-                    0,
-                    "ledgrix: File not found, skipped:",
+                    1,
+                    "gone.csv: No such file or directory",
+                    "",
+                    "",
+                    "",
+                    "",
                     "o.qfx"},
-        ProgramCase{"OnlyMissingInputs", {"%d/gone.csv", "%d/o.qfx"}, 1, "No readable input", ""},
+        ProgramCase{"QuietKeepsTheError",
+                    {"--quiet", "%d/s.csv", "%d/gone.csv", "%d/o.qfx"},
+                    1,
+                    "gone.csv: No such file or directory",
+                    "",
+                    "",
+                    "",
+                    "",
+                    "o.qfx"},
+        ProgramCase{"SkipUnreadableMakesItADoubt",
+                    {"--skip-unreadable", "%d/s.csv", "%d/gone.csv", "%d/o.qfx"},
+                    0,
+                    "gone.csv: not read (No such file or directory); it was left out",
+                    "o.qfx"},
+        ProgramCase{"SkipUnreadableStrict",
+                    {"--skip-unreadable", "--strict", "%d/s.csv", "%d/gone.csv", "%d/o.qfx"},
+                    3,
+                    "gone.csv: not read (No such file or directory)",
+                    "o.qfx"},
+        ProgramCase{"MisspeltProfile",
+                    {"MyBnak", "%d/s.csv", "%d/o.qfx"},
+                    2,
+                    "ledgrix: \"MyBnak\" is neither a file nor a saved profile (the profiles: "
+                    "MyBank)",
+                    "",
+                    "",
+                    "",
+                    "",
+                    "o.qfx"},
+        ProgramCase{"FolderInput",
+                    {"%d/config", "%d/o.qfx"},
+                    1,
+                    "config: is a folder",
+                    "",
+                    "",
+                    "",
+                    "",
+                    "o.qfx"},
+        ProgramCase{"BinaryInputRefused",
+                    {"%d/bin.csv", "%d/o.qfx"},
+                    1,
+                    "bin.csv: it holds NUL bytes",
+                    "",
+                    "",
+                    "",
+                    "",
+                    "o.qfx"},
+        ProgramCase{"BinaryAmongStatements",
+                    {"%d/s.csv", "%d/bin.csv", "%d/o.qfx"},
+                    1,
+                    "bin.csv: it holds NUL bytes",
+                    "",
+                    "",
+                    "",
+                    "",
+                    "o.qfx"},
+        ProgramCase{"OnlyMissingInputs",
+                    {"%d/gone.csv", "%d/o.qfx"},
+                    1,
+                    "gone.csv: No such file or directory",
+                    ""},
         ProgramCase{"NoTransactionsKeepsExistingOutput",
                     {"%d/empty.csv", "%d/keep.qfx"},
                     1,
@@ -444,11 +534,17 @@ INSTANTIATE_TEST_SUITE_P(
                     "keep.qfx",
                     "",
                     "previous"},
+        ProgramCase{"OneSkippedLineIsOneLine",
+                    {"%d/total.csv", "%d/o.qfx"},
+                    0,
+                    "total.csv: 1 balance, total or turnover line skipped.",
+                    "o.qfx"},
         ProgramCase{"UnwritableOutput",
                     {"%d/s.csv", "%d/no/dir/o.qfx"},
                     1,
-                    "ledgrix: Cannot save to this file",
+                    "/no/dir/o.qfx (No such file or directory)",
                     ""},
+        ProgramCase{"FolderAsOutput", {"%d/s.csv", "%d/dir.qfx"}, 1, "dir.qfx (is a folder)", ""},
         ProgramCase{"NoOutputIsUsage", {"%d/s.csv"}, 2, "Usage:", ""},
         ProgramCase{"NoArgumentsIsUsage", {}, 2, "Usage:", ""},
         ProgramCase{"Help", {"--help"}, 0, "", "", "", "", "ledgrix setup PATH"},
@@ -537,6 +633,132 @@ TEST(ProgramStreamsTest, StandardInputOutputAndPreview) {
   expected.replace("Input: statement.csv", "Input: stdin");
   EXPECT_EQ(run({"--preview", "--deterministic-ids", "-"}, bytes).toStdString(),
             expected.toStdString());
+}
+
+// --- Outputs that are no regular file, and write errors -------------------------
+
+// A run of the program in a folder of its own with a one-row statement s.csv.
+class ProgramOutputTest : public ::testing::Test {
+protected:
+  void SetUp() override {
+    ASSERT_TRUE(dir.isValid());
+    d = dir.path() + QLatin1Char('/');
+    WriteFile(d + "s.csv", "Date,Description,Amount\n01/05/2025,Cafe,-4.00\n", false);
+  }
+  struct TResult {
+    int Status = -1;
+    QString Err;
+  };
+  // Runs with stdin given; standard output goes to stdoutFile when given.
+  TResult Run(const QStringList &args, const QByteArray &in = {},
+              const QString &stdoutFile = {}) const {
+    QProcess p;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("XDG_CONFIG_HOME"), d + "config");
+    p.setProcessEnvironment(env);
+    if (!stdoutFile.isEmpty())
+      p.setStandardOutputFile(stdoutFile);
+    p.start(QStringLiteral(LEDGRIX_BINARY), args);
+    p.write(in);
+    p.closeWriteChannel();
+    EXPECT_TRUE(p.waitForFinished(60000));
+    return {p.exitCode(), QString::fromLocal8Bit(p.readAllStandardError())};
+  }
+  // A character device node (major, minor) in the folder; false when the
+  // system does not allow one (not root).
+  bool MakeDevice(const QString &name, int minor) const {
+    return ::mknod(QFile::encodeName(d + name).constData(), S_IFCHR | 0666, makedev(1, minor)) == 0;
+  }
+  QTemporaryDir dir;
+  QString d;
+};
+
+// Standard output on a full device: every write is checked, the help and the
+// version as much as the QFX file and the preview.
+TEST_F(ProgramOutputTest, WriteErrorOnStandardOutput) {
+  if (!MakeDevice("full", 7))
+    GTEST_SKIP() << "mknod needs root";
+  const QList<QStringList> runs = {
+      {"--help"}, {"--version"}, {"--preview", d + "s.csv"}, {d + "s.csv", "-"}};
+  for (const QStringList &args : runs) {
+    const TResult r = Run(args, {}, d + "full");
+    EXPECT_EQ(r.Status, 1) << args.join(' ').toStdString();
+    EXPECT_TRUE(r.Err.contains(QLatin1String("ledgrix: write error: No space left on device")))
+        << r.Err.toStdString();
+  }
+}
+
+// A device named as the output is written to, not replaced: behind a link
+// the link and the device stay; a full one fails with the path and reason.
+TEST_F(ProgramOutputTest, DevicesAreWrittenDirectly) {
+  if (!MakeDevice("null", 3) || !MakeDevice("full.qfx", 7))
+    GTEST_SKIP() << "mknod needs root";
+  ASSERT_TRUE(QFile::link(d + "null", d + "dev.qfx"));
+  EXPECT_EQ(Run({d + "s.csv", d + "dev.qfx"}).Status, 0);
+  const QFileInfo link(d + "dev.qfx");
+  EXPECT_TRUE(link.isSymLink());
+  EXPECT_FALSE(link.isFile());
+  struct stat st {};
+  ASSERT_EQ(::stat(QFile::encodeName(d + "null").constData(), &st), 0);
+  EXPECT_TRUE(S_ISCHR(st.st_mode));
+  const TResult full = Run({d + "s.csv", d + "full.qfx"});
+  EXPECT_EQ(full.Status, 1);
+  EXPECT_TRUE(full.Err.contains(d + "full.qfx (No space left on device)"))
+      << full.Err.toStdString();
+}
+
+// A FIFO receives the document and stays a FIFO.
+TEST_F(ProgramOutputTest, FifoIsWrittenDirectly) {
+  const QByteArray fifo = QFile::encodeName(d + "pipe.qfx");
+  ASSERT_EQ(::mkfifo(fifo.constData(), 0600), 0);
+  QByteArray received;
+  std::thread reader([&fifo, &received] {
+    const int fd = ::open(fifo.constData(), O_RDONLY);
+    char buf[4096];
+    for (ssize_t n; fd >= 0 && (n = ::read(fd, buf, sizeof buf)) > 0;)
+      received.append(buf, static_cast<qsizetype>(n));
+    if (fd >= 0)
+      ::close(fd);
+  });
+  const TResult r = Run({d + "s.csv", d + "pipe.qfx"});
+  reader.join();
+  EXPECT_EQ(r.Status, 0) << r.Err.toStdString();
+  EXPECT_TRUE(received.startsWith("OFXHEADER:100")) << received.left(200).constData();
+  EXPECT_TRUE(received.contains("<TRNAMT>-4.00"));
+  struct stat st {};
+  ASSERT_EQ(::stat(fifo.constData(), &st), 0);
+  EXPECT_TRUE(S_ISFIFO(st.st_mode));
+}
+
+// A link to a regular file stays a link; the file it points to is replaced.
+TEST_F(ProgramOutputTest, LinkToRegularFileKeepsTheLink) {
+  QDir().mkpath(d + "real");
+  WriteFile(d + "real/target.qfx", "previous", false);
+  ASSERT_TRUE(QFile::link(d + "real/target.qfx", d + "link.qfx"));
+  const TResult r = Run({d + "s.csv", d + "link.qfx"});
+  EXPECT_EQ(r.Status, 0) << r.Err.toStdString();
+  EXPECT_TRUE(QFileInfo(d + "link.qfx").isSymLink());
+  EXPECT_TRUE(Contents(d + "real/target.qfx").startsWith("OFXHEADER:100"));
+  EXPECT_EQ(QDir(d + "real").entryList(QDir::Files), QStringList{"target.qfx"});
+}
+
+// Binary bytes on standard input are refused like a binary file: an error
+// alone, a doubt with --skip-unreadable.
+TEST_F(ProgramOutputTest, BinaryStandardInput) {
+  const QByteArray program = QByteArray("\x7F"
+                                        "ELF\x02\x01\x01",
+                                        7) +
+                             QByteArray(4000, '\0');
+  const TResult alone = Run({"-", d + "o.qfx"}, program);
+  EXPECT_EQ(alone.Status, 1);
+  EXPECT_TRUE(alone.Err.contains(QLatin1String("ledgrix: stdin: it holds NUL bytes")))
+      << alone.Err.toStdString();
+  EXPECT_FALSE(QFile::exists(d + "o.qfx"));
+  const TResult skipped = Run({"--skip-unreadable", d + "s.csv", "-", d + "o.qfx"}, program);
+  EXPECT_EQ(skipped.Status, 0) << skipped.Err.toStdString();
+  EXPECT_TRUE(skipped.Err.contains(QLatin1String("ledgrix: stdin: not read (it holds NUL bytes")))
+      << skipped.Err.toStdString();
+  EXPECT_TRUE(QFile::exists(d + "o.qfx"));
 }
 
 } // namespace

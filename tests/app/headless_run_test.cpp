@@ -267,10 +267,12 @@ TEST_F(HeadlessRunTest, ProfileAutoIgnoresTheSavedProfile) {
   ASSERT_EQ(detected.Status, 0);
   EXPECT_TRUE(detected.Qfx.contains("<NAME>Shop"));
   EXPECT_EQ(WithoutClockIds(detected.Qfx), WithoutClockIds(Run({"%d/s.csv", "%d/o.qfx"}).Qfx));
-  // "auto" also keeps a first argument naming a profile from being one.
+  // "auto" also keeps a first argument naming a profile from being one: it
+  // is an input that cannot be read.
   const TRun named = Run({"--profile", "auto", "MyBank", "%d/s.csv", "%d/o.qfx"}, saved);
-  EXPECT_EQ(named.Status, 0);
-  EXPECT_TRUE(named.Err.contains("File not found, skipped: MyBank")) << named.Err.toStdString();
+  EXPECT_EQ(named.Status, 1);
+  EXPECT_TRUE(named.Err.contains("ledgrix: MyBank: No such file or directory"))
+      << named.Err.toStdString();
   // --profile NAME reads as the first argument does.
   EXPECT_EQ(WithoutClockIds(Run({"--profile", "MyBank", "%d/s.csv", "%d/o.qfx"}).Qfx),
             WithoutClockIds(Run({"MyBank", "%d/s.csv", "%d/o.qfx"}).Qfx));
@@ -449,12 +451,19 @@ TEST_F(HeadlessRunTest, PreviewSaysHowInputsWereRead) {
 // --- Quiet and verbose -----------------------------------------------------------
 
 TEST_F(HeadlessRunTest, QuietAndVerbose) {
-  const QStringList args = {"%d/s.csv", "%d/gone.csv", "%d/o.qfx"};
-  EXPECT_TRUE(Run(args).Err.contains("File not found, skipped"));
-  const TRun quiet = Run(QStringList{"--quiet"} + args);
+  // Standard input named twice is a note.
+  const QStringList args = {"%d/s.csv", "-", "-", "%d/o.qfx"};
+  const QByteArray in = Read(D + "s.csv");
+  EXPECT_TRUE(Run(args, {}, in).Err.contains("Standard input named twice"));
+  const TRun quiet = Run(QStringList{"--quiet"} + args, {}, in);
   EXPECT_EQ(quiet.Status, 0);
   EXPECT_EQ(quiet.Err, QString());
-  const TRun verbose = Run(QStringList{"--verbose"} + args);
+  // An input that cannot be read is an error, in a quiet run too.
+  const TRun unread = Run({"--quiet", "%d/s.csv", "%d/gone.csv", "%d/o.qfx"});
+  EXPECT_EQ(unread.Status, 1);
+  EXPECT_TRUE(unread.Err.contains("gone.csv: No such file or directory"));
+  EXPECT_TRUE(unread.Qfx.isEmpty());
+  const TRun verbose = Run({"--verbose", "%d/s.csv", "%d/o.qfx"});
   EXPECT_TRUE(verbose.Err.contains("s.csv: 3 transactions; profile auto; encoding windows-1252"))
       << verbose.Err.toStdString();
   EXPECT_TRUE(verbose.Err.contains("3 transactions written to")) << verbose.Err.toStdString();

@@ -452,8 +452,46 @@ TEST_F(WorkflowTest, ConvertSetsWriterOptionsFromSettings) {
 
 TEST_F(WorkflowTest, UnwritableOutputReportsFailure) {
   ASSERT_TRUE(w.LoadSourceFile(WriteFile(dir, "a.csv", kChecking)));
-  EXPECT_FALSE(w.ConvertToFile(dir.filePath("no/such/folder/o.qfx")));
-  EXPECT_EQ(messages, QStringList{QStringLiteral("Cannot save to this file")});
+  const QString out = dir.filePath("no/such/folder/o.qfx");
+  EXPECT_FALSE(w.ConvertToFile(out));
+  ASSERT_EQ(messages.size(), 1);
+  // The message names the file and the system's reason.
+  EXPECT_TRUE(messages[0].startsWith(QStringLiteral("Cannot save to this file: ") + out + " ("))
+      << messages[0].toStdString();
+  EXPECT_TRUE(messages[0].contains(QLatin1String("No such file or directory")))
+      << messages[0].toStdString();
+}
+
+// A program or other binary file given as a statement is refused before it
+// is decoded: nothing is loaded, and no payee reaches the rename tables that
+// the window saves; what was loaded before stays. Standard input is checked
+// the same way.
+TEST_F(WorkflowTest, BinaryInputStoresNothing) {
+  QByteArray program("\x7F"
+                     "ELF\x02\x01\x01",
+                     7);
+  program += QByteArray(9, '\0');
+  for (int i = 0; i < 5000; ++i)
+    program += static_cast<char>((i * 131 + 7) % 256);
+  const QString binary = WriteFile(dir, "x.csv", program);
+  EXPECT_FALSE(w.LoadSourceFiles({binary}));
+  EXPECT_TRUE(w.transactions.isEmpty());
+  ASSERT_EQ(messages.size(), 1);
+  EXPECT_TRUE(messages[0].contains(QLatin1String("x.csv: it holds NUL bytes")))
+      << messages[0].toStdString();
+  QString why;
+  EXPECT_FALSE(w.LoadSourceFile(binary, &why));
+  EXPECT_FALSE(w.LoadStreamText(program, QStringLiteral("stdin"), &why));
+  EXPECT_TRUE(why.contains(QLatin1String("NUL bytes")));
+  EXPECT_TRUE(w.Sources.isEmpty());
+  w.CollectOptions();
+  EXPECT_TRUE(w.options.PayeeMapping.isEmpty());
+  EXPECT_TRUE(w.options.PayeeCategoryMapping.isEmpty());
+  EXPECT_TRUE(w.renameTables.Payee.isEmpty());
+  // Loaded work stays when a binary file is chosen after it.
+  ASSERT_TRUE(w.LoadSourceFiles({WriteFile(dir, "a.csv", kChecking)}));
+  EXPECT_FALSE(w.LoadSourceFiles({binary}));
+  EXPECT_EQ(w.transactions.size(), 3);
 }
 
 TEST_F(WorkflowTest, ReloadParsesTheSourceAgain) {

@@ -382,7 +382,11 @@ TEST_F(ConvertTest, FailedWriteSaysSoOpensNothingAndRemembersAccounts) {
   WriteBytes(Path(QStringLiteral("plain")), "a regular file");
   FServices.SaveAnswers = {Path(QStringLiteral("plain/out.qfx"))};
   EXPECT_FALSE(w.Convert());
-  EXPECT_EQ(FServices.Messages, QStringList{QStringLiteral("Cannot save to this file")});
+  // The message names the file and the system's reason.
+  ASSERT_EQ(FServices.Messages.size(), 1);
+  EXPECT_TRUE(FServices.Messages[0].startsWith(QStringLiteral("Cannot save to this file: ") +
+                                               Path(QStringLiteral("plain/out.qfx")) + " ("))
+      << FServices.Messages[0].toStdString();
   EXPECT_TRUE(FServices.Opened.isEmpty());
   EXPECT_TRUE(Child<QPushButton>("btShowFolder")->isHidden());
   EXPECT_TRUE(mapping.MemorizedAccounts.contains(QStringLiteral("5555")));

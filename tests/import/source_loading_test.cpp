@@ -112,4 +112,119 @@ TEST(TextSourceTest, CancelledReadingGivesNothing) {
   EXPECT_FALSE(ReadTextSource(path, QStringLiteral("[auto]"), lines));
 }
 
+// --- Inputs that are no statement -------------------------------------------
+
+// Text in UTF-16: little-endian (with or without a byte-order mark) or
+// big-endian with one.
+QByteArray Utf16(const QString &text, bool bigEndian, bool mark) {
+  QByteArray out;
+  if (mark)
+    out += bigEndian ? QByteArray("\xFE\xFF") : QByteArray("\xFF\xFE");
+  for (const QChar c : text) {
+    const char high = static_cast<char>(c.unicode() >> 8), low = static_cast<char>(c.unicode());
+    out += bigEndian ? QByteArray{&high, 1} + QByteArray{&low, 1}
+                     : QByteArray{&low, 1} + QByteArray{&high, 1};
+  }
+  return out;
+}
+
+QByteArray Statement(int rows) {
+  QByteArray s = "Date,Payee,Amount\r\n";
+  for (int i = 0; i < rows; ++i)
+    s += "01/02/2025,Shop " + QByteArray::number(i) + ",-1.00\r\n";
+  return s;
+}
+
+// The first bytes of a program: a header with NULs, then code.
+QByteArray Program() {
+  QByteArray b("\x7F"
+               "ELF\x02\x01\x01",
+               7);
+  b += QByteArray(9, '\0');
+  for (int i = 0; i < 4000; ++i)
+    b += static_cast<char>((i * 37 + 11) % 256);
+  return b;
+}
+
+struct StatementCheckCase {
+  const char *name;
+  QByteArray bytes;
+  const char *refusal; // part of the reason; "" when the bytes may be a statement
+};
+
+class StatementCheckTest : public ::testing::TestWithParam<StatementCheckCase> {};
+
+TEST_P(StatementCheckTest, RefusesWhatIsNoText) {
+  const QString why = NotAStatementReason(GetParam().bytes);
+  if (*GetParam().refusal)
+    EXPECT_TRUE(why.contains(QLatin1String(GetParam().refusal))) << why.toStdString();
+  else
+    EXPECT_EQ(why, QString());
+}
+
+// n control characters (form feed) spread over 1000 bytes of text.
+QByteArray WithControls(int n) {
+  QByteArray b = Statement(40).left(1000);
+  for (int i = 0; i < n; ++i)
+    b[10 + i * 90] = '\f';
+  return b;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, StatementCheckTest,
+    ::testing::Values(
+        StatementCheckCase{"Csv", Statement(3), ""}, StatementCheckCase{"Empty", "", ""},
+        StatementCheckCase{"Program", Program(), "NUL bytes"},
+        StatementCheckCase{"OneNulLate", Statement(3000) + QByteArray(1, '\0') + "x\n",
+                           "NUL bytes"},
+        StatementCheckCase{"OnePercentControls", WithControls(10), ""},
+        StatementCheckCase{"MoreThanOnePercentControls", WithControls(11), "control characters"},
+        StatementCheckCase{"DosEndOfFileMark", Statement(2) + "\x1A", ""},
+        StatementCheckCase{"Utf16LittleEndianMark",
+                           Utf16(QString::fromLatin1(Statement(5)), false, true), ""},
+        StatementCheckCase{"Utf16BigEndianMark",
+                           Utf16(QString::fromLatin1(Statement(5)), true, true), ""},
+        StatementCheckCase{"Utf16WithoutMark",
+                           Utf16(QString::fromLatin1(Statement(5)), false, false), ""},
+        StatementCheckCase{"Utf16Cyrillic",
+                           Utf16(QStringLiteral("Дата;Получатель;Сумма\r\n01.02.2025;Магазин;-1,00"
+                                                "\r\n"),
+                                 false, true),
+                           ""},
+        StatementCheckCase{
+            "Utf16WithNulCharacter",
+            Utf16(QString::fromLatin1(Statement(5)) + QChar(0) + QLatin1String("x"), false, true),
+            "NUL characters"},
+        StatementCheckCase{"Utf16Controls",
+                           Utf16(QString::fromLatin1(WithControls(11)), false, true),
+                           "control characters"},
+        StatementCheckCase{"LineOverOneMiB", "a,b\n" + QByteArray(1024 * 1024 + 1, 'x') + "\n1,2\n",
+                           "line 2 is longer than 1 MiB"},
+        StatementCheckCase{"LineOfOneMiB", QByteArray(1024 * 1024, 'x') + "\r\n", ""},
+        StatementCheckCase{"CarriageReturnLines",
+                           QByteArray(700 * 1024, 'x') + "\r" + QByteArray(700 * 1024, 'y'), ""},
+        StatementCheckCase{"LongCarriageReturnLine", "a\rb\r" + QByteArray(1024 * 1024 + 1, 'x'),
+                           "line 3 is longer than 1 MiB"}),
+    CaseName());
+
+// Reading refuses such a file before decoding it, with the reason; a file
+// that cannot be opened gives the system's reason.
+TEST(StatementCheckTest, ReadingGivesTheReason) {
+  QTemporaryDir dir;
+  QStringList lines;
+  QString error;
+  EXPECT_FALSE(ReadTextSource(WriteFile(dir, QStringLiteral("x.csv"), Program()),
+                              QStringLiteral("[auto]"), lines, nullptr, nullptr, &error));
+  EXPECT_TRUE(error.contains(QLatin1String("NUL bytes"))) << error.toStdString();
+  EXPECT_TRUE(lines.isEmpty());
+  EXPECT_FALSE(ReadTextSource(dir.filePath(QStringLiteral("none.csv")), QStringLiteral("[auto]"),
+                              lines, nullptr, nullptr, &error));
+  EXPECT_EQ(error, QStringLiteral("No such file or directory"));
+  // UTF-16 text with a mark is read as before.
+  ASSERT_TRUE(ReadTextSource(WriteFile(dir, QStringLiteral("u.csv"),
+                                       Utf16(QString::fromLatin1(Statement(1)), false, true)),
+                             QStringLiteral("[auto]"), lines, nullptr, nullptr, &error));
+  EXPECT_EQ(lines, (QStringList{"Date,Payee,Amount", "01/02/2025,Shop 0,-1.00"}));
+}
+
 } // namespace
