@@ -226,7 +226,7 @@ QString EncodingText(const TReadReport &r) {
     return QStringLiteral("workbook");
   QString text = r.Encoding.toLower();
   if (!r.EncodingHow.isEmpty())
-    text += QStringLiteral(" (%1)").arg(r.EncodingHow);
+    text += QStringLiteral(", ") + r.EncodingHow;
   return text;
 }
 
@@ -343,8 +343,11 @@ QString TextPreview(const QList<TReadReport> &reports, const QList<TPreviewRecor
         {QStringLiteral("Date order:"), DateOrderText(r)},
         {QStringLiteral("Header:"),
          header > 0 ? QStringLiteral("line %1").arg(header) : QStringLiteral("none")}};
+    // The reason for the signs is a sentence of its own, under them.
     if (!r.SignConvention.isEmpty())
-      facts.append({QStringLiteral("Signs:"), WithWhy(r.SignConvention, r.SignWhy)});
+      facts.append({QStringLiteral("Signs:"), r.SignConvention});
+    if (!r.SignConvention.isEmpty() && !r.SignWhy.isEmpty())
+      facts.append({QString(), r.SignWhy});
     if (!r.Currency.isEmpty())
       facts.append({QStringLiteral("Currency:"), WithWhy(r.Currency, r.CurrencySource)});
     if (r.RowsRead > 0)

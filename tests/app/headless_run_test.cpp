@@ -598,8 +598,9 @@ TEST_F(HeadlessRunTest, PreviewSaysHowInputsWereRead) {
       Run({"--preview", "--encoding", "utf-8", "--profile", "MyBank", "%d/dmy.csv", "%d/semi.csv"});
   ASSERT_EQ(run.Status, 0) << run.Err.toStdString();
   const QString out = QString::fromUtf8(run.Out);
-  EXPECT_TRUE(out.contains("Input: dmy.csv\n  Profile:       MyBank\n  Encoding:      utf-8\n"
-                           "  Separator:     comma\n  Date order:    D/M/Y, proven by the dates\n"))
+  EXPECT_TRUE(
+      out.contains("Input: dmy.csv\n  Profile:       MyBank\n  Encoding:      utf-8, chosen\n"
+                   "  Separator:     comma\n  Date order:    D/M/Y, proven by the dates\n"))
       << out.toStdString();
   EXPECT_TRUE(out.contains("Input: semi.csv\n  Profile:       auto (MyBank did not fit)\n"))
       << out.toStdString();
