@@ -370,10 +370,15 @@ QString UsageText() {
          QStringLiteral(
              "                           (lists and the window's own keys are refused)\n"
              "  --preview                print the transactions that would be written\n"
-             "                           (account, date, amount, payee, memo, check\n"
-             "                           number, FITID) and the mapping each input was\n"
-             "                           read with; write nothing\n"
-             "  --format FORMAT          text, csv or json: the form of the preview\n"
+             "                           (input and source line, account, date, amount,\n"
+             "                           payee, memo, check number, FITID) and the read\n"
+             "                           report of each input (mapping, rows left out,\n"
+             "                           doubts); write nothing\n"
+             "  --format FORMAT          the form of the preview: text (both), json (both;\n"
+             "                           \"format_version\" names its layout), csv (the\n"
+             "                           transactions as one table) or report (the read\n"
+             "                           reports as one CSV table: input, item, position,\n"
+             "                           name, value)\n"
              "  --quiet                  no notes on standard error (errors and doubts\n"
              "                           stay)\n"
              "  --verbose                also how each input was read, and what was written\n"
@@ -654,9 +659,14 @@ int RunHeadlessWith(const QStringList &args, const THeadlessEnvironment &env) {
     const QList<TParsedTransaction *> list = workflow.PrepareTransactionList();
     status = kExitFailed;
     if (workflow.ApplyWriterOptions()) {
-      TPreviewRecordReader reader(list);
+      // The records go to the output as the document is built: CSV and
+      // JSON keep none of them.
+      TPreviewPrinter printer(run.Format, [&write](const QByteArray &bytes) { write(bytes); });
+      TPreviewRecordReader reader(workflow.ParseReports,
+                                  [&printer](const TPreviewRecord &r) { printer.Record(r); });
       workflow.BuildDocument(list, reader);
-      if (out(FormatPreview(workflow.ParseReports, reader.Records(), run.Format)))
+      printer.Finish(workflow.ParseReports, reader.RecordsPerSource(), workflow.WriteDoubts);
+      if (!writeFailed)
         status = kExitOk;
     }
   } else {

@@ -13,86 +13,168 @@
 
 namespace {
 
-enum class TSet { Bank, CreditCard, Investment };
-
-TSet SetOfType(const QString &type) {
-  if (type == QLatin1String("CREDITCARD"))
-    return TSet::CreditCard;
-  if (type == QLatin1String("INVESTMENT"))
-    return TSet::Investment;
-  return TSet::Bank;
-}
-
 // The value of a leaf line "<TAG>value" when the line is that tag.
-bool LeafValue(const QString &line, QLatin1String tag, QString &value) {
+bool LeafValue(QStringView line, QLatin1StringView tag, QStringView &value) {
   if (!line.startsWith(tag))
     return false;
   value = line.mid(tag.size());
   return true;
 }
 
+// Appends the text of an element to `to` with the writer's character
+// references read back.
+void AppendUnescaped(QString &to, QStringView v) {
+  qsizetype at = v.indexOf(QLatin1Char('&'));
+  if (at < 0) {
+    to.append(v);
+    return;
+  }
+  while (at >= 0) {
+    to.append(v.left(at));
+    v = v.mid(at);
+    if (v.startsWith(QLatin1StringView("&amp;"))) {
+      to.append(QLatin1Char('&'));
+      v = v.mid(5);
+    } else if (v.startsWith(QLatin1StringView("&lt;"))) {
+      to.append(QLatin1Char('<'));
+      v = v.mid(4);
+    } else if (v.startsWith(QLatin1StringView("&gt;"))) {
+      to.append(QLatin1Char('>'));
+      v = v.mid(4);
+    } else {
+      to.append(QLatin1Char('&'));
+      v = v.mid(1);
+    }
+    at = v.indexOf(QLatin1Char('&'));
+  }
+  to.append(v);
+}
+
 } // namespace
 
-// The accounts of the document's statements in document order: the writer
-// puts the message sets in the order bank, credit card, investment, and in
-// each starts a statement at every change of account between consecutive
-// written transactions of the whole list.
-TPreviewRecordReader::TPreviewRecordReader(const QList<TParsedTransaction *> &list) {
-  for (const TSet set : {TSet::Bank, TSet::CreditCard, TSet::Investment}) {
-    bool open = false;
-    const TParsedAccount *previous = nullptr;
-    for (const TParsedTransaction *t : list) {
-      if (!TOFXParser::WritesRecord(t))
-        continue;
-      const TParsedAccount *a = t->Account();
-      const QString type = WrittenAccountType(a);
-      if (SetOfType(type) == set && (!open || previous != a)) {
-        FAccounts.append(
-            {a ? a->AccountLabel() : TParsedAccount::GetAccountLabel({}, {}, {}), type});
-        open = true;
-      }
-      previous = a;
-    }
-  }
+TPreviewRecordReader::TPreviewRecordReader(const QList<TReadReport> &reports, TSink sink)
+    : FReports(reports), FSink(std::move(sink)), FPerSource(reports.size(), 0) {}
+
+void TPreviewRecordReader::BeginTransaction(const TParsedTransaction *t) {
+  FTransaction = t;
 }
 
 void TPreviewRecordReader::Add(const QString &line) {
-  QString v;
-  if (line == QLatin1String("<STMTRS>") || line == QLatin1String("<CCSTMTRS>") ||
-      line == QLatin1String("<INVSTMTRS>")) {
-    ++FStatement;
-    FAccountID.clear();
-    FAccountType = FAccounts.value(FStatement).Type;
-  } else if (line == QLatin1String("<STMTTRN>")) {
-    FRecord = TPreviewRecord();
-    FRecord.Account = FAccounts.value(FStatement).Label;
-    FRecord.AccountID = FAccountID;
-    FRecord.AccountType = FAccountType;
-    FInRecord = true;
-  } else if (line == QLatin1String("</STMTTRN>")) {
-    if (FInRecord)
-      FRecords.append(FRecord);
-    FInRecord = false;
-  } else if (!FInRecord) {
-    if (LeafValue(line, QLatin1String("<ACCTID>"), v))
-      FAccountID = v;
-    else if (LeafValue(line, QLatin1String("<ACCTTYPE>"), v))
-      FAccountType = v;
-  } else if (LeafValue(line, QLatin1String("<DTPOSTED>"), v)) {
-    FRecord.Date = v.size() >= 8
-                       ? v.left(4) + QLatin1Char('-') + v.mid(4, 2) + QLatin1Char('-') + v.mid(6, 2)
-                       : v;
-  } else if (LeafValue(line, QLatin1String("<TRNAMT>"), v)) {
-    FRecord.Amount = v;
-  } else if (LeafValue(line, QLatin1String("<FITID>"), v)) {
-    FRecord.FITID = v;
-  } else if (LeafValue(line, QLatin1String("<CHECKNUM>"), v)) {
-    FRecord.CheckNumber = v;
-  } else if (LeafValue(line, QLatin1String("<NAME>"), v)) {
-    FRecord.Payee = v;
-  } else if (LeafValue(line, QLatin1String("<MEMO>"), v)) {
-    FRecord.Memo = v;
+  Line(line);
+}
+
+void TPreviewRecordReader::AddText(const QString &text) {
+  // Lines end in CR LF; a lone CR or LF stays in its line as in the file.
+  const QStringView all(text);
+  qsizetype from = 0;
+  while (from < all.size()) {
+    qsizetype end = all.indexOf(QLatin1Char('\n'), from);
+    while (end >= 0 && (end == from || all.at(end - 1) != QLatin1Char('\r')))
+      end = all.indexOf(QLatin1Char('\n'), end + 1);
+    if (end < 0) {
+      Line(all.mid(from));
+      return;
+    }
+    Line(all.mid(from, end - 1 - from));
+    from = end + 1;
   }
+}
+
+void TPreviewRecordReader::Line(QStringView line) {
+  // Dispatched on the tag's first letter: every line of the document passes
+  // here.
+  if (line.size() < 3 || line.at(0) != QLatin1Char('<'))
+    return;
+  QStringView v;
+  switch (line.at(1).unicode()) {
+  case u'S':
+  case u'C':
+  case u'I':
+    if (line == QLatin1StringView("<STMTTRN>")) {
+      StartRecord();
+      return;
+    }
+    if (line == QLatin1StringView("<STMTRS>") || line == QLatin1StringView("<CCSTMTRS>") ||
+        line == QLatin1StringView("<INVSTMTRS>")) {
+      FAccountID.clear();
+      FAccountType.clear();
+    } else if (FInRecord && LeafValue(line, QLatin1StringView("<CHECKNUM>"), v)) {
+      AppendUnescaped(FRecord.CheckNumber, v);
+    }
+    return;
+  case u'/':
+    if (FInRecord && line == QLatin1StringView("</STMTTRN>")) {
+      if (FRecord.Source >= 0 && FRecord.Source < FPerSource.size())
+        ++FPerSource[FRecord.Source];
+      if (FSink)
+        FSink(FRecord);
+      else
+        FRecords.append(FRecord);
+      FInRecord = false;
+    }
+    return;
+  case u'A':
+    if (FInRecord)
+      return;
+    if (LeafValue(line, QLatin1StringView("<ACCTID>"), v))
+      FAccountID = v.toString();
+    else if (LeafValue(line, QLatin1StringView("<ACCTTYPE>"), v))
+      FAccountType = v.toString();
+    return;
+  case u'D':
+    if (FInRecord && LeafValue(line, QLatin1StringView("<DTPOSTED>"), v)) {
+      QString &date = FRecord.Date;
+      if (v.size() >= 8) {
+        date.append(v.left(4)).append(QLatin1Char('-')).append(v.mid(4, 2));
+        date.append(QLatin1Char('-')).append(v.mid(6, 2));
+      } else {
+        date.append(v);
+      }
+    }
+    return;
+  case u'T':
+    if (FInRecord && LeafValue(line, QLatin1StringView("<TRNAMT>"), v))
+      FRecord.Amount.append(v);
+    return;
+  case u'F':
+    if (FInRecord && LeafValue(line, QLatin1StringView("<FITID>"), v))
+      AppendUnescaped(FRecord.FITID, v);
+    return;
+  case u'N':
+    if (FInRecord && LeafValue(line, QLatin1StringView("<NAME>"), v))
+      AppendUnescaped(FRecord.Payee, v);
+    return;
+  case u'M':
+    if (FInRecord && LeafValue(line, QLatin1StringView("<MEMO>"), v))
+      AppendUnescaped(FRecord.Memo, v);
+    return;
+  default:
+    return;
+  }
+}
+
+// A new record of the named transaction; the fields keep their storage.
+void TPreviewRecordReader::StartRecord() {
+  const TParsedTransaction *t = FTransaction;
+  const TParsedAccount *a = t ? t->Account() : nullptr;
+  if (!FAccountKnown || a != FAccount) {
+    FAccount = a;
+    FAccountKnown = true;
+    FAccountLabel = a ? a->AccountLabel() : TParsedAccount::GetAccountLabel({}, {}, {});
+    FWrittenType = WrittenAccountType(a);
+  }
+  FRecord.Source = t ? t->Source() : -1;
+  FRecord.SourceLine = t ? t->SourceLine() : 0;
+  FRecord.Input = FRecord.Source >= 0 && FRecord.Source < FReports.size()
+                      ? FReports.at(FRecord.Source).Label
+                      : QString();
+  FRecord.Account = FAccountLabel;
+  FRecord.AccountID = FAccountID;
+  FRecord.AccountType = FAccountType.isEmpty() ? FWrittenType : FAccountType;
+  for (QString *text : {&FRecord.Date, &FRecord.Amount, &FRecord.Payee, &FRecord.Memo,
+                        &FRecord.CheckNumber, &FRecord.FITID})
+    text->resize(0);
+  FInRecord = true;
 }
 
 QList<TPreviewColumn> PreviewColumns(const TParseReport &report) {
@@ -131,7 +213,7 @@ QString SeparatorName(QChar separator) {
 
 namespace {
 
-QString ProfileText(const TParseReport &r) {
+QString ProfileText(const TReadReport &r) {
   if (!r.Profile.isEmpty())
     return r.Profile;
   if (!r.FallenBackFrom.isEmpty())
@@ -139,26 +221,78 @@ QString ProfileText(const TParseReport &r) {
   return QStringLiteral("auto");
 }
 
-QString EncodingText(const TParseReport &r) {
-  return r.Encoding.isEmpty() ? QStringLiteral("workbook") : r.Encoding.toLower();
+QString EncodingText(const TReadReport &r) {
+  if (r.Encoding.isEmpty())
+    return QStringLiteral("workbook");
+  QString text = r.Encoding.toLower();
+  if (!r.EncodingHow.isEmpty())
+    text += QStringLiteral(", ") + r.EncodingHow;
+  return text;
 }
 
-QString DateOrderText(const TParseReport &r) {
+QString DateOrderText(const TReadReport &r) {
   return r.DateOrder + (r.DateOrderEvidence > 0 ? QStringLiteral(", proven by the dates")
                                                 : QStringLiteral(", not proven"));
 }
 
-QStringList RecordCells(const TPreviewRecord &r) {
-  return {r.Account, r.AccountID, r.AccountType, r.Date, r.Amount,
-          r.Payee,   r.Memo,      r.CheckNumber, r.FITID};
+// The source line of the header; 0 without one.
+int HeaderLineOf(const TReadReport &r) {
+  if (r.HeaderLine > 0)
+    return r.HeaderLine;
+  return r.Mapping.CHasHeader ? r.Mapping.StartLine : 0;
 }
 
-const QStringList &RecordHeadings() {
-  static const QStringList h = {
-      QStringLiteral("account"), QStringLiteral("account_id"),   QStringLiteral("account_type"),
-      QStringLiteral("date"),    QStringLiteral("amount"),       QStringLiteral("payee"),
-      QStringLiteral("memo"),    QStringLiteral("check_number"), QStringLiteral("fitid")};
-  return h;
+QString WithWhy(const QString &what, const QString &why) {
+  return why.isEmpty() ? what : QStringLiteral("%1 (%2)").arg(what, why);
+}
+
+QString LinesText(const QList<int> &lines) {
+  if (lines.isEmpty())
+    return QStringLiteral("-");
+  return (lines.size() == 1 ? QStringLiteral("line ") : QStringLiteral("lines ")) +
+         LineListText(lines);
+}
+
+// The doubts of each input: its own, and those of the write that name it
+// (the first input of that label); the write's other doubts in `others`.
+QList<QList<TDoubt>> DoubtsByInput(const QList<TReadReport> &reports,
+                                   const QList<TDoubt> &writeDoubts, QList<TDoubt> &others) {
+  QList<QList<TDoubt>> byInput;
+  for (const TReadReport &r : reports)
+    byInput.append(r.Doubts);
+  for (const TDoubt &d : writeDoubts) {
+    const auto it = std::find_if(reports.begin(), reports.end(),
+                                 [&d](const TReadReport &r) { return r.Label == d.Input; });
+    if (it == reports.end())
+      others.append(d);
+    else
+      byInput[it - reports.begin()].append(d);
+  }
+  return byInput;
+}
+
+// The record's text fields after its input and source line, in the order
+// of the columns.
+const QString TPreviewRecord::*const kRecordTexts[] = {
+    &TPreviewRecord::Account, &TPreviewRecord::AccountID,   &TPreviewRecord::AccountType,
+    &TPreviewRecord::Date,    &TPreviewRecord::Amount,      &TPreviewRecord::Payee,
+    &TPreviewRecord::Memo,    &TPreviewRecord::CheckNumber, &TPreviewRecord::FITID};
+
+// The fields as CSV headings and JSON keys: input, source_line, then the
+// texts.
+const char *const kRecordKeys[] = {"input",        "source_line",  "account", "account_id",
+                                   "account_type", "date",         "amount",  "payee",
+                                   "memo",         "check_number", "fitid"};
+
+QString SourceLineText(const TPreviewRecord &r) {
+  return r.SourceLine > 0 ? QString::number(r.SourceLine) : QString();
+}
+
+QStringList RecordCells(const TPreviewRecord &r) {
+  QStringList cells = {r.Input, SourceLineText(r)};
+  for (const QString TPreviewRecord::*text : kRecordTexts)
+    cells.append(r.*text);
+  return cells;
 }
 
 // Rows of cells as a table with columns separated by two spaces, each
@@ -186,19 +320,42 @@ QString AlignedTable(const QList<QStringList> &rows, const QString &indent) {
   return out;
 }
 
-QString TextPreview(const QList<TParseReport> &sources, const QList<TPreviewRecord> &records) {
+QString DoubtTable(const QList<TDoubt> &doubts, const QString &indent) {
+  QList<QStringList> rows;
+  for (const TDoubt &d : doubts)
+    rows.append({DoubtKindName(d.Kind), LinesText(d.Lines), d.Text});
+  return AlignedTable(rows, indent);
+}
+
+QString TextPreview(const QList<TReadReport> &reports, const QList<TPreviewRecord> &records,
+                    const QList<int> &perSource, const QList<TDoubt> &writeDoubts) {
+  QList<TDoubt> others;
+  const QList<QList<TDoubt>> doubts = DoubtsByInput(reports, writeDoubts, others);
   QString out;
-  for (const TParseReport &r : sources) {
+  for (qsizetype i = 0; i < reports.size(); ++i) {
+    const TReadReport &r = reports.at(i);
     out += QStringLiteral("Input: %1\n").arg(r.Label);
+    const int header = HeaderLineOf(r);
     QList<QStringList> facts = {
         {QStringLiteral("Profile:"), ProfileText(r)},
         {QStringLiteral("Encoding:"), EncodingText(r)},
         {QStringLiteral("Separator:"), SeparatorName(r.Mapping.CFieldSeparator)},
         {QStringLiteral("Date order:"), DateOrderText(r)},
-        {QStringLiteral("Header:"), r.Mapping.CHasHeader
-                                        ? QStringLiteral("line %1").arg(r.Mapping.StartLine)
-                                        : QStringLiteral("none")},
-        {QStringLiteral("Transactions:"), QString::number(r.Transactions)}};
+        {QStringLiteral("Header:"),
+         header > 0 ? QStringLiteral("line %1").arg(header) : QStringLiteral("none")}};
+    // The reason for the signs is a sentence of its own, under them.
+    if (!r.SignConvention.isEmpty())
+      facts.append({QStringLiteral("Signs:"), r.SignConvention});
+    if (!r.SignConvention.isEmpty() && !r.SignWhy.isEmpty())
+      facts.append({QString(), r.SignWhy});
+    if (!r.Currency.isEmpty())
+      facts.append({QStringLiteral("Currency:"), WithWhy(r.Currency, r.CurrencySource)});
+    if (r.RowsRead > 0)
+      facts.append({QStringLiteral("Rows read:"), QString::number(r.RowsRead)});
+    facts.append({QStringLiteral("Transactions:"), QString::number(r.Transactions)});
+    facts.append({QStringLiteral("Written:"), QStringLiteral("%1 record%2")
+                                                  .arg(perSource.value(i))
+                                                  .arg(perSource.value(i) == 1 ? "" : "s")});
     out += AlignedTable(facts, QStringLiteral("  "));
     out += QStringLiteral("  Columns:\n");
     QList<QStringList> rows;
@@ -206,13 +363,28 @@ QString TextPreview(const QList<TParseReport> &sources, const QList<TPreviewReco
       rows.append({c.Index > 0 ? QString::number(c.Index) : QStringLiteral("-"), c.Name,
                    c.Roles.isEmpty() ? QStringLiteral("-") : c.Roles.join(QStringLiteral(", "))});
     out += AlignedTable(rows, QStringLiteral("    "));
+    if (!r.LeftOut.isEmpty()) {
+      out += QStringLiteral("  Rows left out:\n");
+      QList<QStringList> left;
+      for (const TLeftOutRow &row : r.LeftOut)
+        left.append({QStringLiteral("line %1").arg(row.Line), LeftOutReasonText(row.Reason)});
+      out += AlignedTable(left, QStringLiteral("    "));
+    }
+    if (!doubts.at(i).isEmpty())
+      out += QStringLiteral("  Doubts:\n") + DoubtTable(doubts.at(i), QStringLiteral("    "));
     out += QLatin1Char('\n');
   }
+  if (!others.isEmpty())
+    out += QStringLiteral("Doubts about the output:\n") + DoubtTable(others, QStringLiteral("  ")) +
+           QLatin1Char('\n');
   out += QStringLiteral("Transactions to write: %1\n").arg(records.size());
+  // The input of each record is named when there are several.
+  const bool inputs = reports.size() > 1;
   QList<QStringList> rows = {
-      {QStringLiteral("ACCOUNT"), QStringLiteral("ACCOUNT ID"), QStringLiteral("TYPE"),
-       QStringLiteral("DATE"), QStringLiteral("AMOUNT"), QStringLiteral("PAYEE"),
-       QStringLiteral("MEMO"), QStringLiteral("CHECK"), QStringLiteral("FITID")}};
+      {QStringLiteral("INPUT"), QStringLiteral("LINE"), QStringLiteral("ACCOUNT"),
+       QStringLiteral("ACCOUNT ID"), QStringLiteral("TYPE"), QStringLiteral("DATE"),
+       QStringLiteral("AMOUNT"), QStringLiteral("PAYEE"), QStringLiteral("MEMO"),
+       QStringLiteral("CHECK"), QStringLiteral("FITID")}};
   for (const TPreviewRecord &r : records) {
     QStringList cells = RecordCells(r);
     for (QString &c : cells)
@@ -220,100 +392,333 @@ QString TextPreview(const QList<TParseReport> &sources, const QList<TPreviewReco
         c = QStringLiteral("-");
     rows.append(cells);
   }
+  if (!inputs)
+    for (QStringList &row : rows)
+      row.removeFirst();
   out += AlignedTable(rows, QStringLiteral("  "));
   return out;
 }
 
-QString CsvField(const QString &s) {
-  if (!s.contains(QLatin1Char(',')) && !s.contains(QLatin1Char('"')) &&
-      !s.contains(QLatin1Char('\n')) && !s.contains(QLatin1Char('\r')))
-    return s;
-  QString q = s;
-  q.replace(QLatin1Char('"'), QStringLiteral("\"\""));
-  return QLatin1Char('"') + q + QLatin1Char('"');
+// The decimal digits of a non-negative number.
+void AppendNumber(QString &out, int n) {
+  char16_t digits[12];
+  qsizetype at = std::size(digits);
+  do {
+    digits[--at] = static_cast<char16_t>(u'0' + n % 10);
+    n /= 10;
+  } while (n > 0 && at > 0);
+  out.append(QStringView(digits + at, std::ssize(digits) - at));
 }
 
-QString CsvLine(const QStringList &cells) {
-  QStringList out;
-  for (const QString &c : cells)
-    out.append(CsvField(c));
-  return out.join(QLatin1Char(',')) + QLatin1Char('\n');
+// RFC 4180: fields with a comma, quote or line break are quoted, quotes
+// doubled; lines end in CR LF.
+void AppendCsvField(QString &out, QStringView s) {
+  bool quote = false;
+  for (const QChar c : s)
+    if (c == QLatin1Char(',') || c == QLatin1Char('"') || c == QLatin1Char('\n') ||
+        c == QLatin1Char('\r')) {
+      quote = true;
+      break;
+    }
+  if (!quote) {
+    out += s;
+    return;
+  }
+  out += QLatin1Char('"');
+  for (const QChar c : s) {
+    if (c == QLatin1Char('"'))
+      out += QLatin1Char('"');
+    out += c;
+  }
+  out += QLatin1Char('"');
 }
 
-// The transactions, an empty line, then the mapping as input,item,value.
-QString CsvPreview(const QList<TParseReport> &sources, const QList<TPreviewRecord> &records) {
-  QString out = CsvLine(RecordHeadings());
-  for (const TPreviewRecord &r : records)
-    out += CsvLine(RecordCells(r));
-  out += QLatin1Char('\n');
-  out += CsvLine({QStringLiteral("input"), QStringLiteral("item"), QStringLiteral("value")});
-  for (const TParseReport &r : sources) {
-    out += CsvLine({r.Label, QStringLiteral("profile"), ProfileText(r)});
-    out += CsvLine({r.Label, QStringLiteral("encoding"), EncodingText(r)});
-    out +=
-        CsvLine({r.Label, QStringLiteral("separator"), SeparatorName(r.Mapping.CFieldSeparator)});
-    out += CsvLine({r.Label, QStringLiteral("date_order"), r.DateOrder});
-    out += CsvLine({r.Label, QStringLiteral("date_order_proven"),
-                    r.DateOrderEvidence > 0 ? QStringLiteral("yes") : QStringLiteral("no")});
-    out += CsvLine({r.Label, QStringLiteral("transactions"), QString::number(r.Transactions)});
-    for (const TPreviewColumn &c : PreviewColumns(r))
-      out +=
-          CsvLine({r.Label,
-                   QStringLiteral("column %1 %2")
-                       .arg(c.Index > 0 ? QString::number(c.Index) : QStringLiteral("-"), c.Name),
-                   c.Roles.join(QLatin1Char(' '))});
+void AppendCsvLine(QString &out, const QStringList &cells) {
+  for (qsizetype i = 0; i < cells.size(); ++i) {
+    if (i > 0)
+      out += QLatin1Char(',');
+    AppendCsvField(out, cells.at(i));
+  }
+  out += QLatin1StringView("\r\n");
+}
+
+QString CsvHeadings() {
+  QStringList h;
+  for (const char *k : kRecordKeys)
+    h.append(QLatin1String(k));
+  QString out;
+  AppendCsvLine(out, h);
+  return out;
+}
+
+// A JSON string: quotes, backslashes and control characters escaped, the
+// rest as it is (the output is UTF-8).
+void AppendJsonString(QString &out, QStringView s) {
+  static const char hex[] = "0123456789abcdef";
+  out += QLatin1Char('"');
+  qsizetype from = 0;
+  for (qsizetype i = 0; i < s.size(); ++i) {
+    const char16_t u = s.at(i).unicode();
+    if (u >= 0x20 && u != u'"' && u != u'\\')
+      continue;
+    out += s.mid(from, i - from);
+    from = i + 1;
+    switch (u) {
+    case u'"':
+      out += QLatin1StringView("\\\"");
+      break;
+    case u'\\':
+      out += QLatin1StringView("\\\\");
+      break;
+    case u'\n':
+      out += QLatin1StringView("\\n");
+      break;
+    case u'\r':
+      out += QLatin1StringView("\\r");
+      break;
+    case u'\t':
+      out += QLatin1StringView("\\t");
+      break;
+    default:
+      out += QLatin1StringView("\\u00");
+      out += QLatin1Char(hex[u >> 4]);
+      out += QLatin1Char(hex[u & 15]);
+    }
+  }
+  out += s.mid(from);
+  out += QLatin1Char('"');
+}
+
+QJsonValue StringOrNull(const QString &s) {
+  return s.isEmpty() ? QJsonValue() : QJsonValue(s);
+}
+
+QJsonArray DoubtsJson(const QList<TDoubt> &doubts, bool withInput) {
+  QJsonArray out;
+  for (const TDoubt &d : doubts) {
+    QJsonArray lines;
+    for (const int line : d.Lines)
+      lines.append(line);
+    QJsonObject o{{QStringLiteral("kind"), DoubtKindName(d.Kind)},
+                  {QStringLiteral("lines"), lines},
+                  {QStringLiteral("text"), d.Text}};
+    if (withInput)
+      o.insert(QStringLiteral("input"), d.Input);
+    out.append(o);
   }
   return out;
 }
 
-QString JsonPreview(const QList<TParseReport> &sources, const QList<TPreviewRecord> &records) {
+QJsonArray InputsJson(const QList<TReadReport> &reports, const QList<int> &perSource,
+                      const QList<QList<TDoubt>> &doubts) {
   QJsonArray inputs;
-  for (const TParseReport &r : sources) {
+  for (qsizetype i = 0; i < reports.size(); ++i) {
+    const TReadReport &r = reports.at(i);
     QJsonArray columns;
     for (const TPreviewColumn &c : PreviewColumns(r))
       columns.append(
           QJsonObject{{QStringLiteral("index"), c.Index > 0 ? QJsonValue(c.Index) : QJsonValue()},
                       {QStringLiteral("name"), c.Name},
                       {QStringLiteral("roles"), QJsonArray::fromStringList(c.Roles)}});
-    inputs.append(QJsonObject{
-        {QStringLiteral("label"), r.Label},
-        {QStringLiteral("profile"), r.Profile.isEmpty() ? QJsonValue() : QJsonValue(r.Profile)},
-        {QStringLiteral("profile_not_fitting"),
-         r.FallenBackFrom.isEmpty() ? QJsonValue() : QJsonValue(r.FallenBackFrom)},
-        {QStringLiteral("encoding"),
-         r.Encoding.isEmpty() ? QJsonValue() : QJsonValue(r.Encoding.toLower())},
-        {QStringLiteral("separator"), QString(r.Mapping.CFieldSeparator)},
-        {QStringLiteral("header_line"),
-         r.Mapping.CHasHeader ? QJsonValue(r.Mapping.StartLine) : QJsonValue()},
-        {QStringLiteral("date_order"), r.DateOrder},
-        {QStringLiteral("date_order_proven"), r.DateOrderEvidence > 0},
-        {QStringLiteral("transactions"), r.Transactions},
-        {QStringLiteral("columns"), columns}});
+    QJsonArray leftOut;
+    for (const TLeftOutRow &row : r.LeftOut)
+      leftOut.append(QJsonObject{{QStringLiteral("line"), row.Line},
+                                 {QStringLiteral("reason"), LeftOutReasonName(row.Reason)},
+                                 {QStringLiteral("text"), LeftOutReasonText(row.Reason)}});
+    const int header = HeaderLineOf(r);
+    inputs.append(
+        QJsonObject{{QStringLiteral("label"), r.Label},
+                    {QStringLiteral("profile"), StringOrNull(r.Profile)},
+                    {QStringLiteral("profile_not_fitting"), StringOrNull(r.FallenBackFrom)},
+                    {QStringLiteral("encoding"), StringOrNull(r.Encoding.toLower())},
+                    {QStringLiteral("encoding_how"), StringOrNull(r.EncodingHow)},
+                    {QStringLiteral("separator"), SeparatorName(r.Mapping.CFieldSeparator)},
+                    {QStringLiteral("header_line"), header > 0 ? QJsonValue(header) : QJsonValue()},
+                    {QStringLiteral("date_order"), r.DateOrder},
+                    {QStringLiteral("date_order_proven"), r.DateOrderEvidence > 0},
+                    {QStringLiteral("sign_convention"), StringOrNull(r.SignConvention)},
+                    {QStringLiteral("sign_why"), StringOrNull(r.SignWhy)},
+                    {QStringLiteral("currency"), StringOrNull(r.Currency)},
+                    {QStringLiteral("currency_source"), StringOrNull(r.CurrencySource)},
+                    {QStringLiteral("rows_read"), r.RowsRead},
+                    {QStringLiteral("transactions"), r.Transactions},
+                    {QStringLiteral("records_written"), perSource.value(i)},
+                    {QStringLiteral("columns"), columns},
+                    {QStringLiteral("left_out"), leftOut},
+                    {QStringLiteral("doubts"), DoubtsJson(doubts.at(i), false)}});
   }
-  QJsonArray transactions;
-  for (const TPreviewRecord &r : records) {
-    QJsonObject o;
-    const QStringList cells = RecordCells(r);
-    for (qsizetype i = 0; i < cells.size(); ++i)
-      o.insert(RecordHeadings().at(i), cells.at(i));
-    transactions.append(o);
-  }
-  const QJsonObject root{{QStringLiteral("inputs"), inputs},
-                         {QStringLiteral("transactions"), transactions}};
-  return QString::fromUtf8(QJsonDocument(root).toJson(QJsonDocument::Indented));
+  return inputs;
 }
+
+// A JSON value indented as a member of the top-level object.
+QString NestedJson(const QJsonArray &array) {
+  QString text = QString::fromUtf8(QJsonDocument(array).toJson(QJsonDocument::Indented)).trimmed();
+  text.replace(QLatin1Char('\n'), QStringLiteral("\n    "));
+  return text;
+}
+
+// The read reports as one CSV table of input, item, position, name and
+// value: the facts of each input (item "fact", name and value as the JSON
+// preview's keys and values), its columns (position: the column's number),
+// the rows left out and the doubts (position: the source lines).
+QString ReportCsv(const QList<TReadReport> &reports, const QList<int> &perSource,
+                  const QList<TDoubt> &writeDoubts) {
+  QList<TDoubt> others;
+  const QList<QList<TDoubt>> doubts = DoubtsByInput(reports, writeDoubts, others);
+  QString out;
+  AppendCsvLine(out, {QStringLiteral("input"), QStringLiteral("item"), QStringLiteral("position"),
+                      QStringLiteral("name"), QStringLiteral("value")});
+  const auto doubtLines = [&out](const QString &input, const QList<TDoubt> &list) {
+    for (const TDoubt &d : list) {
+      QStringList lines;
+      for (const int line : d.Lines)
+        lines.append(QString::number(line));
+      AppendCsvLine(out, {input, QStringLiteral("doubt"), lines.join(QLatin1Char(' ')),
+                          DoubtKindName(d.Kind), d.Text});
+    }
+  };
+  const QString fact = QStringLiteral("fact");
+  for (qsizetype i = 0; i < reports.size(); ++i) {
+    const TReadReport &r = reports.at(i);
+    const int header = HeaderLineOf(r);
+    const std::pair<const char *, QString> facts[] = {
+        {"profile", r.Profile},
+        {"profile_not_fitting", r.FallenBackFrom},
+        {"encoding", r.Encoding.toLower()},
+        {"encoding_how", r.EncodingHow},
+        {"separator", SeparatorName(r.Mapping.CFieldSeparator)},
+        {"header_line", header > 0 ? QString::number(header) : QString()},
+        {"date_order", r.DateOrder},
+        {"date_order_proven",
+         r.DateOrderEvidence > 0 ? QStringLiteral("true") : QStringLiteral("false")},
+        {"sign_convention", r.SignConvention},
+        {"sign_why", r.SignWhy},
+        {"currency", r.Currency},
+        {"currency_source", r.CurrencySource},
+        {"rows_read", QString::number(r.RowsRead)},
+        {"transactions", QString::number(r.Transactions)},
+        {"records_written", QString::number(perSource.value(i))}};
+    for (const auto &[name, value] : facts)
+      AppendCsvLine(out, {r.Label, fact, QString(), QLatin1String(name), value});
+    for (const TPreviewColumn &c : PreviewColumns(r))
+      AppendCsvLine(out, {r.Label, QStringLiteral("column"),
+                          c.Index > 0 ? QString::number(c.Index) : QString(), c.Name,
+                          c.Roles.join(QLatin1Char(' '))});
+    for (const TLeftOutRow &row : r.LeftOut)
+      AppendCsvLine(out, {r.Label, QStringLiteral("left_out"), QString::number(row.Line),
+                          LeftOutReasonName(row.Reason), LeftOutReasonText(row.Reason)});
+    doubtLines(r.Label, doubts.at(i));
+  }
+  for (const TDoubt &d : others)
+    doubtLines(d.Input, {d});
+  return out;
+}
+
+const QLatin1StringView kJsonOpening("{\n    \"format_version\": ");
 
 } // namespace
 
-QString FormatPreview(const QList<TParseReport> &sources, const QList<TPreviewRecord> &records,
-                      TPreviewFormat format) {
-  switch (format) {
-  case TPreviewFormat::Csv:
-    return CsvPreview(sources, records);
-  case TPreviewFormat::Json:
-    return JsonPreview(sources, records);
+TPreviewPrinter::TPreviewPrinter(TPreviewFormat format, TWrite write)
+    : FFormat(format), FWrite(std::move(write)) {}
+
+void TPreviewPrinter::Put(QStringView text) {
+  FPending += text;
+  if (FPending.size() >= 32 * 1024)
+    Flush();
+}
+
+void TPreviewPrinter::Flush() {
+  if (!FPending.isEmpty() && FWrite)
+    FWrite(FPending.toUtf8());
+  FPending.resize(0);
+}
+
+void TPreviewPrinter::Record(const TPreviewRecord &record) {
+  switch (FFormat) {
   case TPreviewFormat::Text:
+    FKept.append(record);
+    break;
+  case TPreviewFormat::Report:
+    break;
+  case TPreviewFormat::Csv: {
+    if (FCount == 0)
+      Put(CsvHeadings());
+    QString &out = FPending;
+    AppendCsvField(out, record.Input);
+    out += QLatin1Char(',');
+    if (record.SourceLine > 0)
+      AppendNumber(out, record.SourceLine);
+    for (const QString TPreviewRecord::*text : kRecordTexts) {
+      out += QLatin1Char(',');
+      AppendCsvField(out, record.*text);
+    }
+    out += QLatin1StringView("\r\n");
+    Put({});
     break;
   }
-  return TextPreview(sources, records);
+  case TPreviewFormat::Json: {
+    QString &out = FPending;
+    if (FCount == 0)
+      out += kJsonOpening + QString::number(kPreviewFormatVersion) +
+             QLatin1StringView(",\n    \"transactions\": [\n");
+    else
+      out += QLatin1StringView(",\n");
+    out += QLatin1StringView("        {\"input\": ");
+    if (record.Source >= 0)
+      AppendJsonString(out, record.Input);
+    else
+      out += QLatin1StringView("null");
+    out += QLatin1StringView(", \"source_line\": ");
+    if (record.SourceLine > 0)
+      AppendNumber(out, record.SourceLine);
+    else
+      out += QLatin1StringView("null");
+    // ", \"account\": " and so on, made once.
+    static const QStringList keys = [] {
+      QStringList k;
+      for (std::size_t i = 0; i < std::size(kRecordTexts); ++i)
+        k.append(QStringLiteral(", \"%1\": ").arg(QLatin1String(kRecordKeys[i + 2])));
+      return k;
+    }();
+    for (std::size_t i = 0; i < std::size(kRecordTexts); ++i) {
+      out += keys.at(static_cast<qsizetype>(i));
+      AppendJsonString(out, record.*kRecordTexts[i]);
+    }
+    out += QLatin1Char('}');
+    Put({});
+    break;
+  }
+  }
+  ++FCount;
+}
+
+void TPreviewPrinter::Finish(const QList<TReadReport> &reports, const QList<int> &recordsPerSource,
+                             const QList<TDoubt> &writeDoubts) {
+  switch (FFormat) {
+  case TPreviewFormat::Text:
+    Put(TextPreview(reports, FKept, recordsPerSource, writeDoubts));
+    break;
+  case TPreviewFormat::Report:
+    Put(ReportCsv(reports, recordsPerSource, writeDoubts));
+    break;
+  case TPreviewFormat::Csv:
+    if (FCount == 0)
+      Put(CsvHeadings());
+    break;
+  case TPreviewFormat::Json: {
+    QList<TDoubt> others;
+    const QList<QList<TDoubt>> doubts = DoubtsByInput(reports, writeDoubts, others);
+    if (FCount == 0)
+      Put(kJsonOpening + QString::number(kPreviewFormatVersion) +
+          QLatin1StringView(",\n    \"transactions\": [\n    ],\n"));
+    else
+      Put(QStringLiteral("\n    ],\n"));
+    Put(QStringLiteral("    \"inputs\": ") +
+        NestedJson(InputsJson(reports, recordsPerSource, doubts)) +
+        QStringLiteral(",\n    \"output_doubts\": ") + NestedJson(DoubtsJson(others, true)) +
+        QStringLiteral("\n}\n"));
+    break;
+  }
+  }
+  Flush();
 }

@@ -207,15 +207,10 @@ QString ApplyOption(const TOptionEntry &entry, bool on, const QString &value, in
   } else if (name == QLatin1String("preview")) {
     r.Preview = true;
   } else if (name == QLatin1String("format")) {
-    const QString f = value.toLower();
-    if (f == QLatin1String("text"))
-      r.Format = TPreviewFormat::Text;
-    else if (f == QLatin1String("csv"))
-      r.Format = TPreviewFormat::Csv;
-    else if (f == QLatin1String("json"))
-      r.Format = TPreviewFormat::Json;
-    else
-      return BadValue(option, value, QStringLiteral("one of text, csv, json"));
+    const qsizetype f = PreviewFormatNames().indexOf(value.toLower());
+    if (f < 0)
+      return BadValue(option, value, OneOf(PreviewFormatNames()));
+    r.Format = static_cast<TPreviewFormat>(f);
   } else if (name == QLatin1String("quiet")) {
     r.Verbosity = on ? TVerbosity::Quiet : TVerbosity::Normal;
   } else if (name == QLatin1String("verbose")) {
@@ -529,6 +524,11 @@ QStringList InputEncodingOptionNames() {
   for (const TNamedValue &e : kInputEncodings)
     names.append(QLatin1String(e.Name));
   return names;
+}
+
+QStringList PreviewFormatNames() {
+  return {QStringLiteral("text"), QStringLiteral("csv"), QStringLiteral("json"),
+          QStringLiteral("report")};
 }
 
 QStringList TargetOptionNames() {

@@ -12,7 +12,8 @@
 #include <QString>
 #include <QStringList>
 
-enum class TPreviewFormat { Text, Csv, Json };
+// The forms of the preview, in the order of PreviewFormatNames.
+enum class TPreviewFormat { Text, Csv, Json, Report };
 enum class TVerbosity { Quiet, Normal, Verbose };
 
 // One stored setting given for this run.
@@ -75,6 +76,8 @@ QStringList RunOptionNames();
 QStringList InputEncodingOptionNames();
 // The command-line name of each QFX target ("quicken-2018" ...).
 QStringList TargetOptionNames();
+// The values of --format, in the order of TPreviewFormat.
+QStringList PreviewFormatNames();
 
 // How the settings file's keys may be given with --set.
 enum class TSettingKind {

@@ -1055,6 +1055,7 @@ bool TOFXParser::CreateOFX(int /*OFXTarget*/, const QList<TParsedTransaction *> 
           openAccount = A;
           statementOpen = true;
         }
+        lines.BeginTransaction(T);
         WriteRecord(lines, T, amountFormat, sharesFormat, kind, record, batch.Fields(index, set));
         ++written;
       }
@@ -1264,6 +1265,7 @@ void TOFXParser::AddTransaction(TOFXLines &OFXLines, TParsedTransaction *T,
   if (!T)
     return;
   TRecordText record;
+  OFXLines.BeginTransaction(T);
   WriteRecord(OFXLines, T, AmountFormat, SharesFormat, AccountKind(T->Account()), record);
 }
 

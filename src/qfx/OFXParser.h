@@ -31,6 +31,10 @@ public:
   // Several whole lines at once, each ending in CR LF (a transaction record).
   // The default hands each line to Add without its line break.
   virtual void AddText(const QString &text);
+  // Names the transaction whose records follow, up to the next call (a
+  // split transaction gives one record per part), so that a sink can tell
+  // where each record came from. The default ignores it.
+  virtual void BeginTransaction(const TParsedTransaction * /*T*/) {}
 };
 
 // Appends the lines to a string list.

@@ -367,68 +367,234 @@ TEST_F(HeadlessRunTest, StandardInputAndOutput) {
 
 // --- Preview ---------------------------------------------------------------------
 
+// The text preview against golden files: one input (its records without
+// an input column), and two inputs whose records interleave by date, with a
+// row left out for its amount, a row of amount zero and a doubt.
 TEST_F(HeadlessRunTest, PreviewGoldenText) {
-  const TRun run = Run({"--preview", "--deterministic-ids", "%d/statement.csv"});
-  ASSERT_EQ(run.Status, 0) << run.Err.toStdString();
-  EXPECT_TRUE(run.Qfx.isEmpty());
-  const QByteArray golden = Read(QStringLiteral(LEDGRIX_TEST_DATA_DIR "/cli/preview.txt"));
-  EXPECT_EQ(run.Out.toStdString(), golden.toStdString());
+  struct TGolden {
+    QStringList Inputs;
+    const char *File;
+  };
+  const TGolden cases[] = {{{"statement.csv"}, "preview.txt"},
+                           {{"statement.csv", "left-out.csv"}, "preview-two.txt"}};
+  for (const TGolden &c : cases) {
+    QStringList args = {"--preview", "--deterministic-ids"};
+    for (const QString &input : c.Inputs)
+      args.append(QStringLiteral(LEDGRIX_TEST_DATA_DIR "/cli/") + input);
+    const TRun run = Run(args);
+    ASSERT_EQ(run.Status, 0) << run.Err.toStdString();
+    EXPECT_TRUE(run.Qfx.isEmpty());
+    const QByteArray golden =
+        Read(QStringLiteral(LEDGRIX_TEST_DATA_DIR "/cli/") + QLatin1String(c.File));
+    EXPECT_EQ(run.Out.toStdString(), golden.toStdString()) << c.File;
+  }
 }
 
+// The records of an RFC 4180 text: fields split at commas outside quotes,
+// "" inside quotes a quote, each record ended by CR LF. Empty with a note in
+// `error` when the text breaks those rules.
+QList<QStringList> CsvRecords(const QString &text, QString &error) {
+  QList<QStringList> records;
+  QStringList record;
+  QString field;
+  bool quoted = false;
+  bool wasQuoted = false;
+  for (qsizetype i = 0; i < text.size(); ++i) {
+    const QChar c = text.at(i);
+    if (quoted) {
+      if (c != QLatin1Char('"'))
+        field += c;
+      else if (i + 1 < text.size() && text.at(i + 1) == QLatin1Char('"'))
+        field += text.at(++i);
+      else
+        quoted = false;
+    } else if (c == QLatin1Char('"')) {
+      if (!field.isEmpty() || wasQuoted) {
+        error = QStringLiteral("quote inside an unquoted field at %1").arg(i);
+        return {};
+      }
+      quoted = wasQuoted = true;
+    } else if (c == QLatin1Char(',')) {
+      record.append(field);
+      field.clear();
+      wasQuoted = false;
+    } else if (c == QLatin1Char('\r') && i + 1 < text.size() &&
+               text.at(i + 1) == QLatin1Char('\n')) {
+      record.append(field);
+      records.append(record);
+      record.clear();
+      field.clear();
+      wasQuoted = false;
+      ++i;
+    } else if (c == QLatin1Char('\r') || c == QLatin1Char('\n')) {
+      error = QStringLiteral("a line break other than CR LF at %1").arg(i);
+      return {};
+    } else {
+      field += c;
+    }
+  }
+  if (quoted || !field.isEmpty() || !record.isEmpty()) {
+    error = QStringLiteral("the last record does not end in CR LF");
+    return {};
+  }
+  return records;
+}
+
+// The JSON preview carries the records with their input and source line,
+// and the read report of each input: how it was read, the rows left out and
+// the doubts, in the words the other forms use.
 TEST_F(HeadlessRunTest, PreviewJsonReadsBack) {
-  const TRun text = Run({"--preview", "--deterministic-ids", "%d/s.csv"});
-  const TRun run = Run({"--preview", "--format", "json", "--deterministic-ids", "%d/s.csv"});
+  Write(D + "left-out.csv", Read(QStringLiteral(LEDGRIX_TEST_DATA_DIR "/cli/left-out.csv")));
+  const QStringList inputs = {"%d/s.csv", "%d/left-out.csv"};
+  const TRun text = Run(QStringList{"--preview", "--deterministic-ids"} + inputs);
+  const TRun run =
+      Run(QStringList{"--preview", "--format", "json", "--deterministic-ids"} + inputs);
   ASSERT_EQ(run.Status, 0) << run.Err.toStdString();
   QJsonParseError error;
   const QJsonDocument doc = QJsonDocument::fromJson(run.Out, &error);
   ASSERT_EQ(error.error, QJsonParseError::NoError) << error.errorString().toStdString();
   const QJsonObject root = doc.object();
-  const QJsonArray inputs = root.value("inputs").toArray();
-  ASSERT_EQ(inputs.size(), 1);
-  const QJsonObject input = inputs.at(0).toObject();
+  EXPECT_EQ(root.value("format_version").toInt(), 2);
+  const QJsonArray reports = root.value("inputs").toArray();
+  ASSERT_EQ(reports.size(), 2);
+  const QJsonObject input = reports.at(0).toObject();
   EXPECT_EQ(input.value("label").toString(), QStringLiteral("s.csv"));
   EXPECT_EQ(input.value("encoding").toString(), QStringLiteral("windows-1252"));
-  EXPECT_EQ(input.value("separator").toString(), QStringLiteral(","));
+  // The separator by the name the text preview gives it.
+  EXPECT_EQ(input.value("separator").toString(), QStringLiteral("comma"));
+  EXPECT_TRUE(text.Out.contains("Separator:     comma\n"));
   EXPECT_EQ(input.value("date_order").toString(), QStringLiteral("M/D/Y"));
   EXPECT_FALSE(input.value("date_order_proven").toBool());
   EXPECT_TRUE(input.value("profile").isNull());
+  EXPECT_EQ(input.value("header_line").toInt(), 1);
+  EXPECT_EQ(input.value("rows_read").toInt(), 3);
+  EXPECT_EQ(input.value("transactions").toInt(), 3);
+  EXPECT_EQ(input.value("records_written").toInt(), 3);
+  EXPECT_TRUE(input.value("left_out").toArray().isEmpty());
+  EXPECT_TRUE(input.value("doubts").toArray().isEmpty());
   const QJsonArray columns = input.value("columns").toArray();
   ASSERT_EQ(columns.size(), 4);
   EXPECT_EQ(columns.at(2).toObject().value("name").toString(), QStringLiteral("Amount"));
   EXPECT_EQ(columns.at(2).toObject().value("roles").toArray().at(0).toString(),
             QStringLiteral("AMOUNT"));
+
+  const QJsonObject second = reports.at(1).toObject();
+  EXPECT_EQ(second.value("rows_read").toInt(), 4);
+  EXPECT_EQ(second.value("records_written").toInt(), 2);
+  const QJsonArray leftOut = second.value("left_out").toArray();
+  ASSERT_EQ(leftOut.size(), 2);
+  EXPECT_EQ(leftOut.at(0).toObject().value("line").toInt(), 3);
+  EXPECT_EQ(leftOut.at(0).toObject().value("reason").toString(), QStringLiteral("bad-amount"));
+  EXPECT_EQ(leftOut.at(1).toObject().value("line").toInt(), 4);
+  EXPECT_EQ(leftOut.at(1).toObject().value("reason").toString(), QStringLiteral("zero-amount"));
+  const QJsonArray doubts = second.value("doubts").toArray();
+  ASSERT_EQ(doubts.size(), 1);
+  EXPECT_EQ(doubts.at(0).toObject().value("kind").toString(), QStringLiteral("amount"));
+  EXPECT_EQ(doubts.at(0).toObject().value("lines").toArray(), QJsonArray({3}));
+  // The doubt reads as on standard error.
+  EXPECT_TRUE(
+      run.Err.contains("left-out.csv:3: " + doubts.at(0).toObject().value("text").toString()));
+  EXPECT_TRUE(root.value("output_doubts").toArray().isEmpty());
+
+  // The records in date order across the inputs, each with its source line.
   const QJsonArray transactions = root.value("transactions").toArray();
-  ASSERT_EQ(transactions.size(), 3);
-  for (const QJsonValue &v : transactions) {
-    const QJsonObject t = v.toObject();
+  ASSERT_EQ(transactions.size(), 5);
+  const std::pair<const char *, int> sources[] = {
+      {"s.csv", 2}, {"left-out.csv", 2}, {"left-out.csv", 5}, {"s.csv", 3}, {"s.csv", 4}};
+  for (qsizetype i = 0; i < transactions.size(); ++i) {
+    const QJsonObject t = transactions.at(i).toObject();
+    EXPECT_EQ(t.value("input").toString(), QLatin1String(sources[i].first)) << i;
+    EXPECT_EQ(t.value("source_line").toInt(), sources[i].second) << i;
     // Each field as the text preview shows it.
     for (const char *field : {"date", "amount", "payee", "fitid"}) {
       EXPECT_TRUE(text.Out.contains(t.value(QLatin1String(field)).toString().toUtf8())) << field;
     }
   }
-  const QJsonObject check = transactions.at(1).toObject();
+  const QJsonObject check = transactions.at(3).toObject();
   EXPECT_EQ(check.value("account").toString(), QStringLiteral("Default"));
   EXPECT_EQ(check.value("account_id").toString(), QStringLiteral("1000001"));
   EXPECT_EQ(check.value("date").toString(), QStringLiteral("2025-02-06"));
   EXPECT_EQ(check.value("amount").toString(), QStringLiteral("-6.25"));
   EXPECT_EQ(check.value("check_number").toString(), QStringLiteral("101"));
+  EXPECT_EQ(transactions.at(2).toObject().value("memo").toString(),
+            QStringLiteral("Cafe \"Le Bar\", Paris"));
 }
 
+// The CSV preview is one table of records, as RFC 4180 has it: the same
+// fields in every record, quotes doubled, CR LF line ends. The read report
+// is a table of its own (--format report).
 TEST_F(HeadlessRunTest, PreviewCsvAndAccounts) {
+  Write(D + "left-out.csv", Read(QStringLiteral(LEDGRIX_TEST_DATA_DIR "/cli/left-out.csv")));
   const TRun run = Run({"--preview", "--format", "csv", "--deterministic-ids", "--profile", "Multi",
-                        "--account-id", "Visa=4444", "%d/two.csv"});
+                        "--account-id", "Visa=4444", "%d/two.csv", "%d/left-out.csv"});
   ASSERT_EQ(run.Status, 0) << run.Err.toStdString();
-  const QStringList lines = QString::fromUtf8(run.Out).split(QLatin1Char('\n'));
-  ASSERT_GE(lines.size(), 4);
-  EXPECT_EQ(lines.at(0), QStringLiteral("account,account_id,account_type,date,amount,payee,memo,"
-                                        "check_number,fitid"));
+  QString error;
+  const QList<QStringList> records = CsvRecords(QString::fromUtf8(run.Out), error);
+  ASSERT_TRUE(error.isEmpty()) << error.toStdString() << "\n" << run.Out.toStdString();
+  ASSERT_EQ(records.size(), 5);
+  EXPECT_EQ(records.at(0).join(QLatin1Char(',')),
+            QStringLiteral("input,source_line,account,account_id,account_type,date,amount,payee,"
+                           "memo,check_number,fitid"));
+  for (const QStringList &r : records)
+    EXPECT_EQ(r.size(), 11) << r.join(QLatin1Char('|')).toStdString();
   // The statements in document order, each record with its account.
-  EXPECT_TRUE(lines.at(1).startsWith(QLatin1String("Visa,4444,CHECKING,2025-01-05,-4.50,Cafe")))
-      << lines.at(1).toStdString();
-  EXPECT_TRUE(lines.at(2).startsWith(QLatin1String("Checking,1000002,CHECKING,2025-01-06,-6.25")))
-      << lines.at(2).toStdString();
-  EXPECT_TRUE(lines.contains(QStringLiteral("two.csv,profile,Multi")));
-  EXPECT_TRUE(lines.contains(QStringLiteral("two.csv,column 2 Account,ACCOUNT")));
+  EXPECT_TRUE(run.Out.contains("\r\ntwo.csv,2,Visa,4444,CHECKING,2025-01-05,-4.50,Cafe,"))
+      << run.Out.toStdString();
+  EXPECT_TRUE(run.Out.contains("\r\ntwo.csv,3,Checking,1000002,CHECKING,2025-01-06,-6.25,Shop,"))
+      << run.Out.toStdString();
+  const auto memo = std::find_if(records.begin(), records.end(), [](const QStringList &r) {
+    return r.at(0) == QLatin1String("left-out.csv") && r.at(1) == QLatin1String("5");
+  });
+  ASSERT_NE(memo, records.end());
+  EXPECT_EQ(memo->at(8), QStringLiteral("Cafe \"Le Bar\", Paris"));
+  EXPECT_TRUE(run.Out.contains(",\"Cafe \"\"Le Bar\"\", Paris\","));
+
+  const TRun report = Run(
+      {"--preview", "--format", "report", "--profile", "Multi", "%d/two.csv", "%d/left-out.csv"});
+  ASSERT_EQ(report.Status, 0) << report.Err.toStdString();
+  const QList<QStringList> rows = CsvRecords(QString::fromUtf8(report.Out), error);
+  ASSERT_TRUE(error.isEmpty()) << error.toStdString();
+  ASSERT_FALSE(rows.isEmpty());
+  EXPECT_EQ(rows.at(0).join(QLatin1Char(',')), QStringLiteral("input,item,position,name,value"));
+  for (const QStringList &r : rows)
+    EXPECT_EQ(r.size(), 5) << r.join(QLatin1Char('|')).toStdString();
+  for (const QStringList &wanted :
+       {QStringList{"two.csv", "fact", "", "profile", "Multi"},
+        QStringList{"two.csv", "fact", "", "separator", "comma"},
+        QStringList{"two.csv", "fact", "", "records_written", "2"},
+        QStringList{"two.csv", "column", "2", "Account", "ACCOUNT"},
+        QStringList{"left-out.csv", "fact", "", "date_order_proven", "true"},
+        QStringList{"left-out.csv", "left_out", "3", "bad-amount", "the amount cannot be read"},
+        QStringList{"left-out.csv", "left_out", "4", "zero-amount", "zero amount"}})
+    EXPECT_TRUE(rows.contains(wanted)) << wanted.join(QLatin1Char('|')).toStdString();
+  const auto doubt = std::find_if(rows.begin(), rows.end(), [](const QStringList &r) {
+    return r.at(1) == QLatin1String("doubt");
+  });
+  ASSERT_NE(doubt, rows.end());
+  EXPECT_EQ(doubt->mid(0, 4), QStringList({"left-out.csv", "doubt", "3", "amount"}));
+}
+
+// A split transaction is written as one record per part; each names the
+// source line of the row it came from, and the records after it keep
+// theirs.
+TEST_F(HeadlessRunTest, PreviewSplitRecordsKeepTheirLine) {
+  Write(D + "shared/CSV Mappings/Splits.csvmap",
+        "DATE=Date\r\nAMOUNT=Amount\r\nNAME=Description\r\nSPLITCOUNT=2\r\nSPLIT1=Food\r\n"
+        "SPLIT2=Fuel\r\nHASHEADER=1\r\nFIELDSEPARATOR=,\r\n");
+  Write(D + "split.csv", "Date,Description,Amount,Food,Fuel\n01/05/2025,Store,-30.00,10.00,20.00\n"
+                         "01/06/2025,Cafe,-4.50,,\n");
+  const TRun run = Run({"--preview", "--format", "json", "--profile", "Splits", "%d/split.csv"});
+  ASSERT_EQ(run.Status, 0) << run.Err.toStdString();
+  const QJsonObject root = QJsonDocument::fromJson(run.Out).object();
+  const QJsonArray transactions = root.value("transactions").toArray();
+  ASSERT_EQ(transactions.size(), 3) << run.Out.toStdString();
+  const std::pair<int, const char *> wanted[] = {{2, "-10.00"}, {2, "-20.00"}, {3, "-4.50"}};
+  for (qsizetype i = 0; i < transactions.size(); ++i) {
+    const QJsonObject t = transactions.at(i).toObject();
+    EXPECT_EQ(t.value("source_line").toInt(), wanted[i].first) << i;
+    EXPECT_EQ(t.value("amount").toString(), QLatin1String(wanted[i].second)) << i;
+  }
+  EXPECT_EQ(root.value("inputs").toArray().at(0).toObject().value("records_written").toInt(), 3);
 }
 
 // The preview says how each input was read: the proven date order, a
@@ -438,8 +604,9 @@ TEST_F(HeadlessRunTest, PreviewSaysHowInputsWereRead) {
       Run({"--preview", "--encoding", "utf-8", "--profile", "MyBank", "%d/dmy.csv", "%d/semi.csv"});
   ASSERT_EQ(run.Status, 0) << run.Err.toStdString();
   const QString out = QString::fromUtf8(run.Out);
-  EXPECT_TRUE(out.contains("Input: dmy.csv\n  Profile:       MyBank\n  Encoding:      utf-8\n"
-                           "  Separator:     comma\n  Date order:    D/M/Y, proven by the dates\n"))
+  EXPECT_TRUE(
+      out.contains("Input: dmy.csv\n  Profile:       MyBank\n  Encoding:      utf-8, chosen\n"
+                   "  Separator:     comma\n  Date order:    D/M/Y, proven by the dates\n"))
       << out.toStdString();
   EXPECT_TRUE(out.contains("Input: semi.csv\n  Profile:       auto (MyBank did not fit)\n"))
       << out.toStdString();

@@ -121,6 +121,12 @@ INSTANTIATE_TEST_SUITE_P(
                     EXPECT_TRUE(r.Preview);
                     EXPECT_EQ(r.Format, TPreviewFormat::Json);
                   }},
+        ParseCase{"PreviewReport",
+                  {"--preview", "--format=Report", "-"},
+                  {},
+                  {"-"},
+                  "",
+                  [](const TRunOptions &r) { EXPECT_EQ(r.Format, TPreviewFormat::Report); }},
         ParseCase{"LastVerbosityWins",
                   {"--verbose", "--quiet"},
                   {},
@@ -313,6 +319,13 @@ TEST(RunOptionListsTest, HelpAndCompletionListEveryOption) {
     EXPECT_TRUE(script.contains(name)) << name.toStdString();
   for (const QString &name : TargetOptionNames())
     EXPECT_TRUE(help.contains(name) && script.contains(name)) << name.toStdString();
+  // Every preview format, in the help and in the completion of --format.
+  const qsizetype at = script.indexOf(QLatin1String("--format)"));
+  ASSERT_GE(at, 0);
+  const QString formats = script.mid(at, script.indexOf(QLatin1Char('\n'), at) - at);
+  for (const QString &name : PreviewFormatNames())
+    EXPECT_TRUE(help.contains(name + QLatin1Char(' ')) && formats.contains(name))
+        << name.toStdString();
 }
 
 // --- The settings with the run's values over them ------------------------------
