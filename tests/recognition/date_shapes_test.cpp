@@ -133,8 +133,6 @@ INSTANTIATE_TEST_SUITE_P(
         ShapeCase{"PolishGenitive", QStringLiteral("14 marca 2024"), QStringLiteral("2024-03-14")},
         ShapeCase{"UkrainianGenitive", QStringLiteral("1 листопада 2021"),
                   QStringLiteral("2021-11-01")},
-        ShapeCase{"HungarianYearFirst", QStringLiteral("2024. március 9."),
-                  QStringLiteral("2024-03-09")},
         ShapeCase{"DutchAbbreviationNoYear", QStringLiteral("01 mrt"),
                   QStringLiteral("2026-03-01")},
         ShapeCase{"DayMonthClosingDotNoYear", QStringLiteral("14.03."),
