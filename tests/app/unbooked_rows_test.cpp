@@ -57,6 +57,9 @@ QByteArray Row(int r, const char *date, const char *text, const char *amount,
          "</t></is></c><c r=\"C" + n + "\"><v>" + amount + "</v></c></row>";
 }
 
+const QByteArray kHeading =
+    R"(<row r="1"><c r="A1" t="inlineStr"><is><t>Date</t></is></c><c r="B1" t="inlineStr"><is><t>Description</t></is></c><c r="C1" t="inlineStr"><is><t>Amount</t></is></c></row>)";
+
 struct UnbookedCase {
   const char *name;
   bool workbook;
@@ -101,74 +104,74 @@ TEST_P(UnbookedRowsTest, ListedOrKeptAsTheStatementSays) {
   EXPECT_EQ(pendingDoubts, c.pendingDoubts);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, UnbookedRowsTest,
-    ::testing::Values(
-        // A hidden sheet row is no statement row.
-        UnbookedCase{"HiddenWorkbookRow",
-                     true,
-                     Row(1, "Date", "Description", "0") + Row(2, "2024-03-12", "Shop", "-10") +
-                         Row(3, "2024-03-13", "Hidden", "-7777", " hidden=\"1\"") +
-                         Row(4, "2024-03-14", "Salary", "100"),
-                     {-10.0, 100.0},
-                     {{3, TLeftOutReason::Hidden}},
-                     QDate(),
-                     0},
-        // Near miss: a row shown explicitly (hidden="0") stays.
-        UnbookedCase{"ShownWorkbookRow",
-                     true,
-                     Row(1, "Date", "Description", "0") + Row(2, "2024-03-12", "Shop", "-10") +
-                         Row(3, "2024-03-13", "Shown", "-7", " hidden=\"0\"") +
-                         Row(4, "2024-03-14", "Salary", "100"),
-                     {-10.0, -7.0, 100.0},
-                     {},
-                     QDate(),
-                     0},
-        // No date, and the type cell says pending: not booked, left out.
-        UnbookedCase{"UndatedPendingRow",
-                     false,
-                     "Date;Type;Description;Amount\n"
-                     ";Pending;Card 1234;-9,99\n"
-                     "13.03.2024;Card;Shop;-10,00\n"
-                     "15.03.2024;Transfer;Salary;100,00\n",
-                     {-10.0, 100.0},
-                     {{2, TLeftOutReason::Pending}},
-                     QDate(),
-                     0},
-        // Near miss: an undated row that says nothing of pending stays (and
-        // is written with today's date, as before).
-        UnbookedCase{"UndatedRowWithoutPendingWord",
-                     false,
-                     "Date;Type;Description;Amount\n"
-                     ";Card;Refund;9,99\n"
-                     "13.03.2024;Card;Shop;-10,00\n"
-                     "15.03.2024;Transfer;Salary;100,00\n",
-                     {9.99, -10.0, 100.0},
-                     {},
-                     QDate(),
-                     0},
-        // The date cell says "Pending": kept, with the latest date shown.
-        UnbookedCase{"PendingDateCell",
-                     false,
-                     "Date,Status,Description,Amount\n"
-                     "Pending,Pending,Coffee,-4.50\n"
-                     "12/03/2024,Booked,Shop,-10.00\n"
-                     "14/03/2024,Booked,Salary,100.00\n",
-                     {-4.5, -10.0, 100.0},
-                     {},
-                     QDate(2024, 3, 14),
-                     1},
-        // Near miss: a dated row whose payee is "Pending" is an ordinary row.
-        UnbookedCase{"DatedRowNamedPending",
-                     false,
-                     "Date,Description,Amount\n"
-                     "11/03/2024,Pending,-4.50\n"
-                     "12/03/2024,Shop,-10.00\n"
-                     "14/03/2024,Salary,100.00\n",
-                     {-4.5, -10.0, 100.0},
-                     {},
-                     QDate(2024, 3, 11),
-                     0}),
-    CaseName());
+INSTANTIATE_TEST_SUITE_P(Cases, UnbookedRowsTest,
+                         ::testing::Values(
+                             // A hidden sheet row is no statement row.
+                             UnbookedCase{
+                                 "HiddenWorkbookRow",
+                                 true,
+                                 kHeading + Row(2, "2024-03-12", "Shop", "-10") +
+                                     Row(3, "2024-03-13", "Hidden", "-7777", " hidden=\"1\"") +
+                                     Row(4, "2024-03-14", "Salary", "100"),
+                                 {-10.0, 100.0},
+                                 {{3, TLeftOutReason::Hidden}},
+                                 QDate(),
+                                 0},
+                             // Near miss: a row shown explicitly (hidden="0") stays.
+                             UnbookedCase{"ShownWorkbookRow",
+                                          true,
+                                          kHeading + Row(2, "2024-03-12", "Shop", "-10") +
+                                              Row(3, "2024-03-13", "Shown", "-7", " hidden=\"0\"") +
+                                              Row(4, "2024-03-14", "Salary", "100"),
+                                          {-10.0, -7.0, 100.0},
+                                          {},
+                                          QDate(),
+                                          0},
+                             // No date, and the type cell says pending: not booked, left out.
+                             UnbookedCase{"UndatedPendingRow",
+                                          false,
+                                          "Date;Type;Description;Amount\n"
+                                          ";Pending;Card 1234;-9,99\n"
+                                          "13.03.2024;Card;Shop;-10,00\n"
+                                          "15.03.2024;Transfer;Salary;100,00\n",
+                                          {-10.0, 100.0},
+                                          {{2, TLeftOutReason::Pending}},
+                                          QDate(),
+                                          0},
+                             // Near miss: an undated row that says nothing of pending stays (and
+                             // is written with today's date, as before).
+                             UnbookedCase{"UndatedRowWithoutPendingWord",
+                                          false,
+                                          "Date;Type;Description;Amount\n"
+                                          ";Card;Refund;9,99\n"
+                                          "13.03.2024;Card;Shop;-10,00\n"
+                                          "15.03.2024;Transfer;Salary;100,00\n",
+                                          {9.99, -10.0, 100.0},
+                                          {},
+                                          QDate(),
+                                          0},
+                             // The date cell says "Pending": kept, with the latest date shown.
+                             UnbookedCase{"PendingDateCell",
+                                          false,
+                                          "Date,Status,Description,Amount\n"
+                                          "Pending,Pending,Coffee,-4.50\n"
+                                          "12/03/2024,Booked,Shop,-10.00\n"
+                                          "14/03/2024,Booked,Salary,100.00\n",
+                                          {-4.5, -10.0, 100.0},
+                                          {},
+                                          QDate(2024, 3, 14),
+                                          1},
+                             // Near miss: a dated row whose payee is "Pending" is an ordinary row.
+                             UnbookedCase{"DatedRowNamedPending",
+                                          false,
+                                          "Date,Description,Amount\n"
+                                          "11/03/2024,Pending,-4.50\n"
+                                          "12/03/2024,Shop,-10.00\n"
+                                          "14/03/2024,Salary,100.00\n",
+                                          {-4.5, -10.0, 100.0},
+                                          {},
+                                          QDate(2024, 3, 11),
+                                          0}),
+                         CaseName());
 
 } // namespace
