@@ -115,7 +115,7 @@ bool TConversionWorkflow::ReadSourceFile(const QString &fileName, TLoadedSource 
   switch (SourceKindOfFile(fileName)) {
   case TSourceKind::Excel: {
     QString error;
-    if (ReadExcelSource(fileName, source.Lines, &error, &source.LineNumbers))
+    if (ReadExcelSource(fileName, source.Lines, &error, &source.LineNumbers, &source.HiddenLines))
       return true;
     why = error.isEmpty() ? QStringLiteral("the workbook cannot be read") : error;
     return false;
@@ -151,6 +151,16 @@ void TConversionWorkflow::ParseSource(TLoadedSource &source, bool remapOnEmpty) 
   if (!ParseReports.isEmpty()) {
     ParseReports.last().Encoding = source.Encoding;
     ParseReports.last().EncodingHow = source.EncodingHow;
+    // Hidden rows below the heading are the statement rows left out.
+    if (!source.HiddenLines.isEmpty()) {
+      TReadReport &r = ParseReports.last();
+      QList<TLeftOutRow> &leftOut = r.LeftOut;
+      for (const int line : std::as_const(source.HiddenLines))
+        if (line > r.HeaderLine)
+          leftOut.append({line, TLeftOutReason::Hidden});
+      std::stable_sort(leftOut.begin(), leftOut.end(),
+                       [](const TLeftOutRow &a, const TLeftOutRow &b) { return a.Line < b.Line; });
+    }
   }
 }
 
@@ -286,6 +296,7 @@ int TConversionWorkflow::ParseLines(QStringList &lines, const QString &label) {
   FLastColumnNames.clear();
   TParseStats stats;
   stats.LineNumbers = FLineNumbers;
+  stats.UseStatementYear = !options.YearGiven;
   const int found = ParseCSVLines(lines, conf, &FLastColumnNames, label, rowCallback,
                                   headerCallback, &transactions, &stats);
   FLastSummaryRowsSkipped = stats.SummaryRowsSkipped;
@@ -433,12 +444,14 @@ void TConversionWorkflow::AddParseReport(const QString &label, const QString &pr
   r.LeftOut = std::move(FLastStats.LeftOut);
   FLastStats = TParseStats();
   const int index = static_cast<int>(ParseReports.size());
-  QList<int> undated, unreadDates, zero;
+  QList<int> undated, unreadDates, zero, pending;
   for (qsizetype i = firstAdded; i < transactions.size(); ++i) {
     TParsedTransaction *t = transactions.at(i);
     t->SetSource(index);
     if (t->Date() == 0)
       (Trim(t->RawDate()).isEmpty() ? undated : unreadDates).append(t->SourceLine());
+    else if (IsPendingText(t->RawDate()))
+      pending.append(t->SourceLine());
     if (!TOFXParser::WritesRecord(t))
       zero.append(t->SourceLine());
   }
@@ -463,6 +476,13 @@ void TConversionWorkflow::AddParseReport(const QString &label, const QString &pr
                    .arg(plural(undated.size(), "the row has", " rows have"),
                         undated.size() == 1 ? QStringLiteral("it is written with")
                                             : QStringLiteral("they are written with")));
+  if (!pending.isEmpty())
+    r.AddDoubt(TDoubtKind::Date, pending,
+               QStringLiteral("%1 \"%2\" instead of a date; %3 the statement's latest date.")
+                   .arg(plural(pending.size(), "the date cell says", " date cells say"),
+                        Trim(FirstRawDate(firstAdded, pending.first())),
+                        pending.size() == 1 ? QStringLiteral("the row is written with")
+                                            : QStringLiteral("those rows are written with")));
   QList<int> badAmounts;
   for (const TLeftOutRow &row : std::as_const(r.LeftOut))
     if (row.Reason == TLeftOutReason::BadAmount)

@@ -47,6 +47,8 @@ struct TLoadedSource {
   // The 1-based source line of each prepared line (the sheet row of a
   // workbook); empty: line i is source line i + 1.
   QList<int> LineNumbers;
+  // The source lines of rows a workbook hides (left out, and reported).
+  QList<int> HiddenLines;
 };
 
 class TConversionWorkflow {

@@ -67,7 +67,9 @@ struct TWorkflowOptions {
   QString InputDateFormat = QStringLiteral("M/D/Y"); // "inputdateformat"
   QString InputEncoding = QStringLiteral("[auto]");  // "inputencoding"
   int Year = 0;                                      // the year box (current year)
-  QString CurrentProfile;                            // "CurrentProfile"
+  // The year was given (--year): it wins over a year the statement states.
+  bool YearGiven = false;
+  QString CurrentProfile; // "CurrentProfile"
   // --- Output ---
   int OutputDecimals = 2;                             // "outputdecimals", 0..6
   int OutputShareDecimals = 6;                        // "outputsharedecimals", 0..10

@@ -957,6 +957,110 @@ inline char16_t AsciiLowerChar(char16_t u) {
 
 } // namespace
 
+namespace {
+
+// Whole cells by which a statement marks a row that is not booked yet, in
+// the languages of the header words; compared trimmed and case-folded.
+const QSet<QString> &PendingWords() {
+  static const QSet<QString> k = [] {
+    const char *const words[] = {"pending",
+                                 "pending transaction",
+                                 "pending transactions",
+                                 "vorgemerkt",
+                                 "vormerkung",
+                                 "in bearbeitung",
+                                 "en attente",
+                                 "in sospeso",
+                                 "in attesa",
+                                 "pendiente",
+                                 "pendente",
+                                 "in behandeling",
+                                 "f\u00fcgg\u0151",
+                                 "f\u00fcgg\u0151 t\u00e9tel",
+                                 "f\u00fcgg\u0151ben",
+                                 "oczekuj\u0105ca",
+                                 "oczekuj\u0105ce",
+                                 "\u010dekaj\u00edc\u00ed",
+                                 "reserverad",
+                                 "reserveret",
+                                 "reservert",
+                                 "v\u00e4ntande",
+                                 "\u0432 \u043e\u0431\u0440\u0430\u0431\u043e\u0442\u043a\u0435",
+                                 "\u0432 \u043e\u0431\u0440\u043e\u0431\u0446\u0456"};
+    QSet<QString> set;
+    for (const char *w : words)
+      set.insert(QString::fromUtf8(w).toCaseFolded());
+    return set;
+  }();
+  return k;
+}
+
+} // namespace
+
+bool IsPendingText(const QString &text) {
+  // Date and amount cells begin with a digit or a sign; only a cell that
+  // begins with a letter and is short enough for a phrase is looked up.
+  const QStringView t = TrimView(text);
+  if (t.isEmpty() || t.size() > 24 || !t.front().isLetter())
+    return false;
+  return PendingWords().contains(t.toString().toCaseFolded());
+}
+
+namespace {
+
+// The latest plausible year in a text: a run of four digits, or the first
+// four of a run of eight ('20200317').
+int LatestYearIn(QStringView text, int upTo) {
+  int latest = 0;
+  qsizetype i = 0;
+  while (i < text.size()) {
+    if (!text[i].isDigit() || text[i].unicode() > 127) {
+      ++i;
+      continue;
+    }
+    qsizetype end = i;
+    while (end < text.size() && text[end].unicode() >= u'0' && text[end].unicode() <= u'9')
+      ++end;
+    if (end - i == 4 || end - i == 8) {
+      const int y = text.mid(i, 4).toInt();
+      if (y >= 1990 && y <= upTo)
+        latest = std::max(latest, y);
+    }
+    i = end;
+  }
+  return latest;
+}
+
+// The month after which a statement's months wrap round to the next year:
+// the month before the longest run of months without a date, going round
+// the calendar ({11, 12, 1} gives 1). 12 when no month is missing.
+int LastMonthOfStatement(const std::array<bool, 13> &seen) {
+  int bestStart = 0, bestLength = 0;
+  for (int start = 1; start <= 12; ++start) {
+    if (seen[start] || !seen[start == 1 ? 12 : start - 1])
+      continue;
+    int length = 0;
+    while (length < 12 && !seen[(start - 1 + length) % 12 + 1])
+      ++length;
+    if (length > bestLength) {
+      bestLength = length;
+      bestStart = start;
+    }
+  }
+  return bestLength == 0 ? 12 : (bestStart == 1 ? 12 : bestStart - 1);
+}
+
+} // namespace
+
+int StatementYear(const QString &label, const QStringList &lines, qsizetype preambleLines) {
+  const int upTo = TDateHelper::CalendarYear() + 1;
+  int year = LatestYearIn(label, upTo);
+  const qsizetype count = std::min<qsizetype>({preambleLines, lines.size(), 40});
+  for (qsizetype i = 0; i < count; ++i)
+    year = std::max(year, LatestYearIn(lines[i], upTo));
+  return year;
+}
+
 bool IsSummaryRowText(const QString &text) {
   // A quick answer for ASCII texts that the trailing date pattern cannot
   // touch; every other text takes the general test.
@@ -1028,6 +1132,14 @@ int ParseCSVLines(QStringList &lines, const TCSVConfig &config, QStringList *nam
     headerCallback(columnNames);
 
   const qsizetype first = FirstBodyLine(config);
+  // Dates written without a year take the statement's own year when it
+  // states one; the default year is given back at the end.
+  const int defaultYear = TDateHelper::DefaultYear();
+  if (stats && stats->UseStatementYear) {
+    const int year = StatementYear(label, lines, config.CHasHeader ? first - 1 : first);
+    if (year > 0)
+      TDateHelper::SetDefaultYear(year);
+  }
   if (stats && config.CHasHeader && first >= 1 && first - 1 < count)
     stats->HeaderLine = sourceLine(first - 1);
   const QChar separator = config.CFieldSeparator;
@@ -1092,6 +1204,15 @@ int ParseCSVLines(QStringList &lines, const TCSVConfig &config, QStringList *nam
       leaveOut(i, TLeftOutReason::Summary);
       continue;
     }
+    // A row with an empty date cell that marks itself pending (a status or
+    // type cell "Pending", "Függő tétel") is not booked yet: it
+    // is no statement row.
+    if (trans->Date() == 0 && Trim(trans->RawDate()).isEmpty() &&
+        std::any_of(cells.cbegin(), cells.cend(), IsPendingText)) {
+      delete trans;
+      leaveOut(i, TLeftOutReason::Pending);
+      continue;
+    }
     // A dated row whose money cell holds text that is no amount is left
     // out, and said so, rather than kept as a zero nobody sees.
     if (trans->Amount() == 0 && trans->Quantity() == 0 && trans->Date() != 0 &&
@@ -1138,6 +1259,43 @@ int ParseCSVLines(QStringList &lines, const TCSVConfig &config, QStringList *nam
           t->SetDate(date);
       }
     }
+    // Rows whose date cell says "Pending" are listed with the statement but
+    // not booked yet: they take the statement's latest date, not today's.
+    TDateTime latest = 0;
+    bool anyPending = false;
+    for (const TParsedTransaction *t : ownRows) {
+      latest = std::max(latest, t->Date());
+      anyPending = anyPending || (t->Date() == 0 && IsPendingText(t->RawDate()));
+    }
+    if (anyPending && latest != 0)
+      for (TParsedTransaction *t : ownRows)
+        if (t->Date() == 0 && IsPendingText(t->RawDate()))
+          t->SetDate(latest);
+    // A statement running from December into January, written without
+    // years: the months after its last month belong to the year before.
+    const int year = TDateHelper::DefaultYear();
+    std::array<bool, 13> seen{};
+    for (const TParsedTransaction *t : ownRows)
+      if (t->Date() != 0) {
+        const QDate d = DecodeDate(t->Date());
+        if (d.year() == year)
+          seen[d.month()] = true;
+      }
+    if (seen[12] && seen[1]) {
+      const int lastMonth = LastMonthOfStatement(seen);
+      const QString format = TDateHelper::GetCurrentDateFormat();
+      for (TParsedTransaction *t : ownRows) {
+        if (t->Date() == 0)
+          continue;
+        const QDate d = DecodeDate(t->Date());
+        TDateTime written = 0;
+        // A year below 1 rejects a text without one: only such dates move.
+        if (d.year() == year && d.month() > lastMonth &&
+            !TDateHelper::ConvertDateUncached(t->RawDate(), written, format, -1))
+          t->SetDate(EncodeDate(d.addYears(-1), QTime(13, 0)));
+      }
+    }
   }
+  TDateHelper::SetDefaultYear(defaultYear);
   return added;
 }

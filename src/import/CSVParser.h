@@ -160,6 +160,9 @@ struct TParseStats {
   // In: the 1-based source line of each line handed to the walk (an empty
   // list or none: line i is source line i + 1).
   const QList<int> *LineNumbers = nullptr;
+  // In: whether the statement's own year (StatementYear) is the year of
+  // dates written without one, instead of the default year.
+  bool UseStatementYear = false;
   int HeaderLine = 0; // the header's source line; 0 without a header
   int RowsRead = 0;   // body rows that held something
   // Rows that held something and became no transaction, in line order.
@@ -169,6 +172,15 @@ struct TParseStats {
 // statement (an opening or closing balance, a total, a turnover), compared
 // whole after trimming and case folding; a trailing date may follow.
 bool IsSummaryRowText(const QString &text);
+// Whether a cell marks a row as pending, not booked yet ("Pending",
+// "Vorgemerkt", "Függő tétel"), compared whole after trimming and
+// case folding.
+bool IsPendingText(const QString &text);
+// The year a statement states: the latest year (1990 to next year) written
+// in its label (a file name such as 'Account_20190101_20200317.csv') or in
+// its first preambleLines lines ('Statement period 15.12.2023 - 14.01.2024',
+// '17 september 2019'); 0 when there is none.
+int StatementYear(const QString &label, const QStringList &lines, qsizetype preambleLines);
 int ParseCSVLines(QStringList &lines, const TCSVConfig &config, QStringList *names,
                   const QString &label, const TRowCallback &rowCallback = TRowCallback(),
                   const THeaderCallback &headerCallback = THeaderCallback(),

@@ -36,6 +36,10 @@ QString LeftOutReasonName(TLeftOutReason reason) {
     return QStringLiteral("out-of-range");
   case TLeftOutReason::Neutral:
     return QStringLiteral("neutral");
+  case TLeftOutReason::Hidden:
+    return QStringLiteral("hidden");
+  case TLeftOutReason::Pending:
+    return QStringLiteral("pending");
   }
   return QString();
 }
@@ -54,6 +58,10 @@ QString LeftOutReasonText(TLeftOutReason reason) {
     return QStringLiteral("outside the date range");
   case TLeftOutReason::Neutral:
     return QStringLiteral("neither money in nor money out");
+  case TLeftOutReason::Hidden:
+    return QStringLiteral("a hidden row of the workbook");
+  case TLeftOutReason::Pending:
+    return QStringLiteral("pending, not booked yet (no date)");
   }
   return QString();
 }

@@ -40,6 +40,8 @@ enum class TLeftOutReason {
   ZeroAmount, // the amount is 0 (a QFX file carries no such record)
   OutOfRange, // outside the date range asked for
   Neutral,    // an in/out flag that is neither
+  Hidden,     // a row the workbook hides
+  Pending,    // not booked yet: no date, and the row says it is pending
 };
 QString LeftOutReasonText(TLeftOutReason reason);
 QString LeftOutReasonName(TLeftOutReason reason);

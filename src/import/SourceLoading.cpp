@@ -234,13 +234,15 @@ bool ReadTextSource(const QString &fileName, const QString &encodingChoice, QStr
 }
 
 bool ReadExcelSource(const QString &fileName, QStringList &lines, QString *error,
-                     QList<int> *lineNumbers) {
+                     QList<int> *lineNumbers, QList<int> *hiddenLines) {
   TWorkbookResult book = ReadWorkbookAsText(fileName, Regional().ListSeparator);
   if (!book.Ok) {
     if (error)
       *error = book.Error;
     return false;
   }
+  if (hiddenLines)
+    *hiddenLines = book.HiddenLines;
   QList<int> rows;
   PrepareTableLines(book.Lines, &rows);
   lines.clear();

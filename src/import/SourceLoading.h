@@ -51,7 +51,8 @@ bool ReadTextSource(const QString &fileName, const QString &encodingChoice, QStr
                     QString *encoding = nullptr, QList<int> *lineNumbers = nullptr,
                     QString *error = nullptr, QString *encodingHow = nullptr);
 // Reads the active sheet of a workbook as delimited text (list separator,
-// dates YYYY/MM/DD), prepares it and leaves out empty lines. False with the
+// dates YYYY/MM/DD), prepares it and leaves out empty lines and the rows the
+// sheet hides (their source lines go to hiddenLines). False with the
 // reader's reason in error when the workbook cannot be read.
 bool ReadExcelSource(const QString &fileName, QStringList &lines, QString *error = nullptr,
-                     QList<int> *lineNumbers = nullptr);
+                     QList<int> *lineNumbers = nullptr, QList<int> *hiddenLines = nullptr);

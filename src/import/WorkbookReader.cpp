@@ -31,6 +31,7 @@ struct TCell {
 struct TRow {
   int Index; // 0-based sheet row
   std::vector<TCell> Cells;
+  bool Hidden = false; // the sheet hides the row
 };
 
 QString BuildLine(const std::vector<TCell> &cells, int width, QChar delimiter) {
@@ -51,10 +52,12 @@ QString BuildLine(const std::vector<TCell> &cells, int width, QChar delimiter) {
   return line;
 }
 
-// Joins the collected rows into lines, one per row in sheet order. False when
-// the text would grow past the limit (lines is then empty).
+// Joins the collected rows into lines, one per row in sheet order. A hidden
+// row gives an empty line, and its 1-based line goes to hiddenLines: what a
+// sheet hides is no part of the statement it shows. False when the text
+// would grow past the limit (lines is then empty).
 bool RowsToLines(std::vector<TRow> &rows, QChar delimiter, const TWorkbookLimits &limits,
-                 QStringList &lines) {
+                 QStringList &lines, QList<int> *hiddenLines = nullptr) {
   std::stable_sort(rows.begin(), rows.end(),
                    [](const TRow &a, const TRow &b) { return a.Index < b.Index; });
   int width = 0;
@@ -75,7 +78,9 @@ bool RowsToLines(std::vector<TRow> &rows, QChar delimiter, const TWorkbookLimits
   // the total is bounded so that such a sheet is refused, not held in memory.
   qint64 chars = 0;
   for (const TRow &r : rows) {
-    if (r.Cells.empty()) {
+    if (r.Hidden && !r.Cells.empty() && hiddenLines)
+      hiddenLines->append(static_cast<int>(lines.size() + 1));
+    if (r.Cells.empty() || r.Hidden) {
       lines.append(QString());
       continue;
     }
@@ -388,7 +393,9 @@ bool ParseSheet(const QByteArray &data, const QStringList &shared,
         xml.skipCurrentElement();
         continue;
       }
-      rows.push_back(TRow{index, {}});
+      const QStringView hidden = xml.attributes().value(QLatin1String("hidden"));
+      rows.push_back(
+          TRow{index, {}, hidden == QLatin1String("1") || hidden == QLatin1String("true")});
       current = &rows.back();
     } else if (xml.isStartElement() && xml.name() == QLatin1String("c")) {
       const QXmlStreamAttributes a = xml.attributes();
@@ -421,7 +428,7 @@ bool ParseSheet(const QByteArray &data, const QStringList &shared,
       if (!inRange)
         continue;
       if (!current || current->Index != rowIndex) {
-        rows.push_back(TRow{rowIndex, {}});
+        rows.push_back(TRow{rowIndex, {}, false});
         current = &rows.back();
         nextRow = rowIndex + 1;
       }
@@ -648,7 +655,7 @@ TWorkbookResult ReadXlsxAsText(const QString &fileName, QChar delimiter,
   if (!ParseSheet(data, shared, dateStyles, date1904, limits, rows, error))
     return result;
   data.clear();
-  if (!RowsToLines(rows, delimiter, limits, result.Lines)) {
+  if (!RowsToLines(rows, delimiter, limits, result.Lines, &result.HiddenLines)) {
     result.Error = QStringLiteral("the sheet holds too much text");
     return result;
   }
@@ -712,7 +719,7 @@ TWorkbookResult ReadXlsAsText(const QString &fileName, QChar delimiter,
     auto it = rowAt.constFind(c.Row);
     if (it == rowAt.constEnd()) {
       it = rowAt.insert(c.Row, rows.size());
-      rows.push_back(TRow{c.Row, {}});
+      rows.push_back(TRow{c.Row, {}, false});
     }
     rows[*it].Cells.push_back(TCell{c.Column, std::move(text)});
   }
@@ -723,7 +730,7 @@ TWorkbookResult ReadXlsAsText(const QString &fileName, QChar delimiter,
     lastRow = std::max(lastRow, r.Index);
   for (int r = 0; r < lastRow; ++r)
     if (!rowAt.contains(r))
-      rows.push_back(TRow{r, {}});
+      rows.push_back(TRow{r, {}, false});
   if (!RowsToLines(rows, delimiter, limits, result.Lines)) {
     result.Error = QStringLiteral("the sheet holds too much text");
     return result;
@@ -779,7 +786,7 @@ TWorkbookResult ReadMarkupAsText(const QByteArray &data, TMarkupKind kind, QChar
   std::vector<TRow> rows;
   rows.reserve(markup.size());
   for (TMarkupRow &m : markup) {
-    TRow row{m.Index, {}};
+    TRow row{m.Index, {}, false};
     for (qsizetype c = 0; c < m.Cells.size() && c < limits.MaxColumns; ++c)
       if (!m.Cells[c].isEmpty())
         row.Cells.push_back(TCell{int(c), std::move(m.Cells[c])});

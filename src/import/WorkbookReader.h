@@ -5,6 +5,7 @@
 #pragma once
 
 #include <QChar>
+#include <QList>
 #include <QString>
 #include <QStringList>
 
@@ -28,6 +29,9 @@ struct TWorkbookResult {
   bool Ok = false;
   QString Error; // why the workbook could not be read (not user-facing text)
   QStringList Lines;
+  // The 1-based lines (of Lines) of rows the sheet hides, in order: their
+  // lines are empty. Only the XLSX reader knows hidden rows.
+  QList<int> HiddenLines;
 };
 
 // Picks the reader by content: a zip package is read as XLSX, an HTML table

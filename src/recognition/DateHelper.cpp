@@ -337,11 +337,25 @@ bool TryFieldOrder(const std::array<QStringView, 3> &fields, const TFieldOrder &
 
 // A date written with a closing dot ('2021.03.14.', '2021. 03. 14.'): the dot
 // after the last digit ends the date and is dropped. Only a text of three
-// numeric fields loses it, so an amount such as '12.' keeps its dot.
+// numeric fields, or of a day and a month ('14.03.', read with the year to
+// use), loses it, so an amount such as '12.' keeps its dot.
 void DropClosingDot(QString &t) {
-  if (t.size() < 6 || t.back() != u'.' || !IsAsciiDigit(t[t.size() - 2]))
+  if (t.size() < 4 || t.back() != u'.' || !IsAsciiDigit(t[t.size() - 2]))
     return;
   const QStringView body = QStringView(t).chopped(1);
+  // Day and month without a year ('14.03.'): two fields of one or two digits.
+  const qsizetype dot = body.indexOf(u'.');
+  if (dot >= 1 && dot <= 2 && body.size() - dot - 1 >= 1 && body.size() - dot - 1 <= 2) {
+    bool digits = true;
+    for (qsizetype i = 0; i < body.size(); ++i)
+      digits = digits && (i == dot || IsAsciiDigit(body[i]));
+    if (digits) {
+      t.chop(1);
+      return;
+    }
+  }
+  if (t.size() < 6)
+    return;
   for (QChar sep : {QLatin1Char('.'), QLatin1Char('/'), QLatin1Char('-')}) {
     if (body.count(sep) != 2)
       continue;
@@ -815,6 +829,7 @@ bool ConvertPass(const QString &s, TDateTime &aDate, const QString &aDateFormat,
   TDateState &st = State();
   aDate = 0;
   QString t = s.toUpper();
+  MonthWordsToEnglish(t);
   const TUpperMask letters = UpperMask(t);
   if (IsBalanceLine(t, letters))
     return false;

@@ -328,3 +328,117 @@ bool IsMonthWord(const QString &s) {
   known.insert(s, result);
   return result;
 }
+
+namespace {
+
+// Month words of the languages whose header words the reader knows, as
+// written in dates: full names, genitive forms ("12 мая", "5 marca") and the
+// usual abbreviations ("févr", "Okt", "dic"), upper-cased. Each maps to its
+// month 1..12.
+const QHash<QString, int> &ForeignMonthWords() {
+  static const QHash<QString, int> words = [] {
+    static const char *const months[12] = {
+        // January
+        "JANUAR JÄNNER JANUARI JANVIER JANV GENNAIO GEN ENERO ENE JANEIRO STYCZEŃ STYCZNIA STY "
+        "LEDEN LEDNA JANUÁR JANUÁRA TAMMIKUU TAMMIKUUTA ЯНВАРЬ ЯНВАРЯ ЯНВ СІЧЕНЬ СІЧНЯ СІЧ SAUSIS "
+        "SAUSIO JANVĀRIS JANVĀRĪ",
+        // February
+        "FEBRUAR FEBRUARI FÉVRIER FEVRIER FÉVR FEVR FÉV FEV FEBBRAIO FEBRERO FEVEREIRO LUTY LUTEGO "
+        "LUT ÚNOR ÚNORA FEBRUÁR FEBRUÁRA FEBR HELMIKUU HELMIKUUTA ФЕВРАЛЬ ФЕВРАЛЯ ФЕВ ФЕВР ЛЮТИЙ "
+        "ЛЮТОГО ЛЮТ VASARIS VASARIO FEBRUĀRIS FEBRUĀRĪ",
+        // March
+        "MÄRZ MAERZ MÄR MRZ MAART MRT MARS MARZO MARÇO MARZEC MARCA BŘEZEN BŘEZNA MAREC "
+        "MÁRCIUS MÁRC MARTS MAALISKUU MAALISKUUTA МАРТ МАРТА МАР БЕРЕЗЕНЬ БЕРЕЗНЯ БЕР KOVAS KOVO "
+        "MARTĀ MARET",
+        // April
+        "AVRIL AVR APRILE ABRIL ABR KWIECIEŃ KWIETNIA KWI DUBEN DUBNA APRÍL APRÍLA ÁPRILIS ÁPR "
+        "HUHTIKUU HUHTIKUUTA АПРЕЛЬ АПРЕЛЯ АПР КВІТЕНЬ КВІТНЯ КВІ BALANDIS BALANDŽIO APRĪLIS "
+        "APRĪLĪ",
+        // May
+        "MAI MEI MAGGIO MAG MAYO MAIO MAJ MAJA KVĚTEN KVĚTNA MÁJ MÁJA MÁJUS TOUKOKUU TOUKOKUUTA "
+        "МАЙ МАЯ ТРАВЕНЬ ТРАВНЯ ТРА GEGUŽĖ GEGUŽĖS MAIJS MAIJĀ",
+        // June
+        "JUNI JUIN GIUGNO GIU JUNIO JUNHO CZERWIEC CZERWCA CZE ČERVEN ČERVNA JÚN JÚNA JÚNIUS "
+        "KESÄKUU KESÄKUUTA ИЮНЬ ИЮНЯ ИЮН ЧЕРВЕНЬ ЧЕРВНЯ ЧЕР BIRŽELIS BIRŽELIO JŪNIJS JŪNIJĀ",
+        // July
+        "JULI JUILLET JUIL LUGLIO LUG JULIO JULHO LIPIEC LIPCA LIP ČERVENEC ČERVENCE JÚL JÚLA "
+        "JÚLIUS HEINÄKUU HEINÄKUUTA ИЮЛЬ ИЮЛЯ ИЮЛ ЛИПЕНЬ ЛИПНЯ ЛИП LIEPA LIEPOS JŪLIJS JŪLIJĀ",
+        // August
+        "AUGUSTUS AOÛT AOUT AGOSTO AGO SIERPIEŃ SIERPNIA SIE SRPEN SRPNA AUGUSZTUS AUGUSTI ELOKUU "
+        "ELOKUUTA АВГУСТ АВГУСТА АВГ СЕРПЕНЬ СЕРПНЯ СЕР RUGPJŪTIS RUGPJŪČIO AUGUSTS AUGUSTĀ "
+        "AGUSTUS AGT",
+        // September
+        "SEPTEMBRE SETTEMBRE SET SEPTIEMBRE SETIEMBRE SETEMBRO WRZESIEŃ WRZEŚNIA WRZ ZÁŘÍ "
+        "SZEPTEMBER SZEPT SYYSKUU SYYSKUUTA СЕНТЯБРЬ СЕНТЯБРЯ СЕН СЕНТ ВЕРЕСЕНЬ ВЕРЕСНЯ ВЕР "
+        "RUGSĖJIS RUGSĖJO SEPTEMBRIS SEPTEMBRĪ",
+        // October
+        "OKTOBER OKT OCTOBRE OTTOBRE OTT OCTUBRE OUTUBRO OUT PAŹDZIERNIK PAŹDZIERNIKA PAŹ ŘÍJEN "
+        "ŘÍJNA OKTÓBER OKTÓBRA LOKAKUU LOKAKUUTA ОКТЯБРЬ ОКТЯБРЯ ОКТ ЖОВТЕНЬ ЖОВТНЯ ЖОВ SPALIS "
+        "SPALIO OKTOBRIS OKTOBRĪ",
+        // November
+        "NOVEMBRE NOVIEMBRE NOVEMBRO LISTOPAD LISTOPADA LISTOPADU LIS NOVEMBRA MARRASKUU "
+        "MARRASKUUTA НОЯБРЬ НОЯБРЯ НОЯ НОЯБ ЛИСТОПАД ЛИСТОПАДА ЛИС LAPKRITIS LAPKRIČIO NOVEMBRIS "
+        "NOVEMBRĪ",
+        // December
+        "DEZEMBER DEZ DÉCEMBRE DECEMBRE DÉC DICEMBRE DIC DICIEMBRE DEZEMBRO GRUDZIEŃ GRUDNIA GRU "
+        "PROSINEC PROSINCE DECEMBRA DESEMBER JOULUKUU JOULUKUUTA ДЕКАБРЬ ДЕКАБРЯ ДЕК ГРУДЕНЬ "
+        "ГРУДНЯ "
+        "ГРУ GRUODIS GRUODŽIO DECEMBRIS DECEMBRĪ DESEMBER",
+    };
+    QHash<QString, int> h;
+    for (int m = 0; m < 12; ++m)
+      for (const QString &w :
+           QString::fromUtf8(months[m]).split(QLatin1Char(' '), Qt::SkipEmptyParts))
+        h.insert(w, m + 1);
+    return h;
+  }();
+  return words;
+}
+
+// The longest and shortest word of the table, in characters.
+constexpr qsizetype kShortestMonthWord = 3;
+constexpr qsizetype kLongestMonthWord = 12;
+
+} // namespace
+
+void MonthWordsToEnglish(QString &t) {
+  static const char *const english[12] = {"JAN", "FEB", "MAR", "APR", "MAY", "JUN",
+                                          "JUL", "AUG", "SEP", "OCT", "NOV", "DEC"};
+  // Most cells reaching here hold digits and separators only.
+  bool letters = false;
+  for (QChar c : t)
+    if (c.isLetter()) {
+      letters = true;
+      break;
+    }
+  if (!letters)
+    return;
+  const QHash<QString, int> &words = ForeignMonthWords();
+  qsizetype i = 0;
+  while (i < t.size()) {
+    if (!t[i].isLetter()) {
+      ++i;
+      continue;
+    }
+    qsizetype end = i;
+    while (end < t.size() && t[end].isLetter())
+      ++end;
+    const qsizetype length = end - i;
+    if (length >= kShortestMonthWord && length <= kLongestMonthWord) {
+      const int m = words.value(t.mid(i, length), 0);
+      if (m > 0) {
+        // An abbreviation's dot ("févr.", "Okt.") goes with the word.
+        const qsizetype cut = end < t.size() && t[end] == u'.' ? length + 1 : length;
+        const QLatin1StringView by(english[m - 1]);
+        t.replace(i, cut, by);
+        // A word directly followed by a digit stays apart from it.
+        end = i + by.size();
+        if (cut > length && end < t.size() && t[end].isDigit()) {
+          t.insert(end, QLatin1Char(' '));
+          ++end;
+        }
+      }
+    }
+    i = end;
+  }
+}

@@ -16,3 +16,9 @@ const QString &MonthWordList();
 // is exactly one of the month words: TDateHelper::MonthMatch(s, true, true, "").
 // Answers are remembered for recent texts, since statements repeat them.
 bool IsMonthWord(const QString &s);
+
+// Replaces, in an upper-cased text, every whole word that is a month name,
+// genitive or abbreviation of a language the reader knows ("FÉVR.", "МАЯ",
+// "OKT.", "DIC") by the English abbreviation ("FEB", "MAY", "OCT", "DEC"); a
+// dot closing such a word goes with it. English words are left as they are.
+void MonthWordsToEnglish(QString &t);

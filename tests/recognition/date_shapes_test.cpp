@@ -103,3 +103,45 @@ TEST(TwoDigitYearStatementTest, MonthFirstFileStaysMonthFirst) {
   EXPECT_FALSE(TDateHelper::RescanNeeded());
   EXPECT_EQ(Convert(QStringLiteral("03/05/09")), QStringLiteral("2009-03-05"));
 }
+
+// Month names of the heading languages, full, genitive or abbreviated, with
+// or without a dot, in any case; a day and month without a year take the
+// year to use.
+class ForeignMonthDateTest : public ::testing::TestWithParam<ShapeCase> {
+protected:
+  ForeignMonthDateTest() { UseTestState(); }
+};
+
+TEST_P(ForeignMonthDateTest, Converts) {
+  EXPECT_EQ(Convert(GetParam().input), GetParam().expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ForeignMonthDateTest,
+    ::testing::Values(
+        ShapeCase{"FrenchAbbreviationWithDot", QStringLiteral("3 févr. 2024"),
+                  QStringLiteral("2024-02-03")},
+        ShapeCase{"RussianGenitive", QStringLiteral("12 мая 2024"), QStringLiteral("2024-05-12")},
+        ShapeCase{"RussianAbbreviationUpperCase", QStringLiteral("05 ОКТ. 2023"),
+                  QStringLiteral("2023-10-05")},
+        ShapeCase{"GermanAbbreviationWithDot", QStringLiteral("5. Okt. 2023"),
+                  QStringLiteral("2023-10-05")},
+        ShapeCase{"SpanishAbbreviation", QStringLiteral("5 dic 2023"),
+                  QStringLiteral("2023-12-05")},
+        ShapeCase{"ItalianFullName", QStringLiteral("7 settembre 2022"),
+                  QStringLiteral("2022-09-07")},
+        ShapeCase{"PolishGenitive", QStringLiteral("14 marca 2024"), QStringLiteral("2024-03-14")},
+        ShapeCase{"UkrainianGenitive", QStringLiteral("1 листопада 2021"),
+                  QStringLiteral("2021-11-01")},
+        ShapeCase{"DutchAbbreviationNoYear", QStringLiteral("01 mrt"),
+                  QStringLiteral("2026-03-01")},
+        ShapeCase{"DayMonthClosingDotNoYear", QStringLiteral("14.03."),
+                  QStringLiteral("2026-03-14")},
+        ShapeCase{"DayMonthNoYear", QStringLiteral("14.03"), QStringLiteral("2026-03-14")},
+        // Near misses: a month-like word in a payee text is no date.
+        ShapeCase{"PayeeWithMonthWordStaysNoDate", QStringLiteral("Mars Bar 12"),
+                  QStringLiteral("-")},
+        ShapeCase{"ShopNamedAfterMonthStaysNoDate", QStringLiteral("Sklep Lipiec 24"),
+                  QStringLiteral("-")},
+        ShapeCase{"AmountWithTwoDotsStaysNoDate", QStringLiteral("1.234."), QStringLiteral("-")}),
+    CaseName());

@@ -686,18 +686,19 @@ TEST(DateIsDateTest, ShortFormUsesCurrentOrderAndDefaultYear) {
 }
 
 TEST(DateRegionalTest, RegionalMonthNamesAreRead) {
+  // Turkish names: a language the reader does not know by itself.
   UseTestState();
   {
     TRegionalScope scope;
     Regional().ShortMonthNames = {
-        QStringLiteral("Jan"), QStringLiteral("Feb"), QStringLiteral("M\u00E4r"),
-        QStringLiteral("Apr"), QStringLiteral("Mai"), QStringLiteral("Jun"),
-        QStringLiteral("Jul"), QStringLiteral("Aug"), QStringLiteral("Sep"),
-        QStringLiteral("Okt"), QStringLiteral("Nov"), QStringLiteral("Dez")};
-    EXPECT_EQ(Convert(QStringLiteral("15 Okt 2020")), QStringLiteral("2020-10-15"));
-    EXPECT_EQ(Convert(QStringLiteral("15-Dez-2020")), QStringLiteral("2020-12-15"));
+        QStringLiteral("Oca"), QStringLiteral("\u015Eub"), QStringLiteral("Mar"),
+        QStringLiteral("Nis"), QStringLiteral("May"),      QStringLiteral("Haz"),
+        QStringLiteral("Tem"), QStringLiteral("A\u011Fu"), QStringLiteral("Eyl"),
+        QStringLiteral("Eki"), QStringLiteral("Kas"),      QStringLiteral("Ara")};
+    EXPECT_EQ(Convert(QStringLiteral("15 Eki 2020")), QStringLiteral("2020-10-15"));
+    EXPECT_EQ(Convert(QStringLiteral("15-Ara-2020")), QStringLiteral("2020-12-15"));
   }
-  EXPECT_EQ(Convert(QStringLiteral("15 Okt 2020")), QStringLiteral("-"));
+  EXPECT_EQ(Convert(QStringLiteral("15 Eki 2020")), QStringLiteral("-"));
   UseTestState();
 }
 
