@@ -63,7 +63,8 @@ TGroupedRows GroupRows(const TBalanceTable &table) {
 // Walks each group's rows in the reading's order and chains the balances:
 // within a day the next row is whichever continues the chain.
 TBalanceFit Fit(const TBalanceTable &table, const TGroupedRows &groups,
-                const TBalanceReading &reading, bool details, std::vector<char> &used) {
+                const TBalanceReading &reading, bool details, std::vector<char> &used,
+                bool mayStop = true) {
   TBalanceFit fit;
   fit.Reading = reading;
   const double sign = reading.Sign < 0 ? -1.0 : 1.0;
@@ -188,8 +189,11 @@ TBalanceFit Fit(const TBalanceTable &table, const TGroupedRows &groups,
       used[take] = 1;
       current = closing(at(take));
       last = static_cast<std::int64_t>(at(take));
-      // Half the rows broken: this reading can no longer be proven.
-      if (!details && 2 * static_cast<size_t>(fit.Breaks()) > table.Rows.size())
+      // Half the rows broken, or three steps in four after a good stretch:
+      // this reading will not be proven, and a large file need not be
+      // walked to the end to know it.
+      if (mayStop && (2 * static_cast<size_t>(fit.Breaks()) > table.Rows.size() ||
+                      (fit.Steps >= 2000 && 4 * fit.Matches < fit.Steps)))
         return fit;
     }
     if (details && last >= 0)
@@ -274,7 +278,7 @@ TBalanceFit FitBalanceReading(const TBalanceTable &table, const TBalanceReading 
                               bool details) {
   const TGroupedRows groups = GroupRows(table);
   std::vector<char> used;
-  return Fit(table, groups, reading, details, used);
+  return Fit(table, groups, reading, details, used, false);
 }
 
 TBalanceCheck CheckBalances(const TBalanceTable &table, int amountColumn, int balanceColumn) {
@@ -299,7 +303,9 @@ TBalanceCheck CheckBalances(const TBalanceTable &table, int amountColumn, int ba
         reading.NewestFirst = newestFirst;
         reading.BalanceBefore = before;
         reading.Sign = s == 0 ? 1 : -1;
-        TBalanceFit fit = Fit(table, groups, reading, false, used);
+        // The likeliest reading is walked with details: when it fits
+        // everywhere, that one walk is the whole check.
+        TBalanceFit fit = Fit(table, groups, reading, s == 0 && !tried[0], used);
         if (fit.Steps == 0)
           return check; // fewer than two balances in any group
         if (!tried[s] || Better(fit, best[s]))
@@ -308,7 +314,7 @@ TBalanceCheck CheckBalances(const TBalanceTable &table, int amountColumn, int ba
       }
     if (s == 0 && perfect(best[0])) {
       check.Verdict = TBalanceVerdict::Agrees;
-      check.Fit = Fit(table, groups, best[0].Reading, true, used);
+      check.Fit = std::move(best[0]);
       return check;
     }
   }
@@ -332,7 +338,7 @@ TBalanceCheck CheckBalances(const TBalanceTable &table, int amountColumn, int ba
       return check;
     check.Verdict = TBalanceVerdict::Disagrees;
   }
-  check.Fit = Fit(table, groups, chosen, true, used);
+  check.Fit = Fit(table, groups, chosen, true, used, false);
   return check;
 }
 
@@ -365,6 +371,6 @@ bool FindRunningBalance(const TBalanceTable &table, const std::vector<int> &amou
     }
   if (!any || best.Moving < minMoving || !best.Proven())
     return false;
-  found = Fit(table, groups, best.Reading, true, used);
+  found = Fit(table, groups, best.Reading, true, used, false);
   return true;
 }
