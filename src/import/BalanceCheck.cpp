@@ -314,7 +314,9 @@ TBalanceCheck CheckBalances(const TBalanceTable &table, int amountColumn, int ba
       }
     if (s == 0 && perfect(best[0])) {
       check.Verdict = TBalanceVerdict::Agrees;
-      check.Fit = std::move(best[0]);
+      // Only the first reading was walked with details.
+      check.Fit = best[0].Closing.empty() ? Fit(table, groups, best[0].Reading, true, used, false)
+                                          : std::move(best[0]);
       return check;
     }
   }
