@@ -4,8 +4,11 @@
 #include "app/AppTexts.h"
 #include "app/ParsedTransactionView.h"
 #include "app/RunState.h"
+#include "import/BalanceCheck.h"
 #include "import/CSVParser.h"
 #include "import/ColumnDetection.h"
+#include "import/ColumnRoles.h"
+#include "import/RowConversion.h"
 #include "import/SourceLoading.h"
 #include "import/TextDecoding.h"
 #include "infra/Regional.h"
@@ -17,6 +20,9 @@
 
 #include <QElapsedTimer>
 #include <QFileInfo>
+#include <QHash>
+
+#include <cmath>
 
 namespace {
 
@@ -32,6 +38,9 @@ private:
   double &FTotal;
   QElapsedTimer FTimer;
 };
+
+// Body rows whose cells the balance check may look at beyond the mapping.
+constexpr qsizetype kBalanceSampleRows = 400;
 
 void Negate(TParsedTransaction *t) {
   t->SetAmount(-t->Amount());
@@ -286,6 +295,8 @@ int TConversionWorkflow::ParseLines(QStringList &lines, const QString &label) {
   const TRowCallback rowCallback = [this](int rowIndex, const QStringList &, const QString &,
                                           const TCSVConfig &, const QStringList &cells) {
     BodyLines.append(rowIndex);
+    if (FBalanceSample.size() < kBalanceSampleRows)
+      FBalanceSample.append(cells);
     if (OnTableRow)
       OnTableRow(rowIndex, cells);
     return false;
@@ -294,6 +305,7 @@ int TConversionWorkflow::ParseLines(QStringList &lines, const QString &label) {
   if (OnTableHeader)
     headerCallback = [this](const QStringList &names) { OnTableHeader(names); };
   FLastColumnNames.clear();
+  FBalanceSample.clear();
   TParseStats stats;
   stats.LineNumbers = FLineNumbers;
   stats.UseStatementYear = !options.YearGiven;
@@ -311,6 +323,7 @@ int TConversionWorkflow::LoadTransactions(const QString &aLabel, QStringList &Li
   TDateHelper::SetPreferredDateFormat(options.InputDateFormat);
   TDateHelper::ConsiderDotAsSeparator(true);
   TDateHelper::DateDotSeparatorConfirmed(false);
+  FDateOrderAtLoad = TDateHelper::PreferredDateFormat();
 
   const qsizetype first = transactions.size();
   bool profileLoaded = false;
@@ -350,9 +363,23 @@ int TConversionWorkflow::LoadTransactions(const QString &aLabel, QStringList &Li
     }
     result = ParseLines(Lines, aLabel);
   }
+  TBalanceFindings balance;
+  if (result > 0 && !TProgress::Canceled()) {
+    balance = ReconcileBalances(Lines, aLabel, first);
+    result = static_cast<int>(transactions.size() - first);
+  }
   AddParseReport(aLabel.isEmpty() ? FileName : aLabel,
                  profileLoaded && !fellBack ? ProfileName : QString(),
                  fellBack ? ProfileName : QString(), result, first);
+  {
+    TReadReport &report = ParseReports.last();
+    for (TDoubt &d : balance.Doubts)
+      report.AddDoubt(d.Kind, d.Lines, d.Text);
+    if (!balance.SignConvention.isEmpty()) {
+      report.SignConvention = balance.SignConvention;
+      report.SignWhy = balance.SignWhy;
+    }
+  }
   if (options.CreditCardSwitch == 1) {
     for (qsizetype i = first; i < transactions.size(); ++i)
       Negate(transactions.at(i));
@@ -511,6 +538,277 @@ QString TConversionWorkflow::FirstRawDate(qsizetype firstAdded, int line) const 
     if (transactions.at(i)->SourceLine() == line)
       return transactions.at(i)->RawDate();
   return QString();
+}
+
+namespace {
+
+QString MoneyText(double v) {
+  return QString::number(v, 'f', 2);
+}
+
+// The amounts and balances of the transactions from first on, one row each,
+// grouped by account (accounts receives each group's account).
+TBalanceTable BalanceRowsOf(const QList<TParsedTransaction *> &list, qsizetype first,
+                            std::vector<TParsedAccount *> &accounts, int &balances) {
+  TBalanceTable table(2);
+  const qsizetype n = list.size() - first;
+  table.Rows.reserve(static_cast<size_t>(std::max<qsizetype>(n, 0)));
+  table.Values.reserve(2 * static_cast<size_t>(std::max<qsizetype>(n, 0)));
+  accounts.clear();
+  balances = 0;
+  TParsedAccount *lastAccount = nullptr;
+  int lastGroup = -1;
+  for (qsizetype i = first; i < list.size(); ++i) {
+    const TParsedTransaction *t = list.at(i);
+    TParsedAccount *account = t->Account();
+    if (lastGroup < 0 || account != lastAccount) {
+      const auto it = std::find(accounts.begin(), accounts.end(), account);
+      lastGroup = static_cast<int>(it - accounts.begin());
+      if (it == accounts.end())
+        accounts.push_back(account);
+      lastAccount = account;
+    }
+    const TDateTime date = t->Date();
+    const TBalanceRow row{t->SourceLine(), lastGroup,
+                          date > 0 ? static_cast<int>(std::floor(date)) : 0};
+    const double values[2] = {t->Amount(), t->BalanceGiven() ? t->Balance() : kNoBalanceValue};
+    balances += t->BalanceGiven() ? 1 : 0;
+    table.AddRow(row, values);
+  }
+  return table;
+}
+
+// How a column is named in a sentence.
+QString ColumnText(const QStringList &names, int column) {
+  const QString name = column < names.size() ? Trim(names.at(column)) : QString();
+  const QString generated = QStringLiteral("Field%1").arg(column + 1);
+  if (name.isEmpty() || name == generated)
+    return QStringLiteral("column %1").arg(column + 1);
+  return QStringLiteral("column %1 (\"%2\")").arg(QString::number(column + 1), name);
+}
+
+// A cell that reads as an amount of money.
+bool MoneyCell(const QString &cell, double &v) {
+  bool digit = false;
+  for (const QChar c : cell)
+    if (c.isDigit()) {
+      digit = true;
+      break;
+    }
+  return digit && TAmountHelper::TryConvertAmount(cell, v, false);
+}
+
+} // namespace
+
+bool TConversionWorkflow::FindBalanceReading(qsizetype firstAdded, TCSVConfig &corrected,
+                                             QString &why) const {
+  const QStringList &names = FLastColumnNames;
+  if (FBalanceSample.size() < 3 || conf.SplitCount > 0)
+    return false;
+  QList<int> money; // the table columns read as money
+  for (const QString *field : {&conf.AmountField, &conf.AmountInField, &conf.AmountOutField}) {
+    const int column = FindColumnIndex(*field, names);
+    if (column >= 0 && !money.contains(column))
+      money.append(column);
+  }
+  if (money.isEmpty())
+    return false;
+  const int dateColumn = FindColumnIndex(conf.DateField, names);
+  // The numeric columns of the sample: the money read first, then others.
+  constexpr qsizetype kMostColumns = 12;
+  std::vector<int> numeric;
+  std::vector<int> balanceCandidates;
+  const auto isNumeric = [this](int column) {
+    int filled = 0, amounts = 0;
+    for (const QStringList &cells : FBalanceSample) {
+      if (column >= cells.size())
+        continue;
+      const QString cell = Trim(cells.at(column));
+      if (cell.isEmpty())
+        continue;
+      ++filled;
+      double v = 0;
+      amounts += MoneyCell(cell, v) ? 1 : 0;
+    }
+    return amounts >= 3 && amounts * 10 >= filled * 9;
+  };
+  for (const int column : std::as_const(money))
+    if (column != dateColumn && isNumeric(column)) {
+      balanceCandidates.push_back(static_cast<int>(numeric.size()));
+      numeric.push_back(column);
+    }
+  if (numeric.empty())
+    return false;
+  for (int column = 0; column < names.size() && std::ssize(numeric) < kMostColumns; ++column)
+    if (column != dateColumn && !money.contains(column) && isNumeric(column))
+      numeric.push_back(column);
+  if (numeric.size() < 2)
+    return false;
+  TBalanceTable table(static_cast<int>(numeric.size()));
+  std::vector<double> values(numeric.size());
+  // The days of the sampled rows, from the dates the parse read from the
+  // same cells (converting them again would touch the date-order state).
+  QHash<QString, int> days;
+  for (qsizetype i = firstAdded; i < transactions.size() && days.size() < kBalanceSampleRows; ++i)
+    if (transactions.at(i)->Date() > 0)
+      days.insert(transactions.at(i)->RawDate(),
+                  static_cast<int>(std::floor(transactions.at(i)->Date())));
+  int line = 0;
+  for (const QStringList &cells : FBalanceSample) {
+    ++line;
+    for (size_t k = 0; k < numeric.size(); ++k) {
+      double v = 0;
+      const int column = numeric[k];
+      values[k] =
+          column < cells.size() && MoneyCell(Trim(cells.at(column)), v) ? v : kNoBalanceValue;
+    }
+    const int day = dateColumn >= 0 && dateColumn < cells.size()
+                        ? days.value(Trim(cells.at(dateColumn)), 0)
+                        : 0;
+    table.AddRow({line, 0, day}, values.data());
+  }
+  std::vector<int> amountCandidates(numeric.size());
+  for (size_t k = 0; k < numeric.size(); ++k)
+    amountCandidates[k] = static_cast<int>(k);
+  TBalanceFit fit;
+  if (!FindRunningBalance(table, amountCandidates, balanceCandidates, fit))
+    return false;
+  const int amountColumn = numeric[static_cast<size_t>(fit.Reading.AmountColumn)];
+  const int balanceColumn = numeric[static_cast<size_t>(fit.Reading.BalanceColumn)];
+  corrected = conf;
+  const QString &amountName = names.at(amountColumn);
+  const QString &balanceName = names.at(balanceColumn);
+  for (const TColumnRole role : AllColumnRoles()) {
+    QString &field = ColumnOf(corrected, role);
+    if (field.compare(amountName, Qt::CaseInsensitive) == 0 ||
+        field.compare(balanceName, Qt::CaseInsensitive) == 0)
+      field.clear();
+  }
+  corrected.AmountInField.clear();
+  corrected.AmountOutField.clear();
+  corrected.AmountField = amountName;
+  corrected.BalanceField = balanceName;
+  why = QStringLiteral("%1, read as the amount, is a running balance: its differences are the "
+                       "amounts of %2%3. The amounts were read from %2 and the balances from %1; "
+                       "check the amount and balance columns in Review Mapping.")
+            .arg(ColumnText(names, balanceColumn), ColumnText(names, amountColumn),
+                 fit.Reading.BalanceBefore ? QStringLiteral(" (each balance is the one before "
+                                                            "its row)")
+                                           : QString());
+  return true;
+}
+
+TConversionWorkflow::TBalanceFindings TConversionWorkflow::ReconcileBalances(QStringList &lines,
+                                                                             const QString &label,
+                                                                             qsizetype firstAdded) {
+  TBalanceFindings found;
+  std::vector<TParsedAccount *> accounts;
+  int balances = 0;
+  TBalanceCheck check;
+  {
+    TStageClock clock(timings.Convert);
+    const TBalanceTable table = BalanceRowsOf(transactions, firstAdded, accounts, balances);
+    if (balances >= 2)
+      check = CheckBalances(table);
+  }
+  // Forgets the parse, and the date order it proved, so that the next parse
+  // proves the order again as the first did.
+  const auto dropParse = [this, firstAdded]() {
+    for (qsizetype i = firstAdded; i < transactions.size(); ++i)
+      delete transactions.at(i);
+    transactions.resize(firstAdded);
+    TDateHelper::SetPreferredDateFormat(FDateOrderAtLoad);
+    TDateHelper::ConsiderDotAsSeparator(true);
+    TDateHelper::DateDotSeparatorConfirmed(false);
+  };
+  if (check.Verdict == TBalanceVerdict::NoBalance || check.Verdict == TBalanceVerdict::Disagrees) {
+    // The money read may itself be a running balance of another column.
+    TCSVConfig corrected;
+    QString why;
+    if (FindBalanceReading(firstAdded, corrected, why)) {
+      const TCSVConfig asDetected = conf;
+      dropParse();
+      conf = corrected;
+      ParseLines(lines, label);
+      TBalanceCheck again;
+      {
+        TStageClock clock(timings.Convert);
+        const TBalanceTable table = BalanceRowsOf(transactions, firstAdded, accounts, balances);
+        if (balances >= 2)
+          again = CheckBalances(table);
+      }
+      if (again.Verdict == TBalanceVerdict::Agrees ||
+          again.Verdict == TBalanceVerdict::OppositeSign) {
+        check = std::move(again);
+        found.Doubts.append({TDoubtKind::Balance, label, {}, why});
+      } else {
+        // The rows beyond the sample do not bear it out: the first reading stays.
+        dropParse();
+        conf = asDetected;
+        ParseLines(lines, label);
+        TStageClock clock(timings.Convert);
+        const TBalanceTable table = BalanceRowsOf(transactions, firstAdded, accounts, balances);
+        if (balances >= 2)
+          check = CheckBalances(table);
+      }
+    }
+  }
+  const TBalanceFit &fit = check.Fit;
+  switch (check.Verdict) {
+  case TBalanceVerdict::NoBalance:
+    return found;
+  case TBalanceVerdict::OppositeSign:
+    for (qsizetype i = firstAdded; i < transactions.size(); ++i)
+      Negate(transactions.at(i));
+    found.SignConvention = QStringLiteral("money in positive");
+    found.SignWhy = QStringLiteral("corrected by the balance column");
+    found.Doubts.append({TDoubtKind::Sign,
+                         label,
+                         {},
+                         QStringLiteral("the balance column proves money in and out the other "
+                                        "way round; the signs were corrected. Check the amount "
+                                        "column's sign in Review Mapping.")});
+    break;
+  case TBalanceVerdict::Agrees:
+    found.SignConvention = QStringLiteral("money in positive");
+    found.SignWhy = QStringLiteral("proven by the balance column");
+    break;
+  case TBalanceVerdict::Disagrees:
+    break;
+  }
+  if (fit.FirstBreak >= 0 && check.Verdict == TBalanceVerdict::Disagrees) {
+    const TParsedTransaction *row = transactions.at(firstAdded + fit.FirstBreak);
+    QString previous;
+    if (fit.BreakPrevious >= 0) {
+      const TParsedTransaction *p = transactions.at(firstAdded + fit.BreakPrevious);
+      const double closing =
+          fit.Reading.BalanceBefore ? p->Balance() + fit.Reading.Sign * p->Amount() : p->Balance();
+      previous = QStringLiteral(" from the previous balance %1 (line %2) and")
+                     .arg(MoneyText(closing), QString::number(p->SourceLine()));
+    }
+    const QString more = fit.Breaks() > 1
+                             ? QStringLiteral(" %1 of %2 balances do not follow.")
+                                   .arg(QString::number(fit.Breaks()), QString::number(fit.Steps))
+                             : QString();
+    found.Doubts.append(
+        {TDoubtKind::Balance, label, fit.BreakLines,
+         QStringLiteral("the balance %1 of line %2 does not follow%3 the amount %4; check the "
+                        "amount and balance columns.%5")
+             .arg(MoneyText(row->Balance()), QString::number(row->SourceLine()),
+                  previous.isEmpty() ? QStringLiteral(" from") : previous, MoneyText(row->Amount()),
+                  more)});
+  }
+  if (check.Verdict == TBalanceVerdict::Disagrees)
+    return found;
+  // The closing balance of each account: that of the row the chain ends on
+  // (the balance after it).
+  for (const TBalanceClose &close : fit.Closing) {
+    TParsedAccount *account = accounts.at(static_cast<size_t>(close.Group));
+    const TParsedTransaction *row = transactions.at(firstAdded + static_cast<qsizetype>(close.Row));
+    if (account && (!account->BalanceKnown() || account->BalanceDate() <= row->Date()))
+      account->SetStatementBalance(close.Balance, row->Date());
+  }
+  return found;
 }
 
 QList<TDoubt> TConversionWorkflow::Doubts() const {
@@ -711,7 +1009,28 @@ bool TConversionWorkflow::ApplyWriterOptions() {
     return false;
   }
   TOFXParser::SetEncoding(options.OutputEncoding);
-  TOFXParser::SetBalance(ReadBalance(options.EndBalance));
+  const double typedBalance = ReadBalance(options.EndBalance);
+  TOFXParser::SetBalance(typedBalance);
+  // A typed end balance wins over the statement's own; say so when they differ.
+  WriteDoubts.removeIf([](const TDoubt &d) { return d.Kind == TDoubtKind::Balance; });
+  if (typedBalance != 0)
+    for (const TParsedAccount *account : TParsedAccount::Accounts())
+      if (account->BalanceKnown() && account->TransactionCount() > 0 &&
+          std::fabs(account->Balance() - typedBalance) > 0.005) {
+        QString input = account->AccountLabel();
+        for (const TParsedTransaction *t : account->Transactions())
+          if (t && t->Source() >= 0 && t->Source() < ParseReports.size()) {
+            input = ParseReports.at(t->Source()).Label;
+            break;
+          }
+        WriteDoubts.append(
+            {TDoubtKind::Balance,
+             input,
+             {},
+             QStringLiteral("the End balance %1 was written, but the statement's balance column "
+                            "ends at %2; check the End balance option.")
+                 .arg(MoneyText(typedBalance), MoneyText(account->Balance()))});
+      }
   TOFXParser::SetDefaultCurrency(options.Currency);
   TOFXParser::SetForceCurrency(options.ForceCurrency, options.Currency);
   TOFXParser::SetDefaultBankID(options.BankID);

@@ -212,6 +212,27 @@ private:
   void AddParseReport(const QString &label, const QString &profile, const QString &fallenBackFrom,
                       int found, qsizetype firstAdded);
   QString FirstRawDate(qsizetype firstAdded, int line) const;
+  // What the balance column proved about the parse that appended the
+  // transactions from firstAdded on: the doubts to report and the sign.
+  struct TBalanceFindings {
+    QList<TDoubt> Doubts;
+    QString SignConvention;
+    QString SignWhy;
+  };
+  // Checks the amounts of that parse against its balance column; corrects
+  // a sign the balances prove turned and a reading that took a running
+  // balance for the amount (parsing the lines again with the columns the
+  // balances prove), and sets each account's closing balance.
+  TBalanceFindings ReconcileBalances(QStringList &lines, const QString &label,
+                                     qsizetype firstAdded);
+  // A mapping under which a column read as money is the running balance of
+  // another column of the sampled rows; false when the rows prove none.
+  bool FindBalanceReading(qsizetype firstAdded, TCSVConfig &corrected, QString &why) const;
+  // The first body rows of the last parse, as cells: the balance check
+  // looks at columns the mapping does not read.
+  QList<QStringList> FBalanceSample;
+  // The preferred date order when the input being parsed was loaded.
+  QString FDateOrderAtLoad;
   bool FDeferListRebuild = false;
   bool FWriteCanceled = false;
   // The column names of the last parse.

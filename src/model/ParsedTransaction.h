@@ -295,6 +295,15 @@ public:
   void SetCurrency(const QString &v) { FCurrency = v; }
   double Balance() const { return FBalance; }
   void SetBalance(double v) { FBalance = v; }
+  // The closing balance the statement's own balance column shows, and the
+  // date it stands at: set together by SetStatementBalance.
+  bool BalanceKnown() const { return FBalanceKnown; }
+  TDateTime BalanceDate() const { return FBalanceDate; }
+  void SetStatementBalance(double v, TDateTime date) {
+    FBalance = v;
+    FBalanceDate = date;
+    FBalanceKnown = true;
+  }
   const QString &TargetAccountID() const { return FTargetAccountID; }
   void SetTargetAccountID(const QString &v) { FTargetAccountID = v; }
   // Trimmed; setting it recomputes TargetAccountType.
@@ -357,6 +366,8 @@ private:
   // Label under which the registry indexes this account.
   QString FIndexedLabel;
   double FBalance = 0;
+  TDateTime FBalanceDate = 0;
+  bool FBalanceKnown = false;
   // Slots in attachment order; a detached transaction leaves a null hole
   // that is compacted away later.
   mutable QList<TParsedTransaction *> FSlots;

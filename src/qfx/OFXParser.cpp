@@ -1222,9 +1222,14 @@ void TOFXParser::AddAccountFooter(TOFXLines &OFXLines, const TParsedAccount *A,
   OFXLines.Add(EndTag(names.TransactionList));
   if (kind != atInvestment) {
     OFXLines.Add(QStringLiteral("<LEDGERBAL>"));
+    // The balance typed for the run wins; else the closing balance of the
+    // statement's balance column, dated at its row.
     const double balance = o.BalanceGiven ? o.Balance : (A ? A->Balance() : 0.0);
+    const TDateTime asOf = A && A->BalanceKnown() && A->BalanceDate() != 0 && !o.BalanceGiven
+                               ? A->BalanceDate()
+                               : (A ? A->MaxDate() : 0);
     AddOFXTag(OFXLines, QStringLiteral("<BALAMT>"), FormatAmount(balance, AmountFormat));
-    AddOFXTag(OFXLines, QStringLiteral("<DTASOF>"), OFXDateToStr(A ? A->MaxDate() : 0));
+    AddOFXTag(OFXLines, QStringLiteral("<DTASOF>"), OFXDateToStr(asOf));
     OFXLines.Add(QStringLiteral("</LEDGERBAL>"));
   }
   OFXLines.Add(EndTag(names.Statement));
