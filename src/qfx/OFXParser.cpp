@@ -874,14 +874,19 @@ TRecordFields RecordFields(const TParsedTransaction *T, const QString &AmountFor
     // themselves: cutting it again needs no second folding.
     const QString payeeIn = Cut(Trim(payee), 255);
     const QString memoIn = Cut(Trim(memo), 255);
-    payee = Cut(Trim(FoldToASCII(payeeIn)), payeeLimit);
-    memo = Cut(Trim(FoldToASCII(memoIn)), o.MemoLimit);
+    const QString payeeFolded = FoldToASCII(payeeIn);
+    const QString memoFolded = FoldToASCII(memoIn);
+    payee = Cut(Trim(payeeFolded), payeeLimit);
+    memo = Cut(Trim(memoFolded), o.MemoLimit);
     // The folding keeps one character per code point, and the trimmed text
     // starts with a character above 32, which folds to one above 32: the
     // payee written is the folding of payeeIn's first payee.size() code
-    // points.
-    noteLost(FoldedAway(payeeIn, payee.size()), TTextField::Payee);
-    noteLost(FoldedAway(memoIn, memo.size()), TTextField::Memo);
+    // points. Text of printable ASCII comes back from the folding as the
+    // same string, with nothing to count.
+    if (payeeFolded.constData() != payeeIn.constData())
+      noteLost(FoldedAway(payeeIn, payee.size()), TTextField::Payee);
+    if (memoFolded.constData() != memoIn.constData())
+      noteLost(FoldedAway(memoIn, memo.size()), TTextField::Memo);
   } else {
     payee = Cut(Trim(payee), payeeLimit);
     memo = Cut(Trim(memo), o.MemoLimit);
