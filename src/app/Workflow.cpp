@@ -24,6 +24,8 @@
 
 #include <cmath>
 
+#include <algorithm>
+
 namespace {
 
 // Adds the time since construction to a stage's total.
@@ -1042,14 +1044,71 @@ bool TConversionWorkflow::ApplyWriterOptions() {
   TOFXParser::SetDefaultBankingINTUBID(options.INTUBID);
   TOFXParser::SetDefaultCreditCardINTUBID(options.INTUBID);
   TOFXParser::MakeSplitTransactionsSeparate(true);
+  // Records without a date take their deterministic ids from their input.
+  QStringList labels;
+  labels.reserve(ParseReports.size());
+  for (const TReadReport &r : std::as_const(ParseReports))
+    labels.append(r.Label);
+  TOFXParser::SetInputLabels(labels);
   return true;
 }
 
-void TConversionWorkflow::BuildDocument(const QList<TParsedTransaction *> &list,
-                                        TOFXLines &lines) const {
+void TConversionWorkflow::BuildDocument(const QList<TParsedTransaction *> &list, TOFXLines &lines) {
   TOFXParser::CreateOFX(options.QFXTarget, list, lines, options.BankID, options.BranchID,
                         options.INTUBID, options.DecimalComma, options.OutputDecimals,
                         options.OutputShareDecimals);
+  CollectWriteDoubts();
+}
+
+void TConversionWorkflow::CollectWriteDoubts() {
+  WriteDoubts.clear();
+  const TOFXWriteFindings &found = TOFXParser::LastWriteFindings();
+  const auto label = [this](int input) {
+    return input >= 0 && input < ParseReports.size() ? ParseReports.at(input).Label : QString();
+  };
+  for (const TOFXWriteFindings::TUnwritable &u : found.Unwritable) {
+    TDoubt d;
+    d.Kind = TDoubtKind::Encoding;
+    d.Input = label(u.Input);
+    if (u.FirstLine > 0)
+      d.Lines = {u.FirstLine};
+    d.Text =
+        QStringLiteral("%1 in %2 could not be written in the \"%3\" output encoding (\"%4\" is "
+                       "written as \"%5\"); the \"Unicode\" output encoding "
+                       "(--output-encoding unicode) keeps them.")
+            .arg(u.Characters == 1 ? QStringLiteral("1 character")
+                                   : QStringLiteral("%1 characters").arg(u.Characters),
+                 u.Records == 1 ? QStringLiteral("1 row")
+                                : QStringLiteral("%1 rows").arg(u.Records),
+                 options.OutputEncoding, u.Example, u.WrittenAs);
+    WriteDoubts.append(d);
+  }
+  // One doubt per input, naming its first repeated reference.
+  const QList<TOFXWriteFindings::TRepeatedReference> &repeats = found.RepeatedReferences;
+  for (qsizetype b = 0; b < repeats.size();) {
+    qsizetype e = b + 1;
+    while (e < repeats.size() && repeats.at(e).Input == repeats.at(b).Input)
+      ++e;
+    TDoubt d;
+    d.Kind = TDoubtKind::Reference;
+    d.Input = label(repeats.at(b).Input);
+    for (qsizetype i = b; i < e; ++i)
+      d.Lines += repeats.at(i).Lines;
+    std::sort(d.Lines.begin(), d.Lines.end());
+    const TOFXWriteFindings::TRepeatedReference &first = repeats.at(b);
+    QString what = QStringLiteral("the reference column repeats \"%1\" (lines %2)")
+                       .arg(first.Reference, LineListText(first.Lines));
+    if (e - b > 1)
+      d.Text = what + QStringLiteral(" and %1 other %2; they are not used as transaction ids, "
+                                     "so that none of these rows is dropped as a duplicate.")
+                          .arg(e - b - 1)
+                          .arg(e - b - 1 == 1 ? QStringLiteral("value") : QStringLiteral("values"));
+    else
+      d.Text = what + QStringLiteral("; it is not used as the transaction id, so that none of "
+                                     "these rows is dropped as a duplicate.");
+    WriteDoubts.append(d);
+    b = e;
+  }
 }
 
 bool TConversionWorkflow::SaveOFXFile(const QString &aFileName,
@@ -1065,6 +1124,7 @@ bool TConversionWorkflow::SaveOFXFile(const QString &aFileName,
         options.OutputShareDecimals,
         [](qint64 done, qint64 total) { return TProgress::Tick(done, total); }, &why);
   }
+  CollectWriteDoubts();
   FWriteCanceled = !ok && TProgress::Canceled();
   if (!ok && !FWriteCanceled)
     Message(TMessageKind::Error,

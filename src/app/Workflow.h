@@ -186,9 +186,10 @@ public:
   // Sets the writer options from the output options, as Convert does.
   bool ApplyWriterOptions();
   // Builds the document SaveOFXFile would write for the list into lines
-  // (the writer options set first).
-  void BuildDocument(const QList<TParsedTransaction *> &list, TOFXLines &lines) const;
-  // Writes the list; "Cannot save to this file" when that fails. The write
+  // (the writer options set first); its doubts replace WriteDoubts.
+  void BuildDocument(const QList<TParsedTransaction *> &list, TOFXLines &lines);
+  // Writes the list; "Cannot save to this file" when that fails. The
+  // write's doubts replace WriteDoubts. The write
   // ticks the installed TProgress, whose cancel stops it without a message:
   // any earlier file at aFileName stays as it was (WriteCanceled tells).
   bool SaveOFXFile(const QString &aFileName, const QList<TParsedTransaction *> &list);
@@ -201,6 +202,8 @@ public:
 
 private:
   void ApplyProcessWideOptions() const;
+  // WriteDoubts from what the writer found in the document it built last.
+  void CollectWriteDoubts();
   void Message(TMessageKind kind, const QString &text) const;
   int ParseLines(QStringList &lines, const QString &label);
   void RebuildList(bool payeesSettled, bool checkAll);

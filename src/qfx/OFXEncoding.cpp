@@ -126,6 +126,87 @@ QByteArray TOFXEncoder::Encode(const QString &text) {
   return out;
 }
 
+QString TOFXEncoder::RoundTrip(const QString &text) {
+  if (FUtf8)
+    return text;
+  const QByteArray bytes = Encode(text);
+  if (!FConverter || bytes.isEmpty())
+    return QString();
+  QString out(bytes.size() * 2 + 1, Qt::Uninitialized);
+  UErrorCode err = U_ZERO_ERROR;
+  const int32_t n = ucnv_toUChars(FConverter, reinterpret_cast<UChar *>(out.data()),
+                                  static_cast<int32_t>(out.size()), bytes.constData(),
+                                  static_cast<int32_t>(bytes.size()), &err);
+  out.truncate(U_FAILURE(err) ? 0 : n);
+  return out;
+}
+
+namespace {
+
+// The code pages a character can be lost in, as indices of the tables below.
+enum : int { kWestern = 0, kHebrew = 1, kJapanese = 2, kCodePages = 3 };
+
+int CodePageIndex(const QString &encoding) {
+  if (encoding == QLatin1String("Hebrew"))
+    return kHebrew;
+  if (encoding == QLatin1String("Japanese"))
+    return kJapanese;
+  return kWestern;
+}
+
+const char *const kEncodingNames[kCodePages] = {"Western", "Hebrew", "Japanese"};
+
+// Whether a character of the Basic Multilingual Plane comes back from the
+// code page unchanged (1) or not (2); 0 until asked. One table and one
+// converter per thread and code page.
+bool HeldByCodePage(char16_t c, int page) {
+  thread_local std::array<std::unique_ptr<std::array<quint8, 0x10000>>, kCodePages> tables;
+  thread_local std::array<std::unique_ptr<TOFXEncoder>, kCodePages> encoders;
+  auto &table = tables[static_cast<size_t>(page)];
+  if (!table)
+    table = std::make_unique<std::array<quint8, 0x10000>>();
+  quint8 &slot = (*table)[c];
+  if (slot == 0) {
+    auto &encoder = encoders[static_cast<size_t>(page)];
+    if (!encoder)
+      encoder = std::make_unique<TOFXEncoder>(QLatin1String(kEncodingNames[page]));
+    const QString one(1, QChar(c));
+    slot = encoder->RoundTrip(one) == one ? 1 : 2;
+  }
+  return slot == 1;
+}
+
+} // namespace
+
+qsizetype UnwritableCharacters(QStringView text, const QString &encoding) {
+  if (encoding == QLatin1String("Unicode"))
+    return 0;
+  const char16_t *p = text.utf16();
+  const qsizetype n = text.size();
+  char16_t any = 0;
+  for (qsizetype i = 0; i < n; ++i)
+    any |= p[i];
+  // Every code page here holds ASCII as it is.
+  if (any < 0x80)
+    return 0;
+  const int page = CodePageIndex(encoding);
+  qsizetype lost = 0;
+  for (qsizetype i = 0; i < n; ++i) {
+    const char16_t c = p[i];
+    if (c < 0x80)
+      continue;
+    if (QChar::isHighSurrogate(c) && i + 1 < n && QChar::isLowSurrogate(p[i + 1])) {
+      // None of the code pages holds a character outside the Basic
+      // Multilingual Plane.
+      ++i;
+      ++lost;
+    } else if (!HeldByCodePage(c, page)) {
+      ++lost;
+    }
+  }
+  return lost;
+}
+
 namespace {
 
 bool IsAsciiLetter(char16_t c) {

@@ -31,6 +31,9 @@ public:
   void EncodeWithConverter(const QString &text, QByteArray &out);
   // The bytes of `text` alone.
   QByteArray Encode(const QString &text);
+  // The text a reader of the file gets back for `text`: its bytes decoded
+  // from the code page again.
+  QString RoundTrip(const QString &text);
 
   // ICU name of the code page used for an output encoding name.
   static const char *CodePageName(const QString &encoding);
@@ -50,3 +53,10 @@ QString FoldToASCII(const QString &s);
 // The same folding worked out character by character without the cache and
 // without the shortcut for ASCII text.
 QString FoldToASCIIUncached(const QString &s);
+
+// How many characters (code points) of `text` do not come back unchanged from
+// a file in the output encoding `encoding` (the names of TOFXEncoder): those
+// that the code page lacks and that are written as "?" or as a best-fit
+// look-alike. Always 0 for "Unicode". Answers per character are cached for
+// each thread, so that records are counted on several threads at once.
+qsizetype UnwritableCharacters(QStringView text, const QString &encoding);

@@ -11,6 +11,7 @@
 #include <QSaveFile>
 #include <QVarLengthArray>
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstdio>
@@ -66,6 +67,7 @@ struct TOptions {
   QString BankingINTUBID;
   QString CreditCardINTUBID;
   int OFXVersion = 0;
+  QStringList InputLabels;
 };
 
 TOptions &Options() {
@@ -84,6 +86,11 @@ struct TClock {
 TClock &Clock() {
   static TClock clock;
   return clock;
+}
+
+TOFXWriteFindings &Findings() {
+  static TOFXWriteFindings findings;
+  return findings;
 }
 
 // Deterministic references already given in the document being built, so that
@@ -266,7 +273,19 @@ bool HasBracket(QStringView s) {
   return false;
 }
 
-// Removes "<br>" in any letter case, then every ">" and every "<".
+// Removes "<br>" in any letter case: an HTML line break of a web export, not
+// text of the statement.
+QString RemoveLineBreaks(QString s) {
+  if (!HasBracket(s))
+    return s;
+  static const QString br = QStringLiteral("<br>");
+  s.remove(br, Qt::CaseInsensitive);
+  return s;
+}
+
+// Removes "<br>" in any letter case, then every ">" and every "<": the payee
+// as the key of a deterministic reference sees it, so that ids made before
+// markup characters were written as entity references stay as they were.
 QString RemoveMarkup(QString s) {
   // Without either bracket there is nothing to remove.
   if (!HasBracket(s))
@@ -559,16 +578,39 @@ public:
   void AddText(const QString &) override {}
 };
 
-// Characters a record value loses at either end: the trimmed ones, the
-// markup brackets (removed) and "&" (which becomes a space).
+// Characters an id value loses at either end: the trimmed ones, the markup
+// brackets (removed) and "&" (which becomes a space).
 inline bool DroppedAtEnds(char16_t c) {
   return c <= 32 || c == u'<' || c == u'>' || c == u'&';
 }
 
+// How many of the n characters at p are "&", "<" or ">".
+qsizetype CountMarkupCharacters(const char16_t *p, qsizetype n) {
+  qsizetype count = 0;
+  qsizetype i = 0;
+#if defined(__SSE2__)
+  const __m128i lt = _mm_set1_epi16(u'<');
+  const __m128i gt = _mm_set1_epi16(u'>');
+  const __m128i amp = _mm_set1_epi16(u'&');
+  for (; i + 8 <= n; i += 8) {
+    const __m128i c = _mm_loadu_si128(reinterpret_cast<const __m128i *>(p + i));
+    const int mask = _mm_movemask_epi8(_mm_or_si128(
+        _mm_or_si128(_mm_cmpeq_epi16(c, lt), _mm_cmpeq_epi16(c, gt)), _mm_cmpeq_epi16(c, amp)));
+    if (mask != 0)
+      count += __builtin_popcount(static_cast<unsigned>(mask)) / 2;
+  }
+#endif
+  for (; i < n; ++i)
+    if (p[i] == u'<' || p[i] == u'>' || p[i] == u'&')
+      ++count;
+  return count;
+}
+
 // The lines of one transaction record, built in a buffer that is reused from
 // record to record. Each element is one scan of its value: the value is
-// trimmed, loses "<" and ">", and "&" and control characters become spaces,
-// so that it can neither open markup nor span lines.
+// trimmed, control characters become spaces, so that it cannot span lines,
+// and "&", "<" and ">" are written as the entity references "&amp;", "&lt;"
+// and "&gt;", so that the text reads back as it is and cannot open markup.
 class TRecordText {
 public:
   void Clear() { FLength = 0; }
@@ -599,8 +641,59 @@ public:
     *out++ = u'\n';
     FLength += line.size() + 2;
   }
-  // Nothing when the value is empty once cleaned.
+  // A text element: nothing when the value is empty once trimmed.
   void Element(QLatin1StringView tag, QStringView value) {
+    const char16_t *v = value.utf16();
+    qsizetype b = 0, e = value.size();
+    while (b < e && v[b] <= 32)
+      ++b;
+    while (e > b && v[e - 1] <= 32)
+      --e;
+    if (b == e)
+      return;
+    // Each entity reference takes at most four characters more.
+    const qsizetype markup = CountMarkupCharacters(v + b, e - b);
+    char16_t *const begin = Room(tag.size() + (e - b) + 4 * markup + 2);
+    char16_t *out = PutLatin1(begin, tag);
+    qsizetype i = b;
+#if defined(__SSE2__)
+    // Runs of eight characters that need no change are copied as they are.
+    const __m128i lt = _mm_set1_epi16(u'<');
+    const __m128i gt = _mm_set1_epi16(u'>');
+    const __m128i amp = _mm_set1_epi16(u'&');
+    const __m128i control = _mm_set1_epi16(31);
+    const __m128i zero = _mm_setzero_si128();
+    for (; i + 8 <= e; i += 8) {
+      const __m128i c = _mm_loadu_si128(reinterpret_cast<const __m128i *>(v + i));
+      const __m128i marked = _mm_or_si128(
+          _mm_or_si128(_mm_cmpeq_epi16(c, lt), _mm_cmpeq_epi16(c, gt)),
+          _mm_or_si128(_mm_cmpeq_epi16(c, amp), _mm_cmpeq_epi16(_mm_subs_epu16(c, control), zero)));
+      if (_mm_movemask_epi8(marked) != 0)
+        break;
+      _mm_storeu_si128(reinterpret_cast<__m128i *>(out), c);
+      out += 8;
+    }
+#endif
+    for (; i < e; ++i) {
+      const char16_t c = v[i];
+      if (c == u'&')
+        out = PutLatin1(out, QLatin1StringView("&amp;"));
+      else if (c == u'<')
+        out = PutLatin1(out, QLatin1StringView("&lt;"));
+      else if (c == u'>')
+        out = PutLatin1(out, QLatin1StringView("&gt;"));
+      else
+        *out++ = c < 32 ? u' ' : c;
+    }
+    *out++ = u'\r';
+    *out++ = u'\n';
+    FLength += out - begin;
+  }
+  // An id element (FITID): the value loses "<" and ">" and "&" becomes a
+  // space, as ids have always been written, so that the ids of files users
+  // have already imported do not change. Nothing when the value is empty
+  // once cleaned.
+  void IdElement(QLatin1StringView tag, QStringView value) {
     const char16_t *v = value.utf16();
     qsizetype b = 0, e = value.size();
     while (b < e && DroppedAtEnds(v[b]))
@@ -694,6 +787,26 @@ private:
   QVarLengthArray<char, 128> FBytes;
 };
 
+// The texts of a record, to name the one that lost characters.
+enum class TTextField : quint8 { None, Payee, Memo, Reference2, CheckNum, Reference };
+
+// How many code points of s stand for the first `kept` characters of its
+// ASCII folding (one per code point) and are not ASCII, so that the folding
+// changed them.
+qint32 FoldedAway(const QString &s, qsizetype kept) {
+  const char16_t *p = reinterpret_cast<const char16_t *>(s.constData());
+  const qsizetype n = s.size();
+  qint32 lost = 0;
+  for (qsizetype i = 0, k = 0; i < n && k < kept; ++i, ++k) {
+    if (p[i] < 0x80)
+      continue;
+    ++lost;
+    if (QChar::isHighSurrogate(p[i]) && i + 1 < n && QChar::isLowSurrogate(p[i + 1]))
+      ++i;
+  }
+  return lost;
+}
+
 // The parts of a record that depend on the transaction and the options
 // alone (neither the reference book nor the clock): worked out ahead for
 // many records at once, on several threads.
@@ -705,7 +818,11 @@ struct TRecordFields {
   // The reference key and its hash, when references are deterministic.
   TReferenceKey Key;
   quint32 KeyHash = 0;
-  QString CheckNum; // without markup
+  QString CheckNum; // without line-break markup
+  // Characters of the record's texts that the file cannot give back as they
+  // were, and the first text that lost any.
+  qint32 Unwritable = 0;
+  TTextField UnwritableIn = TTextField::None;
 };
 
 // The fields of T's record. Reads T, the writer options and the regional
@@ -715,9 +832,11 @@ struct TRecordFields {
 TRecordFields RecordFields(const TParsedTransaction *T, const QString &AmountFormat,
                            const QString &offset, bool withClock, quint8 statementKind);
 
+// useReference false: T's own reference is not its FITID (it repeats in
+// its statement).
 void WriteRecord(TOFXLines &OFXLines, TParsedTransaction *T, const QString &AmountFormat,
                  const QString &SharesFormat, quint8 statementKind, TRecordText &record,
-                 const TRecordFields *prepared = nullptr);
+                 const TRecordFields *prepared = nullptr, bool useReference = true);
 
 // The parts of a split transaction, each taking the parent's date, a payee
 // made of its category and the parent's payee, and a memo of its own.
@@ -728,6 +847,11 @@ void WriteSplitParts(TOFXLines &OFXLines, TParsedTransaction *T, const QString &
     if (!part)
       continue;
     part->SetDate(T->Date());
+    // A part comes from its parent's row.
+    if (part->SourceLine() == 0) {
+      part->SetSource(T->Source());
+      part->SetSourceLine(T->SourceLine());
+    }
     const QString category = part->RawCategory();
     part->SetMappedPayee(category + QStringLiteral("- ") + T->MappedPayee());
     if (part->RawMemo().isEmpty()) {
@@ -742,13 +866,21 @@ void WriteSplitParts(TOFXLines &OFXLines, TParsedTransaction *T, const QString &
   }
 }
 
+// The head of the reference key of a record without a date: the label of its
+// input and its source line.
+QString UndatedKeyHead(const TParsedTransaction *T) {
+  return Options().InputLabels.value(T->Source()) + QLatin1Char(':') +
+         QString::number(T->SourceLine()) + QLatin1Char(':');
+}
+
 TRecordFields RecordFields(const TParsedTransaction *T, const QString &AmountFormat,
                            const QString &offset, bool withClock, quint8 statementKind) {
   TRecordFields f;
   QString posted;
   QDate date;
   int msecs = 0;
-  if (T->Date() != 0 && SplitDateTime(T->Date(), &date, &msecs))
+  const bool dated = T->Date() != 0 && SplitDateTime(T->Date(), &date, &msecs);
+  if (dated)
     posted = StandardDateText(date, msecs, offset);
   else if (withClock)
     posted = TOFXParser::OFXDateToStr(T->Date());
@@ -766,22 +898,61 @@ TRecordFields RecordFields(const TParsedTransaction *T, const QString &AmountFor
     trnType = QStringLiteral("DEBIT");
   const QString trnAmt = TOFXParser::FormatAmount(amount, AmountFormat);
 
-  QString payee = RemoveMarkup(T->MappedPayee());
-  QString memo = RemoveMarkup(T->Memo());
-  f.CheckNum = RemoveMarkup(T->CheckNum());
+  // "&", "<" and ">" stay: the record writes them as entity references.
+  const QString &mappedPayee = T->MappedPayee();
+  QString payee = RemoveLineBreaks(mappedPayee);
+  QString memo = RemoveLineBreaks(T->Memo());
+  f.CheckNum = RemoveLineBreaks(T->CheckNum());
+  const int payeeLimit = TOFXParser::PayeeLengthLimit();
   // NormalizeASCII, with the encoding looked at once.
   const bool western = o.Encoding == QLatin1String("Western");
+  const bool unicode = o.Encoding == QLatin1String("Unicode");
+  // Characters the file does not give back as they were: under "Western"
+  // every non-ASCII character of a payee or memo, since the ASCII folding
+  // changes it ("ü" becomes "u", "ß" and "€" become "?"), even where code page
+  // 1252 could hold it; in the other texts, and under "Hebrew" and
+  // "Japanese", those the code page lacks (written as "?" or a best-fit
+  // look-alike). Only what is written counts: text beyond the length limits
+  // is cut in any encoding. Trimmed blanks and control characters written as
+  // spaces are not counted.
+  const auto noteLost = [&f](qsizetype count, TTextField field) {
+    if (count <= 0)
+      return;
+    if (f.Unwritable == 0)
+      f.UnwritableIn = field;
+    f.Unwritable += static_cast<qint32>(count);
+  };
   if (western) {
     // Folded text holds only characters from 32 to 127, which fold to
     // themselves: cutting it again needs no second folding.
-    payee = Cut(Trim(FoldToASCII(Cut(Trim(payee), 255))), TOFXParser::PayeeLengthLimit());
-    memo = Cut(Trim(FoldToASCII(Cut(Trim(memo), 255))), o.MemoLimit);
+    const QString payeeIn = Cut(Trim(payee), 255);
+    const QString memoIn = Cut(Trim(memo), 255);
+    const QString payeeFolded = FoldToASCII(payeeIn);
+    const QString memoFolded = FoldToASCII(memoIn);
+    payee = Cut(Trim(payeeFolded), payeeLimit);
+    memo = Cut(Trim(memoFolded), o.MemoLimit);
+    // The folding keeps one character per code point, and the trimmed text
+    // starts with a character above 32, which folds to one above 32: the
+    // payee written is the folding of payeeIn's first payee.size() code
+    // points. Text of printable ASCII comes back from the folding as the
+    // same string, with nothing to count.
+    if (payeeFolded.constData() != payeeIn.constData())
+      noteLost(FoldedAway(payeeIn, payee.size()), TTextField::Payee);
+    if (memoFolded.constData() != memoIn.constData())
+      noteLost(FoldedAway(memoIn, memo.size()), TTextField::Memo);
   } else {
-    payee = Cut(Trim(payee), TOFXParser::PayeeLengthLimit());
+    payee = Cut(Trim(payee), payeeLimit);
     memo = Cut(Trim(memo), o.MemoLimit);
+    if (!unicode) {
+      noteLost(UnwritableCharacters(payee, o.Encoding), TTextField::Payee);
+      noteLost(UnwritableCharacters(memo, o.Encoding), TTextField::Memo);
+    }
   }
-  payee.replace(QLatin1Char('&'), QLatin1Char(' '));
-  memo.replace(QLatin1Char('&'), QLatin1Char(' '));
+  if (!unicode) {
+    noteLost(UnwritableCharacters(T->Reference2(), o.Encoding), TTextField::Reference2);
+    if (checkNumbered)
+      noteLost(UnwritableCharacters(Cut(f.CheckNum, 12), o.Encoding), TTextField::CheckNum);
+  }
   // Without a second reference the joining space is trimmed again.
   QString memoText;
   if (T->Reference2().isEmpty())
@@ -789,7 +960,26 @@ TRecordFields RecordFields(const TParsedTransaction *T, const QString &AmountFor
   else
     memoText = Trim(memo + QLatin1Char(' ') + T->Reference2());
   if (o.DeterministicReference) {
-    f.Key = TReferenceKey(posted, trnAmt, payee);
+    // The key holds the payee as it was written before markup characters
+    // became entity references: "<br>", "<" and ">" removed, "&" a space.
+    QString keyPayee;
+    if (!HasBracket(mappedPayee) && !mappedPayee.contains(QLatin1Char('&'))) {
+      keyPayee = payee;
+    } else {
+      keyPayee = RemoveMarkup(mappedPayee);
+      if (western)
+        keyPayee = Cut(Trim(FoldToASCII(Cut(Trim(keyPayee), 255))), payeeLimit);
+      else
+        keyPayee = Cut(Trim(keyPayee), payeeLimit);
+      keyPayee.replace(QLatin1Char('&'), QLatin1Char(' '));
+    }
+    // A record without a date is known by its input and source line, not by
+    // the clock's date that stands in for it, so that its id is the same in
+    // every run.
+    if (dated)
+      f.Key = TReferenceKey(posted, trnAmt, keyPayee);
+    else
+      f.Key = TReferenceKey(UndatedKeyHead(T), trnAmt, keyPayee);
     f.KeyHash = Fnv1a(f.Key);
   }
 
@@ -876,9 +1066,54 @@ private:
   std::vector<TRecordFields> FFields;
 };
 
+// The text of a record's field as the statement has it, for an example of
+// characters the file could not hold.
+QString FieldText(const TParsedTransaction *T, TTextField field) {
+  switch (field) {
+  case TTextField::Payee:
+    return Trim(RemoveLineBreaks(T->MappedPayee()));
+  case TTextField::Memo:
+    return Trim(RemoveLineBreaks(T->Memo()));
+  case TTextField::Reference2:
+    return Trim(T->Reference2());
+  case TTextField::CheckNum:
+    return Trim(RemoveLineBreaks(T->CheckNum()));
+  case TTextField::Reference:
+    return Trim(T->Reference());
+  default:
+    return QString();
+  }
+}
+
+// Counts characters of T's record that the file could not hold, by input,
+// keeping the first record's text as the example. Called in writing order
+// by the writing thread only.
+void NoteUnwritable(const TParsedTransaction *T, qint64 count, TTextField field) {
+  QList<TOFXWriteFindings::TUnwritable> &list = Findings().Unwritable;
+  for (TOFXWriteFindings::TUnwritable &u : list)
+    if (u.Input == T->Source()) {
+      u.Characters += count;
+      ++u.Records;
+      return;
+    }
+  TOFXWriteFindings::TUnwritable u;
+  u.Input = T->Source();
+  u.Characters = count;
+  u.Records = 1;
+  u.FirstLine = T->SourceLine();
+  u.Example = Cut(FieldText(T, field), 60);
+  const QString &encoding = Options().Encoding;
+  if (encoding == QLatin1String("Western") &&
+      (field == TTextField::Payee || field == TTextField::Memo))
+    u.WrittenAs = FoldToASCII(u.Example);
+  else
+    u.WrittenAs = TOFXEncoder(encoding).RoundTrip(u.Example);
+  list.append(u);
+}
+
 void WriteRecord(TOFXLines &OFXLines, TParsedTransaction *T, const QString &AmountFormat,
                  const QString &SharesFormat, quint8 statementKind, TRecordText &record,
-                 const TRecordFields *prepared) {
+                 const TRecordFields *prepared, bool useReference) {
   if (T->SplitParent()) {
     WriteSplitParts(OFXLines, T, AmountFormat, SharesFormat, statementKind, record);
     return;
@@ -897,8 +1132,16 @@ void WriteRecord(TOFXLines &OFXLines, TParsedTransaction *T, const QString &Amou
   // "R" and the decimal digits of a deterministic reference.
   char16_t reference[16];
   QStringView fitidText;
-  if (!T->Reference().isEmpty() && !o.GenerateUniqueReference) {
+  qint64 unwritable = f.Unwritable;
+  TTextField unwritableIn = f.UnwritableIn;
+  if (useReference && !T->Reference().isEmpty() && !o.GenerateUniqueReference) {
     fitid = T->Reference();
+    if (o.Encoding != QLatin1String("Unicode")) {
+      const qsizetype lost = UnwritableCharacters(fitid, o.Encoding);
+      if (lost > 0 && unwritable == 0)
+        unwritableIn = TTextField::Reference;
+      unwritable += lost;
+    }
   } else if (o.DeterministicReference) {
     const quint32 id = DeterministicReference(f.KeyHash, [&f] {
       const QByteArrayView bytes = f.Key;
@@ -925,9 +1168,92 @@ void WriteRecord(TOFXLines &OFXLines, TParsedTransaction *T, const QString &Amou
   const QStringView text(f.Text);
   record.Clear();
   record.Append(text.left(f.FitidAt));
-  record.Element(QLatin1StringView("<FITID>"), fitid.isNull() ? fitidText : QStringView(fitid));
+  record.IdElement(QLatin1StringView("<FITID>"), fitid.isNull() ? fitidText : QStringView(fitid));
   record.Append(text.mid(f.FitidAt));
   OFXLines.AddText(record.Text());
+  if (unwritable > 0)
+    NoteUnwritable(T, unwritable, unwritableIn);
+}
+
+// The transactions of the list whose own reference is not their FITID: a
+// reference text that two or more written transactions of the same account
+// and input carry (a mandate reference repeated on every month's rent)
+// would make the finance program keep one of them and drop the others as
+// duplicates. Repeats across inputs are left alone: two downloads of one
+// account that overlap carry the same transactions, which those ids rightly
+// merge. Answers one flag per list position, or nothing when no reference
+// repeats; the repeats go to the findings.
+std::vector<char> RepeatedReferences(const QList<TParsedTransaction *> &list) {
+  if (Options().GenerateUniqueReference)
+    return {};
+  struct TEntry {
+    size_t Hash;
+    qsizetype Index;
+  };
+  std::vector<TEntry> entries;
+  for (qsizetype i = 0; i < list.size(); ++i) {
+    const TParsedTransaction *T = list.at(i);
+    if (!TOFXParser::WritesRecord(T) || T->SplitParent() || T->Reference().isEmpty())
+      continue;
+    if (entries.empty())
+      entries.reserve(static_cast<size_t>(list.size() - i));
+    const size_t seed = qHash(quintptr(T->Account())) ^ (size_t(quint32(T->Source())) << 7);
+    entries.push_back({qHash(QStringView(T->Reference()), seed), i});
+  }
+  if (entries.size() < 2)
+    return {};
+  // Equal texts of one account and input end up next to each other, in list
+  // order.
+  const auto sameGroup = [&list](qsizetype a, qsizetype b) {
+    const TParsedTransaction *x = list.at(a);
+    const TParsedTransaction *y = list.at(b);
+    return x->Account() == y->Account() && x->Source() == y->Source() &&
+           x->Reference() == y->Reference();
+  };
+  std::sort(entries.begin(), entries.end(), [&list](const TEntry &a, const TEntry &b) {
+    if (a.Hash != b.Hash)
+      return a.Hash < b.Hash;
+    const TParsedTransaction *x = list.at(a.Index);
+    const TParsedTransaction *y = list.at(b.Index);
+    if (x->Account() != y->Account())
+      return std::less<const TParsedAccount *>()(x->Account(), y->Account());
+    if (x->Source() != y->Source())
+      return x->Source() < y->Source();
+    if (const int c = x->Reference().compare(y->Reference()); c != 0)
+      return c < 0;
+    return a.Index < b.Index;
+  });
+  std::vector<char> flags;
+  QList<TOFXWriteFindings::TRepeatedReference> &found = Findings().RepeatedReferences;
+  for (size_t b = 0; b < entries.size();) {
+    size_t e = b + 1;
+    while (e < entries.size() && entries[e].Hash == entries[b].Hash &&
+           sameGroup(entries[b].Index, entries[e].Index))
+      ++e;
+    if (e - b > 1) {
+      if (flags.empty())
+        flags.assign(static_cast<size_t>(list.size()), 0);
+      TOFXWriteFindings::TRepeatedReference r;
+      const TParsedTransaction *first = list.at(entries[b].Index);
+      r.Input = first->Source();
+      r.Reference = first->Reference();
+      for (size_t k = b; k < e; ++k) {
+        flags[static_cast<size_t>(entries[k].Index)] = 1;
+        r.Lines.append(list.at(entries[k].Index)->SourceLine());
+      }
+      std::sort(r.Lines.begin(), r.Lines.end());
+      found.append(r);
+    }
+    b = e;
+  }
+  std::stable_sort(found.begin(), found.end(),
+                   [](const TOFXWriteFindings::TRepeatedReference &a,
+                      const TOFXWriteFindings::TRepeatedReference &b) {
+                     if (a.Input != b.Input)
+                       return a.Input < b.Input;
+                     return a.Lines.value(0) < b.Lines.value(0);
+                   });
+  return flags;
 }
 
 // Digits of a number pattern "0.00;-0.00" after the decimal point.
@@ -1011,6 +1337,8 @@ bool TOFXParser::CreateOFX(int /*OFXTarget*/, const QList<TParsedTransaction *> 
   if (Options().DeterministicReference)
     ReferenceBook().Reserve(Transactionlist.size());
   TRecordText record;
+  Findings() = TOFXWriteFindings();
+  const std::vector<char> repeated = RepeatedReferences(Transactionlist);
 
   AddOFXHeader(lines, intubid);
   // Each statement goes into the message set of its own account kind, the
@@ -1056,7 +1384,8 @@ bool TOFXParser::CreateOFX(int /*OFXTarget*/, const QList<TParsedTransaction *> 
           statementOpen = true;
         }
         lines.BeginTransaction(T);
-        WriteRecord(lines, T, amountFormat, sharesFormat, kind, record, batch.Fields(index, set));
+        WriteRecord(lines, T, amountFormat, sharesFormat, kind, record, batch.Fields(index, set),
+                    repeated.empty() || !repeated[static_cast<size_t>(index)]);
         ++written;
       }
       previous = A;
@@ -1254,6 +1583,13 @@ void TOFXParser::AddOFXTag(TOFXLines &OFXLines, const QString &OFXTag, const QSt
     for (QChar &c : v)
       if (c.unicode() < 32)
         c = QLatin1Char(' ');
+  // "&", "<" and ">" are written as entity references, so that the value
+  // reads back as it is and cannot open markup.
+  if (CountMarkupCharacters(reinterpret_cast<const char16_t *>(v.constData()), v.size()) > 0) {
+    v.replace(QLatin1Char('&'), QLatin1String("&amp;"));
+    v.replace(QLatin1Char('<'), QLatin1String("&lt;"));
+    v.replace(QLatin1Char('>'), QLatin1String("&gt;"));
+  }
   QString line;
   line.reserve(OFXTag.size() + v.size() + (CloseThisTag ? OFXTag.size() + 1 : 0));
   line.append(OFXTag);
@@ -1276,13 +1612,8 @@ void TOFXParser::AddTransaction(TOFXLines &OFXLines, TParsedTransaction *T,
 
 void TOFXParser::TransactionItemToOFX(TOFXLines &OFXLines, const QString &OFXType,
                                       const QString &OFXValue) {
-  QString v = Trim(OFXValue);
-  v.remove(QLatin1Char('>'));
-  v.remove(QLatin1Char('<'));
-  // "&" followed by a letter opens an entity reference in SGML; a reference
-  // text or second reference that carries one would make the file unreadable.
-  v.replace(QLatin1Char('&'), QLatin1Char(' '));
-  AddOFXTag(OFXLines, OFXType, v, false);
+  // AddOFXTag writes markup characters as entity references.
+  AddOFXTag(OFXLines, OFXType, Trim(OFXValue), false);
 }
 
 // --- Texts and values ----------------------------------------------------------
@@ -1581,6 +1912,18 @@ void TOFXParser::SetDefaultCreditCardINTUBID(const QString &s) {
 
 void TOFXParser::SetOFXVersion(int OFXVersion) {
   Options().OFXVersion = OFXVersion;
+}
+
+void TOFXParser::SetInputLabels(const QStringList &labels) {
+  Options().InputLabels = labels;
+}
+
+QStringList TOFXParser::GetInputLabels() {
+  return Options().InputLabels;
+}
+
+const TOFXWriteFindings &TOFXParser::LastWriteFindings() {
+  return Findings();
 }
 
 QString TOFXParser::GetEncoding() {

@@ -47,6 +47,32 @@ private:
   QStringList &FLines;
 };
 
+// What the last document built found that a user should be told: text the
+// output encoding cannot hold, and references that cannot serve as
+// transaction ids. Inputs are the transactions' Source() indices (-1 when
+// unknown), lines their SourceLine().
+struct TOFXWriteFindings {
+  // Characters of one input's records that do not come back from the file
+  // as they were (see the count in RecordFields).
+  struct TUnwritable {
+    int Input = -1;
+    qint64 Characters = 0;
+    qint64 Records = 0; // records that lost any
+    int FirstLine = 0;  // the source line of the first record that lost any
+    QString Example;    // that record's text as it should read
+    QString WrittenAs;  // the same as a reader of the file gets it
+  };
+  // A reference text that more than one transaction of one account and
+  // input carry, so it was not used as their FITID.
+  struct TRepeatedReference {
+    int Input = -1;
+    QString Reference;
+    QList<int> Lines; // ascending
+  };
+  QList<TUnwritable> Unwritable;                // in order of first appearance
+  QList<TRepeatedReference> RepeatedReferences; // by input, then first line
+};
+
 class TOFXParser {
 public:
   TOFXParser() = delete;
@@ -94,14 +120,15 @@ public:
                                const QString &AmountFormat, const QString &SharesFormat);
   static void AddAccountFooter(TOFXLines &OFXLines, const TParsedAccount *A,
                                const QString &AmountFormat, const QString &SharesFormat);
-  // One leaf element: the trimmed value after the tag ("<CODE>0"); nothing
-  // when the value is empty after trimming.
+  // One leaf element: the trimmed value after the tag ("<CODE>0"), with "&",
+  // "<" and ">" written as "&amp;", "&lt;" and "&gt;"; nothing when the value
+  // is empty after trimming.
   static void AddOFXTag(TOFXLines &OFXLines, const QString &OFXTag, const QString &value,
                         bool CloseThisTag = false);
   // The STMTTRN record of T, or the records of its parts when T is split.
   static void AddTransaction(TOFXLines &OFXLines, TParsedTransaction *T,
                              const QString &AmountFormat, const QString &SharesFormat);
-  // One leaf of a transaction record, without markup characters.
+  // One leaf of a transaction record: AddOFXTag of the trimmed value.
   static void TransactionItemToOFX(TOFXLines &OFXLines, const QString &OFXType,
                                    const QString &OFXValue);
 
@@ -157,6 +184,10 @@ public:
   static void SetDefaultBankingINTUBID(const QString &s);
   static void SetDefaultCreditCardINTUBID(const QString &s);
   static void SetOFXVersion(int OFXVersion);
+  // The labels of the inputs of the run (file names), indexed by a
+  // transaction's Source(): with deterministic references, a record without
+  // a date takes its id from its input and source line.
+  static void SetInputLabels(const QStringList &labels);
 
   static QString GetEncoding();
   static QString GetDefaultCurrency();
@@ -168,6 +199,9 @@ public:
   static int GetLimitMemo();
   static QString GetDefaultBankingINTUBID();
   static QString GetDefaultCreditCardINTUBID();
+  static QStringList GetInputLabels();
+  // What the last document built found (reset by every CreateOFX).
+  static const TOFXWriteFindings &LastWriteFindings();
   // Time-based references made so far in this run.
   static quint64 GetReferenceCounter();
   // Longest NAME for the selected QFX target.

@@ -12,6 +12,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QRegularExpression>
+#include <QSet>
 #include <QTemporaryDir>
 
 namespace {
@@ -667,6 +668,99 @@ TEST_F(HeadlessRunTest, DoubtsNameTheirLinesAndStrictFails) {
   const TRun clean = Run({"--strict", "--quiet", "%d/dmy.csv", "%d/o.qfx"});
   EXPECT_EQ(clean.Status, 0);
   EXPECT_EQ(clean.Err, QString());
+}
+
+// --- What the writer finds -----------------------------------------------------------
+
+// The values of the lines of a QFX file that start with the tag.
+QList<QByteArray> TagValues(const QByteArray &qfx, const QByteArray &tag) {
+  QList<QByteArray> values;
+  for (const QByteArray &line : qfx.split('\n'))
+    if (line.startsWith(tag))
+      values.append(line.mid(tag.size()).trimmed());
+  return values;
+}
+
+// A reference that repeats in a statement (a mandate reference on every
+// month's rent) is not the id of its rows, so that none is dropped as a
+// duplicate; a doubt names the rows.
+TEST_F(HeadlessRunTest, RepeatedReferenceIsNoId) {
+  Write(D + "rent.csv", "Buchungstag;Beguenstigter;Mandatsreferenz;Betrag\n"
+                        "28.03.2018;V GmbH;M-0001;-800,00\n28.04.2018;V GmbH;M-0001;-800,00\n");
+  for (const char *ids : {"--no-deterministic-ids", "--deterministic-ids"}) {
+    const TRun run = Run({QLatin1String(ids), "%d/rent.csv", "%d/o.qfx"});
+    EXPECT_EQ(run.Status, 0);
+    const QList<QByteArray> fitids = TagValues(run.Qfx, "<FITID>");
+    ASSERT_EQ(fitids.size(), 2) << ids;
+    EXPECT_NE(fitids[0], fitids[1]);
+    EXPECT_FALSE(fitids.contains("M-0001"));
+    EXPECT_TRUE(run.Err.contains(QLatin1String(
+        "ledgrix: rent.csv:2: the reference column repeats \"M-0001\" (lines 2, 3); it is not "
+        "used as the transaction id, so that none of these rows is dropped as a duplicate.\n")))
+        << run.Err.toStdString();
+  }
+  EXPECT_EQ(Run({"--strict", "%d/rent.csv", "%d/o.qfx"}).Status, 3);
+}
+
+// "&", "<" and ">" are written as entity references; characters the output
+// encoding cannot hold raise one doubt per input with an example, and the
+// Unicode output encoding keeps them.
+TEST_F(HeadlessRunTest, MarkupAndUnwritableCharacters) {
+  Write(D + "text.csv", "Date,Payee,Amount\n01/15/2024,AT&T <b>,-10.00\n"
+                        "01/16/2024,\xD0\x9F\xD1\x8F\xD1\x82\xD1\x91\xD1\x80\xD0\xBE\xD1\x87\xD0"
+                        "\xBA\xD0\xB0,-5.00\n01/17/2024,Stra\xC3\x9F"
+                        "e,-3.00\n");
+  const TRun western = Run({"%d/text.csv", "%d/o.qfx"});
+  EXPECT_EQ(western.Status, 0);
+  EXPECT_EQ(TagValues(western.Qfx, "<NAME>"),
+            (QList<QByteArray>{"AT&amp;T &lt;b&gt;", "?????????", "Stra?e"}));
+  EXPECT_TRUE(western.Err.contains(QStringLiteral(
+      "ledgrix: text.csv:3: 20 characters in 2 rows could not be written in the \"Western\" "
+      "output encoding (\"Пятёрочка\" is written as \"?????????\"); the \"Unicode\" output "
+      "encoding (--output-encoding unicode) keeps them.\n")))
+      << western.Err.toStdString();
+  EXPECT_EQ(western.Err.count(QLatin1String("could not be written")), 1);
+  const TRun unicode = Run({"--output-encoding", "unicode", "%d/text.csv", "%d/o.qfx"});
+  EXPECT_EQ(unicode.Status, 0);
+  EXPECT_EQ(unicode.Err, QString());
+  EXPECT_TRUE(unicode.Qfx.contains("<NAME>\xD0\x9F\xD1\x8F\xD1\x82"));
+}
+
+// Deterministic ids of payees with "&", "<" and ">" are those written before
+// these characters became entity references (taken from the earlier
+// writer), so that files users already imported keep their ids.
+TEST_F(HeadlessRunTest, DeterministicIdsOfMarkupPayeesUnchanged) {
+  Write(D + "amp.csv", "Date,Payee,Amount\n01/15/2024,AT&T <b>,-10.00\n"
+                       "01/16/2024,<<<<<xxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxx,-5.00\n"
+                       "01/17/2024,& Sons <br>Ltd,-3.00\n01/18/2024,Tom & Jerry,4.00\n");
+  const TRun run = Run({"--deterministic-ids", "%d/amp.csv", "%d/o.qfx"});
+  EXPECT_EQ(run.Status, 0);
+  EXPECT_EQ(TagValues(run.Qfx, "<FITID>"),
+            (QList<QByteArray>{"R38213187", "R2281561033", "R3997600073", "R3924216101"}));
+}
+
+// An undated row's deterministic id comes from its input, line, amount and
+// payee: another clock gives the same ids.
+TEST_F(HeadlessRunTest, UndatedRowIdDoesNotFollowTheClock) {
+  Write(D + "undated.csv", "Date,Payee,Amount\n01/15/2024,A,-10.00\n,Shop & Co,-3.00\n"
+                           ",Shop & Co,-3.00\n");
+  const TRun first = Run({"--deterministic-ids", "%d/undated.csv", "%d/o.qfx"});
+  TOFXParser::SetClock([] { return QDateTime(QDate(2025, 8, 2), QTime(9, 30, 1)); },
+                       [] { return 3600; });
+  const TRun second = Run({"--deterministic-ids", "%d/undated.csv", "%d/o.qfx"});
+  const QList<QByteArray> ids = TagValues(first.Qfx, "<FITID>");
+  ASSERT_EQ(ids.size(), 3);
+  EXPECT_EQ(QSet<QByteArray>(ids.begin(), ids.end()).size(), 3);
+  const QList<QByteArray> again = TagValues(second.Qfx, "<FITID>");
+  ASSERT_EQ(again.size(), 3);
+  // The undated rows come first; their ids do not depend on the clock. The
+  // dated row's id carries its date text with the zone's offset.
+  EXPECT_EQ(TagValues(second.Qfx, "<NAME>"),
+            (QList<QByteArray>{"Shop &amp; Co", "Shop &amp; Co", "A"}));
+  EXPECT_EQ(again.mid(0, 2), ids.mid(0, 2));
+  EXPECT_NE(again[2], ids[2]);
+  EXPECT_NE(TagValues(first.Qfx, "<DTPOSTED>").value(0),
+            TagValues(second.Qfx, "<DTPOSTED>").value(0));
 }
 
 } // namespace

@@ -132,7 +132,7 @@ class SaveFailureTest : public ::testing::TestWithParam<FailCase> {};
 TEST_P(SaveFailureTest, ReturnsFalse) {
   TQfxFixture f;
   TParsedTransaction *t = f.Tx(f.Account(QStringLiteral("Checking")), kDay, -1);
-  t->SetCheckNum(QStringLiteral("<7>"));
+  t->SetCheckNum(QStringLiteral("<BR>7"));
   QTemporaryDir dir;
   {
     QFile file(dir.filePath(QStringLiteral("file")));
@@ -141,7 +141,8 @@ TEST_P(SaveFailureTest, ReturnsFalse) {
   const QString path =
       GetParam().relativePath.isEmpty() ? QString() : dir.filePath(GetParam().relativePath);
   EXPECT_FALSE(Save(f, path, QStringLiteral("Western")));
-  // The document was still built: the check number is stored back clean.
+  // The document was still built: the check number is stored back without
+  // its line break.
   EXPECT_EQ(t->CheckNum(), QStringLiteral("7"));
   EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::NoDotAndDotDot),
             QStringList{QStringLiteral("file")});

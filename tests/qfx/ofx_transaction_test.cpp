@@ -67,6 +67,8 @@ INSTANTIATE_TEST_SUITE_P(
                  QStringLiteral("123456789012")},
         TypeCase{"NonDigitCheck", QStringLiteral("Checking"), -1, QStringLiteral("A-7"),
                  QStringLiteral("CHECK"), QStringLiteral("A-7")},
+        TypeCase{"CheckMarkupIsEntities", QStringLiteral("Checking"), -1, QStringLiteral("A&<1>"),
+                 QStringLiteral("CHECK"), QStringLiteral("A&amp;&lt;1&gt;")},
         TypeCase{"MarkupOnlyCheckWritesNoLine", QStringLiteral("Checking"), -1,
                  QStringLiteral("<br>"), QStringLiteral("CHECK"), QString()},
         TypeCase{"InvestmentCheck", QStringLiteral("Investment"), -1, QStringLiteral("77"),
@@ -77,7 +79,7 @@ TEST(TransactionTest, RecordLinesInOrderAndCheckNumberStoredBackClean) {
   TQfxFixture f;
   TParsedTransaction *t = f.Tx(f.Account(QStringLiteral("Checking")), kDay, -7.25,
                                QStringLiteral("Shop"), QStringLiteral("Note"));
-  t->SetCheckNum(QStringLiteral("<12>"));
+  t->SetCheckNum(QStringLiteral("<br>12"));
   t->SetReference(QStringLiteral("ABC-1"));
   EXPECT_EQ(FirstRecord(f.Lines()),
             (QStringList{QStringLiteral("<TRNTYPE>CHECK"),
@@ -151,14 +153,29 @@ TEST_P(TextTest, CleansPayeeAndMemo) {
 INSTANTIATE_TEST_SUITE_P(
     Texts, TextTest,
     ::testing::Values(
-        TextCase{"AmpersandBecomesSpace", QStringLiteral("Western"), QStringLiteral("Tom & Jerry"),
-                 QStringLiteral("A&B"), QString(), QStringLiteral("Tom   Jerry"),
-                 QStringLiteral("A B")},
-        TextCase{"MarkupRemoved", QStringLiteral("Western"), QStringLiteral("Shop<BR>Inc <b>x</b>"),
-                 QStringLiteral("line<br>two<Br>"), QString(), QStringLiteral("ShopInc bx/b"),
+        TextCase{"AmpersandIsAnEntity", QStringLiteral("Western"), QStringLiteral("Tom & Jerry"),
+                 QStringLiteral("A&B"), QString(), QStringLiteral("Tom &amp; Jerry"),
+                 QStringLiteral("A&amp;B")},
+        TextCase{"BracketsAreEntities", QStringLiteral("Unicode"), QStringLiteral("AT&T <b>"),
+                 QStringLiteral("<x> & >"), QString(), QStringLiteral("AT&amp;T &lt;b&gt;"),
+                 QStringLiteral("&lt;x&gt; &amp; &gt;")},
+        TextCase{"LineBreakMarkupRemoved", QStringLiteral("Western"),
+                 QStringLiteral("Shop<BR>Inc <b>x</b>"), QStringLiteral("line<br>two<Br>"),
+                 QString(), QStringLiteral("ShopInc &lt;b&gt;x&lt;/b&gt;"),
                  QStringLiteral("linetwo")},
         TextCase{"EmptyAfterCleanUpWritesNothing", QStringLiteral("Western"),
-                 QStringLiteral(" <br> <> "), QStringLiteral("&"), QString(), QString(), QString()},
+                 QStringLiteral(" <br> \t "), QStringLiteral("<BR>"), QString(), QString(),
+                 QString()},
+        // The limits count characters as they read, and the cut comes before
+        // the escaping, so that it never splits an entity reference.
+        TextCase{"PayeeLimitCountsAnEntityAsOne", QStringLiteral("Western"),
+                 Repeat(QStringLiteral("a"), 59) + QStringLiteral("&b"), QString(), QString(),
+                 Repeat(QStringLiteral("a"), 59) + QStringLiteral("&amp;"), QString()},
+        TextCase{"PayeeOfEntitiesOnly", QStringLiteral("Unicode"), Repeat(QStringLiteral("<"), 70),
+                 QString(), QString(), Repeat(QStringLiteral("&lt;"), 60), QString()},
+        TextCase{"MemoLimitCountsAnEntityAsOne", QStringLiteral("Western"), QStringLiteral("P"),
+                 Repeat(QStringLiteral("m"), 62) + QStringLiteral(">>"), QString(),
+                 QStringLiteral("P"), Repeat(QStringLiteral("m"), 62) + QStringLiteral("&gt;")},
         TextCase{"WesternFoldsAccents", QStringLiteral("Western"), QStringLiteral("Crème Brûlée"),
                  QStringLiteral("Straße €"), QString(), QStringLiteral("Creme Brulee"),
                  QStringLiteral("Stra?e ?")},
@@ -174,9 +191,9 @@ INSTANTIATE_TEST_SUITE_P(
                  Repeat(QStringLiteral("m"), 63)},
         TextCase{"SecondReferenceAloneIsTheMemo", QStringLiteral("Western"), QStringLiteral("P"),
                  QString(), QStringLiteral(" R2 "), QStringLiteral("P"), QStringLiteral("R2")},
-        TextCase{"SecondReferenceLosesAmpersand", QStringLiteral("Unicode"), QStringLiteral("P"),
+        TextCase{"SecondReferenceKeepsAmpersand", QStringLiteral("Unicode"), QStringLiteral("P"),
                  QStringLiteral("m"), QStringLiteral("AT&T"), QStringLiteral("P"),
-                 QStringLiteral("m AT T")},
+                 QStringLiteral("m AT&amp;T")},
         TextCase{"LineBreakInsideValueBecomesSpace", QStringLiteral("Unicode"),
                  QStringLiteral("a\nb"), QStringLiteral("c\r\nd"), QString(), QStringLiteral("a b"),
                  QStringLiteral("c  d")}),
@@ -339,9 +356,10 @@ TEST(TransactionTest, AddTransactionWritesOneRecordOnItsOwn) {
 TEST(TransactionTest, LeafHelpersTrimAndDropEmptyValues) {
   QStringList lines;
   TOFXStringLines sink(lines);
-  TOFXParser::TransactionItemToOFX(sink, QStringLiteral("<NAME>"), QStringLiteral(" <a>b "));
-  TOFXParser::TransactionItemToOFX(sink, QStringLiteral("<MEMO>"), QStringLiteral(" <> "));
+  TOFXParser::TransactionItemToOFX(sink, QStringLiteral("<NAME>"), QStringLiteral(" <a>&b "));
+  TOFXParser::TransactionItemToOFX(sink, QStringLiteral("<MEMO>"), QStringLiteral(" \r\n "));
   TOFXParser::AddOFXTag(sink, QStringLiteral("<CODE>"), QStringLiteral("\t0 "), true);
   TOFXParser::AddOFXTag(sink, QStringLiteral("<CODE>"), QStringLiteral("\r\n"));
-  EXPECT_EQ(lines, (QStringList{QStringLiteral("<NAME>ab"), QStringLiteral("<CODE>0</CODE>")}));
+  EXPECT_EQ(lines, (QStringList{QStringLiteral("<NAME>&lt;a&gt;&amp;b"),
+                                QStringLiteral("<CODE>0</CODE>")}));
 }

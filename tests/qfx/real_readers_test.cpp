@@ -218,9 +218,17 @@ QString ThroughCodePage(const QString &text, const QString &encoding) {
   return out;
 }
 
+// The text of an element value with its entity references resolved.
+QString Unescaped(QString value) {
+  value.replace(QLatin1String("&lt;"), QLatin1String("<"));
+  value.replace(QLatin1String("&gt;"), QLatin1String(">"));
+  value.replace(QLatin1String("&amp;"), QLatin1String("&"));
+  return value;
+}
+
 // The transactions of a document as written: the account id of the
 // enclosing statement, the date part of DTPOSTED, TRNAMT, FITID and NAME
-// (as the code page of the file holds it).
+// (as the code page of the file holds it, entity references resolved).
 QList<TReadTx> Written(const QStringList &lines, const QString &encoding = QString()) {
   QList<TReadTx> txs;
   QString account;
@@ -241,7 +249,8 @@ QList<TReadTx> Written(const QStringList &lines, const QString &encoding = QStri
     } else if (current && l.startsWith(QLatin1String("<FITID>"))) {
       current->id = l.mid(7);
     } else if (current && l.startsWith(QLatin1String("<NAME>"))) {
-      current->payee = encoding.isEmpty() ? l.mid(6) : ThroughCodePage(l.mid(6), encoding);
+      current->payee =
+          Unescaped(encoding.isEmpty() ? l.mid(6) : ThroughCodePage(l.mid(6), encoding));
     }
   }
   return txs;
@@ -368,6 +377,8 @@ void AllKinds(TQfxFixture &f, const QString &encoding) {
   TQfxFixture::Part(p, 90, QStringLiteral("Salary"));
   TQfxFixture::Part(p, 9.5, QStringLiteral("Bonus/extra"));
   f.Tx(line, QDate(2024, 5, 7), -0.01, QStringLiteral("Interest"));
+  // Markup characters read back as they are.
+  f.Tx(chk, QDate(2024, 5, 8), -45, QStringLiteral("AT&T <b>"), QStringLiteral("a < b & c > d"));
 }
 
 } // namespace
@@ -392,7 +403,8 @@ TEST_F(RealReaders, AcceptEveryDocument) {
     ASSERT_TRUE(TOFXParser::CreateOFXFile(path, QLatin1String(encoding), -1, f.List(), QString(),
                                           QString(), QStringLiteral("3000"), false, 2, 4));
     const QStringList lines = f.Lines();
-    EXPECT_EQ(Written(lines).size(), 9);
+    EXPECT_EQ(Written(lines).size(), 10);
+    EXPECT_TRUE(lines.contains(QStringLiteral("<NAME>AT&amp;T &lt;b&gt;")));
     files.append({path, lines, QLatin1String(encoding)});
     names << path;
   }
