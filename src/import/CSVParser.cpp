@@ -24,6 +24,8 @@
 #include <cstring>
 #include <map>
 #include <set>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -1039,6 +1041,18 @@ int ParseCSVLines(QStringList &lines, const TCSVConfig &config, QStringList *nam
   const qsizetype firstAdded = transactions ? transactions->size() : 0;
   int added = 0;
   QString debitWord, creditWord;
+  // An in/out flag column whose cells may call a row neutral.
+  const int flagColumn = layout.ColumnType.Index;
+  // Amounts marked "DR" and "CR" in one column: once both markers have shown
+  // up, the marker gives each marked amount its sign (DR money out, CR money
+  // in), whatever a lone marker would mean. Marked rows wait until then.
+  const bool oneAmountColumn = layout.AmountCase != TCSVRowLayout::TAmountCase::SeparateColumns;
+  int markersSeen = 0;
+  std::vector<std::pair<TParsedTransaction *, int>> markedRows;
+  const auto signByMarker = [](TParsedTransaction *t, int marker) {
+    const double a = std::fabs(t->Amount());
+    t->SetAmount(marker == 1 ? -a : a);
+  };
   QStringList cells;
   for (qsizetype i = first; i < count; ++i) {
     if (!TProgress::Tick(i - first, count - first))
@@ -1066,6 +1080,10 @@ int ParseCSVLines(QStringList &lines, const TCSVConfig &config, QStringList *nam
       continue;
     if (stats)
       ++stats->RowsRead;
+    if (flagColumn >= 0 && flagColumn < cells.size() && IsNeutralMark(cells.at(flagColumn))) {
+      leaveOut(i, TLeftOutReason::Neutral);
+      continue;
+    }
 
     auto *trans = new TParsedTransaction();
     if (!ParseCSVRow(layout, cells, *trans)) {
@@ -1102,6 +1120,21 @@ int ParseCSVLines(QStringList &lines, const TCSVConfig &config, QStringList *nam
     }
     transactions->append(trans);
     ++added;
+    if (oneAmountColumn) {
+      if (const int marker = AmountMarker(layout, cells); marker != 0) {
+        if (markersSeen == 3) {
+          signByMarker(trans, marker);
+        } else {
+          markersSeen |= marker;
+          markedRows.emplace_back(trans, marker);
+          if (markersSeen == 3) {
+            for (const auto &[t, m] : markedRows)
+              signByMarker(t, m);
+            markedRows.clear();
+          }
+        }
+      }
+    }
     trans->SetRow(static_cast<int>(transactions->size()));
     trans->SetSourceLine(sourceLine(i));
     if (trans->Date() == 0) {
@@ -1117,6 +1150,8 @@ int ParseCSVLines(QStringList &lines, const TCSVConfig &config, QStringList *nam
     }
   }
 
+  if (stats)
+    stats->AmountMarkers = markersSeen;
   if (transactions) {
     // A file that marks only its credits leaves its debits unmarked.
     const auto ownRows = transactions->mid(firstAdded);

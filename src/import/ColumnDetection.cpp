@@ -378,13 +378,14 @@ private:
   }
 
   // An indicator column that holds anything but indicator words and marks
-  // (or bank transaction codes) is no indicator column after all.
+  // (or bank transaction codes, or a neutral flag) is no indicator column
+  // after all.
   void DropIndicatorColumnHolding(qsizetype j, const QString &v) {
     const QString &name = FNames[j];
     const QString &upperName = FUpperNames[static_cast<size_t>(j)];
     if (!IsUsed(j) || FConfig.ColumnTypeField.isEmpty() ||
         name.compare(FConfig.ColumnTypeField, Qt::CaseInsensitive) != 0 ||
-        InCommaList(v, kIndicatorWords) || DebitCreditMark(v) != 0 ||
+        InCommaList(v, kIndicatorWords) || DebitCreditMark(v) != 0 || IsNeutralMark(v) ||
         upperName.contains(QLatin1String("BAI")) || upperName.contains(QLatin1String("CODE")))
       return;
     FConfig.ColumnTypeField.clear();

@@ -85,6 +85,35 @@ int DebitCreditMark(const QString &cell) {
   return 0;
 }
 
+bool IsNeutralMark(QStringView cell) {
+  const QStringView t = cell.trimmed();
+  if (t.isEmpty() || t.size() > 8)
+    return false;
+  return t == u"\u4E0D\u8BA1\u6536\u652F" || t == u"\u4E0D\u8A08\u6536\u652F" ||
+         t.compare(u"neutral", Qt::CaseInsensitive) == 0;
+}
+
+int AmountCellMarker(QStringView cell) {
+  const QStringView t = cell.trimmed();
+  const qsizetype n = t.size();
+  if (n < 3)
+    return 0;
+  const auto kind = [](QChar a, QChar b) {
+    const char16_t x = a.unicode() | 0x20, y = b.unicode() | 0x20;
+    if (x == u'd' && (y == u'r' || y == u'b'))
+      return 1;
+    if (x == u'c' && y == u'r')
+      return 2;
+    return 0;
+  };
+  const auto beside = [](QChar c) { return c.isDigit() || c == u' ' || c == u'.' || c == u'-'; };
+  if (const int k = kind(t[n - 2], t[n - 1]); k != 0 && beside(t[n - 3]))
+    return k;
+  if (const int k = kind(t[0], t[1]); k != 0 && beside(t[2]))
+    return k;
+  return 0;
+}
+
 namespace {
 
 // The transaction type an indicator cell sets: 1 for a debit, 2 for a
@@ -589,6 +618,17 @@ bool IsUsableRow(const TParsedTransaction &t) {
 }
 
 } // namespace
+
+int AmountMarker(const TCSVRowLayout &layout, const QStringList &cells) {
+  TColumn column;
+  if (layout.AmountCase == TCSVRowLayout::TAmountCase::Signed)
+    column = layout.Amount;
+  else if (layout.AmountCase == TCSVRowLayout::TAmountCase::OneColumn)
+    column = layout.AmountIn;
+  if (column.Index < 0 || column.Index >= cells.size())
+    return 0;
+  return AmountCellMarker(cells.at(column.Index));
+}
 
 bool HasUnreadableAmount(const TCSVRowLayout &layout, const QStringList &cells) {
   double d = 0;
