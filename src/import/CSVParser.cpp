@@ -1053,6 +1053,37 @@ int ParseCSVLines(QStringList &lines, const TCSVConfig &config, QStringList *nam
     const double a = std::fabs(t->Amount());
     t->SetAmount(marker == 1 ? -a : a);
   };
+  // The notation of each money column, proven by its cells: an amount such
+  // as "12.500" is first read with a decimal point; when the column shows a
+  // decimal comma elsewhere and never a decimal point, the dot was a
+  // thousands mark and those amounts are read again (12500).
+  struct TNotationWatch {
+    bool Comma = false;
+    bool Point = false;
+    std::vector<TParsedTransaction *> DotRows;
+  };
+  std::array<TNotationWatch, 2> notation;
+  const auto watchNotation = [](TNotationWatch &w, QStringView cell, TParsedTransaction *t) {
+    if (w.Point || cell.isEmpty())
+      return;
+    double digits = 0;
+    switch (AmountCellNotation(cell, digits)) {
+    case TAmountNotation::DecimalComma:
+      w.Comma = true;
+      break;
+    case TAmountNotation::DecimalPoint:
+      w.Point = true;
+      w.DotRows = {};
+      break;
+    case TAmountNotation::DotBeforeThree:
+      // Only an amount that was read with the dot as its decimal point.
+      if (std::fabs(std::fabs(t->Amount()) * 1000 - digits) < 0.5)
+        w.DotRows.push_back(t);
+      break;
+    case TAmountNotation::Unknown:
+      break;
+    }
+  };
   QStringList cells;
   for (qsizetype i = first; i < count; ++i) {
     if (!TProgress::Tick(i - first, count - first))
@@ -1120,6 +1151,11 @@ int ParseCSVLines(QStringList &lines, const TCSVConfig &config, QStringList *nam
     }
     transactions->append(trans);
     ++added;
+    {
+      const auto [moneyCell, outCell] = MoneyCells(layout, cells);
+      watchNotation(notation[0], moneyCell, trans);
+      watchNotation(notation[1], outCell, trans);
+    }
     if (oneAmountColumn) {
       if (const int marker = AmountMarker(layout, cells); marker != 0) {
         if (markersSeen == 3) {
@@ -1152,6 +1188,10 @@ int ParseCSVLines(QStringList &lines, const TCSVConfig &config, QStringList *nam
 
   if (stats)
     stats->AmountMarkers = markersSeen;
+  for (const TNotationWatch &w : notation)
+    if (w.Comma && !w.Point)
+      for (TParsedTransaction *t : w.DotRows)
+        t->SetAmount(std::round(t->Amount() * 1000));
   if (transactions) {
     // A file that marks only its credits leaves its debits unmarked.
     const auto ownRows = transactions->mid(firstAdded);

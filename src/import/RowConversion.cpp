@@ -114,6 +114,45 @@ int AmountCellMarker(QStringView cell) {
   return 0;
 }
 
+TAmountNotation AmountCellNotation(QStringView cell, double &digits) {
+  digits = 0;
+  qsizetype b = 0, e = cell.size();
+  while (b < e && !cell[b].isDigit())
+    ++b;
+  while (e > b && !cell[e - 1].isDigit())
+    --e;
+  if (b == e)
+    return TAmountNotation::Unknown;
+  int dots = 0, commas = 0, digitCount = 0;
+  qsizetype last = -1;
+  for (qsizetype i = b; i < e; ++i) {
+    const QChar c = cell[i];
+    if (c >= u'0' && c <= u'9') {
+      digits = digits * 10 + (c.unicode() - u'0');
+      ++digitCount;
+    } else if (c == u'.' || c == u',') {
+      (c == u'.' ? dots : commas) += 1;
+      last = i;
+    } else if (c != u' ' && c != u'\'' && c != QChar(0x00A0)) {
+      return TAmountNotation::Unknown;
+    }
+  }
+  if (digitCount > 15 || last < 0)
+    return TAmountNotation::Unknown;
+  const qsizetype after = e - last - 1;
+  if (dots > 0 && commas > 0)
+    return cell[last] == u',' ? TAmountNotation::DecimalComma : TAmountNotation::DecimalPoint;
+  if (commas == 1)
+    return after <= 2 ? TAmountNotation::DecimalComma : TAmountNotation::Unknown;
+  if (commas > 1)
+    return after == 3 ? TAmountNotation::DecimalPoint : TAmountNotation::Unknown;
+  if (dots > 1)
+    return after == 3 ? TAmountNotation::DecimalComma : TAmountNotation::Unknown;
+  const qsizetype before = last - b;
+  return after == 3 && before <= 3 ? TAmountNotation::DotBeforeThree
+                                   : TAmountNotation::DecimalPoint;
+}
+
 namespace {
 
 // The transaction type an indicator cell sets: 1 for a debit, 2 for a
@@ -628,6 +667,23 @@ int AmountMarker(const TCSVRowLayout &layout, const QStringList &cells) {
   if (column.Index < 0 || column.Index >= cells.size())
     return 0;
   return AmountCellMarker(cells.at(column.Index));
+}
+
+std::pair<QStringView, QStringView> MoneyCells(const TCSVRowLayout &layout,
+                                               const QStringList &cells) {
+  const auto view = [&cells](TColumn column) {
+    return column.Index >= 0 && column.Index < cells.size() ? QStringView(cells.at(column.Index))
+                                                            : QStringView();
+  };
+  switch (layout.AmountCase) {
+  case TCSVRowLayout::TAmountCase::SeparateColumns:
+    return {view(layout.AmountIn), view(layout.AmountOut)};
+  case TCSVRowLayout::TAmountCase::OneColumn:
+    return {view(layout.AmountIn), QStringView()};
+  case TCSVRowLayout::TAmountCase::Signed:
+    return {view(layout.Amount), QStringView()};
+  }
+  return {};
 }
 
 bool HasUnreadableAmount(const TCSVRowLayout &layout, const QStringList &cells) {

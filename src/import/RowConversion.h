@@ -13,6 +13,7 @@
 #include <QString>
 #include <QStringList>
 #include <QStringView>
+#include <utility>
 #include <vector>
 
 class TParsedTransaction;
@@ -41,6 +42,15 @@ bool IsNeutralMark(QStringView cell);
 // to letter case: 1 for "DR" or "DB", 2 for "CR", before or after the number
 // (with or without a space), 0 for none.
 int AmountCellMarker(QStringView cell);
+
+// What one amount cell shows of the notation of its column. A decimal comma
+// ("12,50", "1.234,56") or a decimal point ("12.50", "1,234.56",
+// "1234.567") prove the notation; a single dot before three last digits
+// ("12.500", "-1.234") may be either a decimal point or a thousands mark.
+enum class TAmountNotation { Unknown, DecimalComma, DecimalPoint, DotBeforeThree };
+// digits receives the cell's digits read as one whole number (12500 for
+// "12.500").
+TAmountNotation AmountCellNotation(QStringView cell, double &digits);
 
 // The mapping of one table resolved to column positions.
 class TCSVRowLayout {
@@ -92,5 +102,9 @@ bool ParseCSVRow(const TCSVRowLayout &layout, const QStringList &cells, TParsedT
 // The marker of the row's amount cell (AmountCellMarker) when the table has
 // one column for the amount; 0 otherwise.
 int AmountMarker(const TCSVRowLayout &layout, const QStringList &cells);
+// The cells of the row's money columns: the amount column (or the money-in
+// column), and the money-out column of separate columns; empty when unset.
+std::pair<QStringView, QStringView> MoneyCells(const TCSVRowLayout &layout,
+                                               const QStringList &cells);
 // True when a money cell of the row holds text that is not an amount.
 bool HasUnreadableAmount(const TCSVRowLayout &layout, const QStringList &cells);
