@@ -429,7 +429,7 @@ namespace {
 // The sign convention a mapping reads amounts with, and why: the report names
 // what was assumed, since a card export that shows charges as positive
 // cannot say so itself.
-void DescribeSigns(TReadReport &r, const TCSVConfig &c, bool chargesPositive) {
+void DescribeSigns(TReadReport &r, const TCSVConfig &c, bool chargesPositive, int amountMarkers) {
   const QString flip = QStringLiteral(" Charges shown as positive need the charges-positive "
                                       "option (--charges-positive).");
   if (!c.AmountInField.isEmpty() && !c.AmountOutField.isEmpty() &&
@@ -440,6 +440,14 @@ void DescribeSigns(TReadReport &r, const TCSVConfig &c, bool chargesPositive) {
   } else if (!c.ColumnTypeField.isEmpty()) {
     r.SignConvention = QStringLiteral("the debit/credit column gives the sign");
     r.SignWhy = QStringLiteral("\"%1\" marks each row").arg(c.ColumnTypeField);
+  } else if (amountMarkers == 3) {
+    r.SignConvention = QStringLiteral("the DR/CR marks on the amounts give the sign");
+    r.SignWhy = QStringLiteral("the amount column shows both marks: DR is money out, CR money in");
+  } else if (amountMarkers == 2) {
+    r.SignConvention = QStringLiteral("amounts marked CR are negative, the others as written");
+    r.SignWhy = QStringLiteral("assumed: CR marks the payments and refunds of a card statement "
+                               "that shows its charges as positive.") +
+                flip;
   } else if (chargesPositive) {
     r.SignConvention = QStringLiteral("positive amounts are money out");
     r.SignWhy = QStringLiteral("the charges-positive option");
@@ -469,7 +477,7 @@ void TConversionWorkflow::AddParseReport(const QString &label, const QString &pr
   r.Transactions = found;
   r.HeaderLine = FLastStats.HeaderLine;
   r.RowsRead = FLastStats.RowsRead;
-  DescribeSigns(r, conf, options.CreditCardSwitch == 1);
+  DescribeSigns(r, conf, options.CreditCardSwitch == 1, FLastStats.AmountMarkers);
   r.LeftOut = std::move(FLastStats.LeftOut);
   FLastStats = TParseStats();
   const int index = static_cast<int>(ParseReports.size());

@@ -24,6 +24,8 @@
 #include <cstring>
 #include <map>
 #include <set>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -1151,6 +1153,49 @@ int ParseCSVLines(QStringList &lines, const TCSVConfig &config, QStringList *nam
   const qsizetype firstAdded = transactions ? transactions->size() : 0;
   int added = 0;
   QString debitWord, creditWord;
+  // An in/out flag column whose cells may call a row neutral.
+  const int flagColumn = layout.ColumnType.Index;
+  // Amounts marked "DR" and "CR" in one column: once both markers have shown
+  // up, the marker gives each marked amount its sign (DR money out, CR money
+  // in), whatever a lone marker would mean. Marked rows wait until then.
+  const bool oneAmountColumn = layout.AmountCase != TCSVRowLayout::TAmountCase::SeparateColumns;
+  int markersSeen = 0;
+  std::vector<std::pair<TParsedTransaction *, int>> markedRows;
+  const auto signByMarker = [](TParsedTransaction *t, int marker) {
+    const double a = std::fabs(t->Amount());
+    t->SetAmount(marker == 1 ? -a : a);
+  };
+  // The notation of each money column, proven by its cells: an amount such
+  // as "12.500" is first read with a decimal point; when the column shows a
+  // decimal comma elsewhere and never a decimal point, the dot was a
+  // thousands mark and those amounts are read again (12500).
+  struct TNotationWatch {
+    bool Comma = false;
+    bool Point = false;
+    std::vector<TParsedTransaction *> DotRows;
+  };
+  std::array<TNotationWatch, 2> notation;
+  const auto watchNotation = [](TNotationWatch &w, QStringView cell, TParsedTransaction *t) {
+    if (w.Point || cell.isEmpty())
+      return;
+    double digits = 0;
+    switch (AmountCellNotation(cell, digits)) {
+    case TAmountNotation::DecimalComma:
+      w.Comma = true;
+      break;
+    case TAmountNotation::DecimalPoint:
+      w.Point = true;
+      w.DotRows = {};
+      break;
+    case TAmountNotation::DotBeforeThree:
+      // Only an amount that was read with the dot as its decimal point.
+      if (std::fabs(std::fabs(t->Amount()) * 1000 - digits) < 0.5)
+        w.DotRows.push_back(t);
+      break;
+    case TAmountNotation::Unknown:
+      break;
+    }
+  };
   QStringList cells;
   for (qsizetype i = first; i < count; ++i) {
     if (!TProgress::Tick(i - first, count - first))
@@ -1178,6 +1223,10 @@ int ParseCSVLines(QStringList &lines, const TCSVConfig &config, QStringList *nam
       continue;
     if (stats)
       ++stats->RowsRead;
+    if (flagColumn >= 0 && flagColumn < cells.size() && IsNeutralMark(cells.at(flagColumn))) {
+      leaveOut(i, TLeftOutReason::Neutral);
+      continue;
+    }
 
     auto *trans = new TParsedTransaction();
     if (!ParseCSVRow(layout, cells, *trans)) {
@@ -1223,6 +1272,26 @@ int ParseCSVLines(QStringList &lines, const TCSVConfig &config, QStringList *nam
     }
     transactions->append(trans);
     ++added;
+    {
+      const auto [moneyCell, outCell] = MoneyCells(layout, cells);
+      watchNotation(notation[0], moneyCell, trans);
+      watchNotation(notation[1], outCell, trans);
+    }
+    if (oneAmountColumn) {
+      if (const int marker = AmountMarker(layout, cells); marker != 0) {
+        if (markersSeen == 3) {
+          signByMarker(trans, marker);
+        } else {
+          markersSeen |= marker;
+          markedRows.emplace_back(trans, marker);
+          if (markersSeen == 3) {
+            for (const auto &[t, m] : markedRows)
+              signByMarker(t, m);
+            markedRows.clear();
+          }
+        }
+      }
+    }
     trans->SetRow(static_cast<int>(transactions->size()));
     trans->SetSourceLine(sourceLine(i));
     if (trans->Date() == 0) {
@@ -1238,6 +1307,12 @@ int ParseCSVLines(QStringList &lines, const TCSVConfig &config, QStringList *nam
     }
   }
 
+  if (stats)
+    stats->AmountMarkers = markersSeen;
+  for (const TNotationWatch &w : notation)
+    if (w.Comma && !w.Point)
+      for (TParsedTransaction *t : w.DotRows)
+        t->SetAmount(std::round(t->Amount() * 1000));
   if (transactions) {
     // A file that marks only its credits leaves its debits unmarked.
     const auto ownRows = transactions->mid(firstAdded);

@@ -167,6 +167,10 @@ struct TParseStats {
   int RowsRead = 0;   // body rows that held something
   // Rows that held something and became no transaction, in line order.
   QList<TLeftOutRow> LeftOut;
+  // The debit/credit markers written on the amounts of the rows kept: 1 when
+  // one carried "DR", 2 when one carried "CR", 3 for both (the markers then
+  // gave every marked amount its sign).
+  int AmountMarkers = 0;
 };
 // Whether a description or type cell names a line that summarises the
 // statement (an opening or closing balance, a total, a turnover), compared

@@ -266,6 +266,7 @@ public:
     const qsizetype columns = names.size();
     FIsUsed.resize(static_cast<size_t>(columns));
     FUpperNames.resize(static_cast<size_t>(columns));
+    FWhole.resize(static_cast<size_t>(columns));
     for (qsizetype j = 0; j < columns; ++j) {
       FIsUsed[static_cast<size_t>(j)] = FUsed.contains(names[j], Qt::CaseInsensitive);
       FUpperNames[static_cast<size_t>(j)] = names[j].toUpper();
@@ -295,13 +296,23 @@ public:
   bool EveryColumnUsed() const { return FUsed.size() >= FNames.size(); }
 
   // Two money candidates are a debit and a credit column, one is a signed
-  // amount column; the longest text makes the memo column.
+  // amount column; the longest text makes the memo column. With neither, a
+  // column of signed whole numbers is the amount column.
   void StoreCandidates() {
     if (!FCandidate1.isEmpty() && !FCandidate2.isEmpty()) {
       FConfig.AmountOutField = FCandidate1;
       FConfig.AmountInField = FCandidate2;
     } else if (!FCandidate1.isEmpty()) {
       FConfig.AmountField = FCandidate1;
+    } else if (FConfig.AmountField.isEmpty() && FConfig.AmountInField.isEmpty() &&
+               FConfig.AmountOutField.isEmpty()) {
+      for (qsizetype j = 0; j < FNames.size(); ++j) {
+        const TWholeColumn &w = FWhole[static_cast<size_t>(j)];
+        if (!IsUsed(j) && w.Whole > 0 && w.Negative && !w.Other) {
+          FConfig.AmountField = FNames[j];
+          break;
+        }
+      }
     }
     if (!FTextCandidate.isEmpty() && FConfig.MemoField.isEmpty())
       FConfig.MemoField = FTextCandidate;
@@ -338,6 +349,8 @@ private:
     DropIndicatorColumnHolding(j, v);
     if (IsUsed(j))
       return;
+    if (MoneyColumnsOpen())
+      TallyWholeNumber(j, v);
     const QString c = TAmountHelper::AmountCleanup(v);
     double scratch = 0;
     const bool moneyLike = TAmountHelper::TryConvertAmount(c, scratch, true);
@@ -370,6 +383,24 @@ private:
 
   bool IsUsed(qsizetype j) const { return FIsUsed[static_cast<size_t>(j)]; }
 
+  // Counts a cell that is a whole number with an optional sign ("-350",
+  // "1290"), and notes a minus; any other text rules the column out.
+  void TallyWholeNumber(qsizetype j, const QString &v) {
+    TWholeColumn &w = FWhole[static_cast<size_t>(j)];
+    if (w.Other)
+      return;
+    const qsizetype sign = v.startsWith(QLatin1Char('-')) || v.startsWith(QLatin1Char('+')) ? 1 : 0;
+    const qsizetype digits = v.size() - sign;
+    if (digits < 1 || digits > 12 ||
+        !std::all_of(v.cbegin() + sign, v.cend(), [](QChar c) { return c >= u'0' && c <= u'9'; })) {
+      w.Other = true;
+      return;
+    }
+    ++w.Whole;
+    if (v[0] == QLatin1Char('-'))
+      w.Negative = true;
+  }
+
   // Maps the column to the field and counts it used.
   void Use(qsizetype j, QString &field) {
     field = FNames[j];
@@ -378,13 +409,14 @@ private:
   }
 
   // An indicator column that holds anything but indicator words and marks
-  // (or bank transaction codes) is no indicator column after all.
+  // (or bank transaction codes, or a neutral flag) is no indicator column
+  // after all.
   void DropIndicatorColumnHolding(qsizetype j, const QString &v) {
     const QString &name = FNames[j];
     const QString &upperName = FUpperNames[static_cast<size_t>(j)];
     if (!IsUsed(j) || FConfig.ColumnTypeField.isEmpty() ||
         name.compare(FConfig.ColumnTypeField, Qt::CaseInsensitive) != 0 ||
-        InCommaList(v, kIndicatorWords) || DebitCreditMark(v) != 0 ||
+        InCommaList(v, kIndicatorWords) || DebitCreditMark(v) != 0 || IsNeutralMark(v) ||
         upperName.contains(QLatin1String("BAI")) || upperName.contains(QLatin1String("CODE")))
       return;
     FConfig.ColumnTypeField.clear();
@@ -503,6 +535,14 @@ private:
   // Whether each column is in the used list, kept in step with it.
   std::vector<bool> FIsUsed;
   std::vector<QString> FUpperNames;
+  // What the cells of each column showed of whole numbers while no money
+  // column was known.
+  struct TWholeColumn {
+    int Whole = 0;
+    bool Negative = false;
+    bool Other = false;
+  };
+  std::vector<TWholeColumn> FWhole;
   QString FCandidate1, FCandidate2, FTextCandidate;
   qsizetype FBestLength = 0;
   bool FIndicatorDropped = false;

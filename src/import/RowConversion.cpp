@@ -85,6 +85,74 @@ int DebitCreditMark(const QString &cell) {
   return 0;
 }
 
+bool IsNeutralMark(QStringView cell) {
+  const QStringView t = cell.trimmed();
+  if (t.isEmpty() || t.size() > 8)
+    return false;
+  return t == u"\u4E0D\u8BA1\u6536\u652F" || t == u"\u4E0D\u8A08\u6536\u652F" ||
+         t.compare(u"neutral", Qt::CaseInsensitive) == 0;
+}
+
+int AmountCellMarker(QStringView cell) {
+  const QStringView t = cell.trimmed();
+  const qsizetype n = t.size();
+  if (n < 3)
+    return 0;
+  const auto kind = [](QChar a, QChar b) {
+    const char16_t x = a.unicode() | 0x20, y = b.unicode() | 0x20;
+    if (x == u'd' && (y == u'r' || y == u'b'))
+      return 1;
+    if (x == u'c' && y == u'r')
+      return 2;
+    return 0;
+  };
+  const auto beside = [](QChar c) { return c.isDigit() || c == u' ' || c == u'.' || c == u'-'; };
+  if (const int k = kind(t[n - 2], t[n - 1]); k != 0 && beside(t[n - 3]))
+    return k;
+  if (const int k = kind(t[0], t[1]); k != 0 && beside(t[2]))
+    return k;
+  return 0;
+}
+
+TAmountNotation AmountCellNotation(QStringView cell, double &digits) {
+  digits = 0;
+  qsizetype b = 0, e = cell.size();
+  while (b < e && !cell[b].isDigit())
+    ++b;
+  while (e > b && !cell[e - 1].isDigit())
+    --e;
+  if (b == e)
+    return TAmountNotation::Unknown;
+  int dots = 0, commas = 0, digitCount = 0;
+  qsizetype last = -1;
+  for (qsizetype i = b; i < e; ++i) {
+    const QChar c = cell[i];
+    if (c >= u'0' && c <= u'9') {
+      digits = digits * 10 + (c.unicode() - u'0');
+      ++digitCount;
+    } else if (c == u'.' || c == u',') {
+      (c == u'.' ? dots : commas) += 1;
+      last = i;
+    } else if (c != u' ' && c != u'\'' && c != QChar(0x00A0)) {
+      return TAmountNotation::Unknown;
+    }
+  }
+  if (digitCount > 15 || last < 0)
+    return TAmountNotation::Unknown;
+  const qsizetype after = e - last - 1;
+  if (dots > 0 && commas > 0)
+    return cell[last] == u',' ? TAmountNotation::DecimalComma : TAmountNotation::DecimalPoint;
+  if (commas == 1)
+    return after <= 2 ? TAmountNotation::DecimalComma : TAmountNotation::Unknown;
+  if (commas > 1)
+    return after == 3 ? TAmountNotation::DecimalPoint : TAmountNotation::Unknown;
+  if (dots > 1)
+    return after == 3 ? TAmountNotation::DecimalComma : TAmountNotation::Unknown;
+  const qsizetype before = last - b;
+  return after == 3 && before <= 3 ? TAmountNotation::DotBeforeThree
+                                   : TAmountNotation::DecimalPoint;
+}
+
 namespace {
 
 // The transaction type an indicator cell sets: 1 for a debit, 2 for a
@@ -589,6 +657,34 @@ bool IsUsableRow(const TParsedTransaction &t) {
 }
 
 } // namespace
+
+int AmountMarker(const TCSVRowLayout &layout, const QStringList &cells) {
+  TColumn column;
+  if (layout.AmountCase == TCSVRowLayout::TAmountCase::Signed)
+    column = layout.Amount;
+  else if (layout.AmountCase == TCSVRowLayout::TAmountCase::OneColumn)
+    column = layout.AmountIn;
+  if (column.Index < 0 || column.Index >= cells.size())
+    return 0;
+  return AmountCellMarker(cells.at(column.Index));
+}
+
+std::pair<QStringView, QStringView> MoneyCells(const TCSVRowLayout &layout,
+                                               const QStringList &cells) {
+  const auto view = [&cells](TColumn column) {
+    return column.Index >= 0 && column.Index < cells.size() ? QStringView(cells.at(column.Index))
+                                                            : QStringView();
+  };
+  switch (layout.AmountCase) {
+  case TCSVRowLayout::TAmountCase::SeparateColumns:
+    return {view(layout.AmountIn), view(layout.AmountOut)};
+  case TCSVRowLayout::TAmountCase::OneColumn:
+    return {view(layout.AmountIn), QStringView()};
+  case TCSVRowLayout::TAmountCase::Signed:
+    return {view(layout.Amount), QStringView()};
+  }
+  return {};
+}
 
 bool HasUnreadableAmount(const TCSVRowLayout &layout, const QStringList &cells) {
   double d = 0;

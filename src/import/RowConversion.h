@@ -12,6 +12,8 @@
 
 #include <QString>
 #include <QStringList>
+#include <QStringView>
+#include <utility>
 #include <vector>
 
 class TParsedTransaction;
@@ -31,6 +33,24 @@ int FindColumnIndex(const QString &name, const QStringList &names);
 // Words ("DEBIT", "CR", "KREDIT") and marks ("D"/"C", "S"/"H", "Af"/"Bij",
 // "Wn"/"Ma", "支出"/"收入") count; letter case does not.
 int DebitCreditMark(const QString &cell);
+
+// Whether an in/out flag cell says the row is neither money in nor money out
+// ("不计收支", "neutral"): such a row moves nothing and is left out.
+bool IsNeutralMark(QStringView cell);
+
+// The debit/credit marker written on the amount itself, read without regard
+// to letter case: 1 for "DR" or "DB", 2 for "CR", before or after the number
+// (with or without a space), 0 for none.
+int AmountCellMarker(QStringView cell);
+
+// What one amount cell shows of the notation of its column. A decimal comma
+// ("12,50", "1.234,56") or a decimal point ("12.50", "1,234.56",
+// "1234.567") prove the notation; a single dot before three last digits
+// ("12.500", "-1.234") may be either a decimal point or a thousands mark.
+enum class TAmountNotation { Unknown, DecimalComma, DecimalPoint, DotBeforeThree };
+// digits receives the cell's digits read as one whole number (12500 for
+// "12.500").
+TAmountNotation AmountCellNotation(QStringView cell, double &digits);
 
 // The mapping of one table resolved to column positions.
 class TCSVRowLayout {
@@ -79,5 +99,12 @@ bool ParseCSVRow(int rowIndex, const QStringList &names, const QStringList &cell
                  TParsedTransaction &trans, const QString &label, const TCSVConfig &config);
 // The same with the columns already resolved.
 bool ParseCSVRow(const TCSVRowLayout &layout, const QStringList &cells, TParsedTransaction &trans);
+// The marker of the row's amount cell (AmountCellMarker) when the table has
+// one column for the amount; 0 otherwise.
+int AmountMarker(const TCSVRowLayout &layout, const QStringList &cells);
+// The cells of the row's money columns: the amount column (or the money-in
+// column), and the money-out column of separate columns; empty when unset.
+std::pair<QStringView, QStringView> MoneyCells(const TCSVRowLayout &layout,
+                                               const QStringList &cells);
 // True when a money cell of the row holds text that is not an amount.
 bool HasUnreadableAmount(const TCSVRowLayout &layout, const QStringList &cells);
