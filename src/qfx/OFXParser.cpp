@@ -1087,6 +1087,11 @@ QString TOFXParser::OFXAccountID(const TParsedAccount *A) {
     id = QStringLiteral("1");
   if (id.size() < 6)
     id = QString(6 - id.size(), QLatin1Char('0')) + id;
+  // One currency of an account whose statement rows come in several: the
+  // number carries the currency code, or finance software would merge the
+  // statements and sum two currencies.
+  if (A && A->SeparateCurrency() && !A->Currency().isEmpty())
+    id += QLatin1Char('-') + AsciiUpper(A->Currency());
   return id;
 }
 
