@@ -349,7 +349,11 @@ QString CurrencyOfCell(QStringView cell) {
 }
 
 QString CurrencyOnAmount(QStringView amount) {
-  const QStringView t = amount.trimmed();
+  QStringView t = amount.trimmed();
+  // A sign before the currency mark ("-£12.50") belongs to the number.
+  if (t.size() > 1 && (t.front() == QLatin1Char('-') || t.front() == QLatin1Char('+')) &&
+      !(t[1].unicode() >= u'0' && t[1].unicode() <= u'9'))
+    t = t.mid(1).trimmed();
   if (t.isEmpty())
     return QString();
   const char16_t first = t.front().unicode(), last = t.back().unicode();
