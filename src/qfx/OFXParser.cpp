@@ -1088,6 +1088,16 @@ QString TOFXParser::GivenAccountNumber(const QString &text) {
 }
 
 QString TOFXParser::OFXAccountID(const TParsedAccount *A) {
+  QString id = StatementAccountID(A);
+  // One currency of an account whose statement rows come in several: the
+  // number carries the currency code, or finance software would merge the
+  // statements and sum two currencies.
+  if (A && A->SeparateCurrency() && !A->Currency().isEmpty())
+    id += QLatin1Char('-') + AsciiUpper(A->Currency());
+  return id;
+}
+
+QString TOFXParser::StatementAccountID(const TParsedAccount *A) {
   QString id = A ? Trim(A->TargetAccountID()) : QString();
   // A number the user gave is written as given: letters kept, no zeros
   // put in front.
@@ -1105,11 +1115,6 @@ QString TOFXParser::OFXAccountID(const TParsedAccount *A) {
     id = QStringLiteral("1");
   if (id.size() < 6)
     id = QString(6 - id.size(), QLatin1Char('0')) + id;
-  // One currency of an account whose statement rows come in several: the
-  // number carries the currency code, or finance software would merge the
-  // statements and sum two currencies.
-  if (A && A->SeparateCurrency() && !A->Currency().isEmpty())
-    id += QLatin1Char('-') + AsciiUpper(A->Currency());
   return id;
 }
 
