@@ -530,6 +530,9 @@ int TAccountMapping::IndexOf(const TParsedAccount *a) const {
 
 void TAccountMapping::UpdateAccountMapping(const QList<TParsedTransaction *> &transactions,
                                            const TCSVConfig &profile) {
+  // Rows of one account in several currencies stay in one account per
+  // currency, each labelled with its code.
+  TParsedAccount::SeparateCurrencies();
   // Accounts are few and transactions many: decide once per account where its
   // transactions belong.
   QHash<QString, TParsedAccount *> firstByLabel;
@@ -551,6 +554,10 @@ void TAccountMapping::UpdateAccountMapping(const QList<TParsedTransaction *> &tr
         first = a;
       }
       it = target.insert(a, first);
+      // Rows that state no currency join the account of the one currency
+      // that rows of the same label state.
+      if (first != a && first->Currency().isEmpty() && !a->Currency().isEmpty())
+        first->SetCurrency(a->Currency());
     }
     if (it.value() != a)
       t->SwitchAccount(it.value());
@@ -608,6 +615,17 @@ int TAccountMapping::AddAccountMapping(TParsedAccount *a, const TCSVConfig &prof
   QString id = a->AccountID();
   if (id.isEmpty())
     id = profile.OutputAccountID;
+  // The currencies of one statement account share its number (the writer
+  // adds each one's code).
+  if (id.isEmpty() && a->SeparateCurrency()) {
+    const QString base = CaseKey(a->BaseLabel());
+    for (const TMappedAccount &other : std::as_const(FGroups))
+      if (other.Account && other.Account->SeparateCurrency() &&
+          CaseKey(other.Account->BaseLabel()) == base) {
+        id = other.AccountID;
+        break;
+      }
+  }
   if (id.isEmpty())
     id = QString::number(1000001 + n);
   const QString rememberedId =

@@ -531,6 +531,7 @@ void TConversionWorkflow::AddParseReport(const QString &label, const QString &pr
                    .arg(plural(badAmounts.size(), "the amount cell is", " amount cells are"),
                         badAmounts.size() == 1 ? QStringLiteral("the row is")
                                                : QStringLiteral("those rows are")));
+  ReportCurrency(r, firstAdded);
   ParseReports.append(std::move(r));
 }
 
@@ -541,6 +542,56 @@ void TConversionWorkflow::AddUnreadInput(const QString &label, const QString &wh
   r.AddDoubt(TDoubtKind::Input, {},
              QStringLiteral("not read (%1); it was left out of the conversion.").arg(why));
   ParseReports.append(std::move(r));
+}
+
+void TConversionWorkflow::ReportCurrency(TReadReport &r, qsizetype firstAdded) const {
+  // The currencies the rows state, in order of first appearance, with the
+  // source lines of each.
+  QStringList stated;
+  QList<QList<int>> lines;
+  for (qsizetype i = firstAdded; i < transactions.size(); ++i) {
+    const TParsedTransaction *t = transactions.at(i);
+    const TParsedAccount *a = t->Account();
+    if (!a || a->Currency().isEmpty())
+      continue;
+    const QString code = AsciiUpper(a->Currency());
+    qsizetype k = stated.indexOf(code);
+    if (k < 0) {
+      k = stated.size();
+      stated.append(code);
+      lines.append(QList<int>());
+    }
+    if (t->SourceLine() > 0)
+      lines[k].append(t->SourceLine());
+  }
+  // The currency written where the file states none (and for every account
+  // while Force is on): the profile's, else the chosen one.
+  const bool fromProfile =
+      !conf.OutputCurrency.isEmpty() && TAmountHelper::Currencies().contains(conf.OutputCurrency);
+  const QString chosen = AsciiUpper(fromProfile ? conf.OutputCurrency : options.Currency);
+  if (stated.isEmpty()) {
+    r.Currency = chosen;
+    r.CurrencySource = fromProfile || options.Currency != TWorkflowOptions().Currency
+                           ? QStringLiteral("option")
+                           : QStringLiteral("default");
+    return;
+  }
+  r.Currency = stated.join(QStringLiteral(", "));
+  r.CurrencySource = conf.CurrencyField.isEmpty() ? QStringLiteral("symbol on the amounts")
+                                                  : QStringLiteral("currency column");
+  if (!options.ForceCurrency)
+    return;
+  for (qsizetype k = 0; k < stated.size(); ++k) {
+    if (stated.at(k) == chosen)
+      continue;
+    QList<int> &where = lines[k];
+    std::sort(where.begin(), where.end());
+    r.AddDoubt(TDoubtKind::Currency, where,
+               QStringLiteral("the file states %1 but %2 is written (the Force box, "
+                              "--force-currency); turn Force off (--no-force-currency) or "
+                              "choose %1 (--currency %1).")
+                   .arg(stated.at(k), chosen));
+  }
 }
 
 QString TConversionWorkflow::FirstRawDate(qsizetype firstAdded, int line) const {

@@ -214,6 +214,9 @@ private:
   // Reports the parse that appended the transactions from firstAdded on.
   void AddParseReport(const QString &label, const QString &profile, const QString &fallenBackFrom,
                       int found, qsizetype firstAdded);
+  // The currency of the input's amounts and where it came from, and a doubt
+  // for each stated currency that Force writes as another.
+  void ReportCurrency(TReadReport &r, qsizetype firstAdded) const;
   QString FirstRawDate(qsizetype firstAdded, int line) const;
   // What the balance column proved about the parse that appended the
   // transactions from firstAdded on: the doubts to report and the sign.

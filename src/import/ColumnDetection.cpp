@@ -207,11 +207,53 @@ public:
     }
   }
 
+  // A file with money in two currencies: the amount in the account's
+  // currency is the transaction, and the currency column of the operation
+  // names the other amount's currency, not this one's (the account's own
+  // currency column does). A file with one amount in an operation currency
+  // reads as before.
+  void PreferAccountCurrencyAmount() {
+    int &amount = FFound[At(TColumnRole::Amount)];
+    int &currency = FFound[At(TColumnRole::Currency)];
+    int accountAmount = -1, accountCurrency = -1, operationAmount = -1;
+    for (int j = 0; j < FNames.size(); ++j) {
+      switch (CurrencyNameKind(FNames[j])) {
+      case TCurrencyNameKind::AccountAmount:
+        if (accountAmount < 0 && (j == amount || !IsFound(j)))
+          accountAmount = j;
+        break;
+      case TCurrencyNameKind::AccountCurrency:
+        if (accountCurrency < 0 && (j == currency || !IsFound(j)))
+          accountCurrency = j;
+        break;
+      case TCurrencyNameKind::OperationAmount:
+        if (operationAmount < 0)
+          operationAmount = j;
+        break;
+      default:
+        break;
+      }
+    }
+    if (amount >= 0 && accountAmount >= 0 && amount != accountAmount)
+      amount = accountAmount;
+    const bool twoAmounts = accountAmount >= 0 && amount == accountAmount && operationAmount >= 0;
+    if (currency >= 0 && (twoAmounts || accountCurrency >= 0) &&
+        CurrencyNameKind(FNames[currency]) == TCurrencyNameKind::OperationCurrency)
+      currency = accountCurrency;
+    else if (currency < 0 && twoAmounts)
+      currency = accountCurrency;
+  }
+
   // Gross and fee columns found together become two splits in place of the
   // numbered ones.
   void PreferGrossAndFeeSplits(TSplitColumns &splits) const {
     if (FGross >= 0 && FFee >= 0)
       splits = TSplitColumns{{FGross, FFee}, {-1, -1}};
+  }
+
+  // Whether a role has the column.
+  bool IsFound(int column) const {
+    return std::find(FFound.cbegin(), FFound.cend(), column) != FFound.cend();
   }
 
   // The column found for a role; -1 for none.
@@ -736,6 +778,7 @@ void DetectColumnsByHeader(const QStringList &lines, TCSVConfig &config) {
       search.SearchRoles(kRolesAfterGrossAndFee);
     }
     search.TakeLoneMoneyColumnAsAmount();
+    search.PreferAccountCurrencyAmount();
     if (run < kRuns && SetAsideMoneyColumnWithoutMoney(lines, config, search, names))
       continue;
     search.StoreRoles(config);

@@ -273,3 +273,49 @@ const QString &AddedHeaderWords() {
   }();
   return k;
 }
+
+namespace {
+
+// Word stems of the names of amount, currency, account and operation, in
+// the languages of the header words above (case-folded).
+constexpr const char16_t *kAmountStems[] = {
+    u"amount", u"betrag", u"montant", u"importe", u"importo", u"kwota",
+    u"částka", u"valor",  u"bedrag",  u"summa",   u"сумм",    u"сума",
+    u"belopp", u"beløb",  u"beløp",   u"összeg",  u"金额"};
+constexpr const char16_t *kCurrencyStems[] = {
+    u"currency", u"währung", u"waehrung", u"devise", u"divisa",  u"walu", u"měn",
+    u"moeda",    u"valuta",  u"valiut",   u"валют",  u"pénznem", u"币种", u"通貨"};
+constexpr const char16_t *kAccountStems[] = {
+    u"account", u"konto",    u"compte",  u"cuenta", u"conto", u"rachun", u"účt",
+    u"conta",   u"rekening", u"sąskait", u"счет",   u"счёт",  u"рахун",  u"账户"};
+constexpr const char16_t *kOperationStems[] = {
+    u"operation",   u"opération", u"operación", u"operazione", u"operacji",
+    u"transaction", u"transakc",  u"original",  u"ursprung",   u"původní",
+    u"операци",     u"операці",   u"交易"};
+
+template <std::size_t N> bool HoldsStem(const QString &folded, const char16_t *const (&stems)[N]) {
+  for (const char16_t *stem : stems)
+    if (folded.contains(QStringView(stem)))
+      return true;
+  return false;
+}
+
+} // namespace
+
+TCurrencyNameKind CurrencyNameKind(const QString &name) {
+  const QString folded = name.toCaseFolded();
+  const bool account = HoldsStem(folded, kAccountStems);
+  const bool operation = HoldsStem(folded, kOperationStems);
+  if (HoldsStem(folded, kAmountStems)) {
+    if (account)
+      return TCurrencyNameKind::AccountAmount;
+    return operation ? TCurrencyNameKind::OperationAmount : TCurrencyNameKind::None;
+  }
+  if (HoldsStem(folded, kCurrencyStems)) {
+    if (account)
+      return TCurrencyNameKind::AccountCurrency;
+    if (operation)
+      return TCurrencyNameKind::OperationCurrency;
+  }
+  return TCurrencyNameKind::None;
+}

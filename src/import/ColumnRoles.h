@@ -110,3 +110,19 @@ const QString &ValueDateKeywords();
 // The header words of the languages added to the role lists (the header-line
 // search counts them too).
 const QString &AddedHeaderWords();
+
+// What a column name says about the currency of a file that carries money in
+// two currencies, one for the operation (what the card was charged abroad)
+// and one for the account (what the account was debited): an amount in the
+// account's currency ("Сумма в валюте счета", "Amount in account currency",
+// "Betrag in Kontowährung"), an amount in the operation's currency ("Сумма
+// операции", "Original amount"), or the currency column of either. The words
+// are looked for anywhere in the name, letter case aside.
+enum class TCurrencyNameKind {
+  None,
+  AccountAmount,
+  OperationAmount,
+  AccountCurrency,
+  OperationCurrency
+};
+TCurrencyNameKind CurrencyNameKind(const QString &name);

@@ -5,6 +5,7 @@
 #include "infra/Types.h"
 #include "model/ParsedTransaction.h"
 #include "recognition/AmountHelper.h"
+#include "recognition/Currencies.h"
 #include "recognition/DateHelper.h"
 #include "recognition/ParserCommons.h"
 
@@ -578,25 +579,50 @@ void ReadFigures(const TCSVRowLayout &layout, const QStringList &cells, TParsedT
   }
 }
 
+// The currency a row states: its currency cell when the table has a currency
+// column, else a sign or code written on its amount ("£12.50", "12,50 €").
+QString RowCurrency(const TCSVRowLayout &layout, const QStringList &cells,
+                    const TParsedTransaction &t) {
+  const auto cellView = [&](TColumn column) {
+    return column.Index >= 0 && column.Index < cells.size() ? QStringView(cells.at(column.Index))
+                                                            : QStringView();
+  };
+  if (layout.Currency.IsSet())
+    return CurrencyOfCell(cellView(layout.Currency));
+  switch (layout.AmountCase) {
+  case TCSVRowLayout::TAmountCase::Signed:
+    return CurrencyOnAmount(cellView(layout.Amount));
+  case TCSVRowLayout::TAmountCase::OneColumn:
+    return CurrencyOnAmount(cellView(layout.AmountIn));
+  case TCSVRowLayout::TAmountCase::SeparateColumns:
+    return CurrencyOnAmount(cellView(t.AmountOut() != 0 ? layout.AmountOut : layout.AmountIn));
+  }
+  return QString();
+}
+
 // Attaches the transaction to the account its account cells name (bank id,
-// name, number, currency, type), or to the default account when they are
-// all empty. The account type comes from the type cell, else from the name.
+// name, number, type) in the currency the row states, or to the default
+// account when they are all empty. Rows of one account in two currencies go
+// to two accounts, never summed in one. The account type comes from the type
+// cell, else from the name.
 void AssignRowAccount(const TCSVRowLayout &layout, const QStringList &cells,
                       TParsedTransaction &t) {
   const QString bankID = Cell(layout.BankID, cells);
   const QString accountName = Cell(layout.Account, cells);
   const QString accountNumber = Cell(layout.AccountID, cells);
-  QString currency = Cell(layout.Currency, cells);
-  if (currency.size() != 3 || IsDecimalInteger(currency))
-    currency.clear();
+  const QString currency = RowCurrency(layout, cells, t);
   const QString rawType = Cell(layout.AccountType, cells);
-  if (bankID.isEmpty() && accountName.isEmpty() && accountNumber.isEmpty() && currency.isEmpty() &&
-      rawType.isEmpty()) {
-    t.AssignAccount(TParsedAccount::GetAccountLabel(QString(), QString(), QString()));
+  if (bankID.isEmpty() && accountName.isEmpty() && accountNumber.isEmpty() && rawType.isEmpty()) {
+    TParsedAccount *account = TParsedAccount::FindOrCreateAccount(
+        TParsedAccount::GetAccountLabel(QString(), QString(), QString()), currency);
+    if (account->Currency() != currency)
+      account->SetCurrency(currency);
+    t.SwitchAccount(account);
     return;
   }
-  TParsedAccount *account =
-      t.AssignAccount(TParsedAccount::GetAccountLabel(accountName, accountNumber, rawType));
+  TParsedAccount *account = TParsedAccount::FindOrCreateAccount(
+      TParsedAccount::GetAccountLabel(accountName, accountNumber, rawType), currency);
+  t.SwitchAccount(account);
   // Rows of one account repeat the same values: store only changes, so the
   // account's label is not rebuilt for every row.
   if (account->AccountName() != accountName)

@@ -35,6 +35,11 @@ struct TAccountRegistry {
   QString lastLabel;
   TParsedAccount *lastAccount = nullptr;
   quint64 lastVersion = 0;
+  // The same for the last label asked for with a currency.
+  QString lastCurrencyLabel;
+  QString lastCurrency;
+  TParsedAccount *lastCurrencyAccount = nullptr;
+  quint64 lastCurrencyVersion = 0;
 
   void Clear() {
     QList<TParsedAccount *> old;
@@ -536,7 +541,7 @@ TParsedAccount *TParsedAccount::Create() {
   a->FSequence = ++reg.sequence;
   a->FListID =
       QString::number(reg.created + 10000000) + QLatin1Char('-') + QString::number(TickCount());
-  reg.Index(a, a->AccountLabel());
+  reg.Index(a, a->RegistryKey());
   return a;
 }
 
@@ -582,6 +587,49 @@ TParsedAccount *TParsedAccount::FindOrCreateAccount(const QString &label) {
   return Create();
 }
 
+TParsedAccount *TParsedAccount::FindOrCreateAccount(const QString &label, const QString &currency) {
+  if (currency.isEmpty())
+    return FindOrCreateAccount(label);
+  TAccountRegistry &reg = AccountRegistry();
+  // Rows of one account ask with the same label and currency: the key is
+  // built only when they change.
+  if (reg.lastCurrencyAccount && reg.lastCurrencyVersion == reg.version &&
+      reg.lastCurrencyLabel == label && reg.lastCurrency == currency)
+    return reg.lastCurrencyAccount;
+  const QString key = label + QChar(0x1F) + currency;
+  auto it = reg.byLabel.constFind(key);
+  if (it != reg.byLabel.constEnd() && !it->empty()) {
+    reg.lastCurrencyLabel = label;
+    reg.lastCurrency = currency;
+    reg.lastCurrencyAccount = it->begin()->second;
+    reg.lastCurrencyVersion = reg.version;
+    return reg.lastCurrencyAccount;
+  }
+  return Create();
+}
+
+int TParsedAccount::SeparateCurrencies() {
+  TAccountRegistry &reg = AccountRegistry();
+  // The stated currencies of each label, letter case aside.
+  QHash<QString, QStringList> currencies;
+  for (const TParsedAccount *a : std::as_const(reg.accounts)) {
+    if (a->TransactionCount() == 0 || a->FCurrency.isEmpty())
+      continue;
+    QStringList &list = currencies[a->BaseLabel().toCaseFolded()];
+    if (!list.contains(a->FCurrency))
+      list.append(a->FCurrency);
+  }
+  int marked = 0;
+  for (TParsedAccount *a : std::as_const(reg.accounts)) {
+    const bool separate = a->TransactionCount() > 0 && !a->FCurrency.isEmpty() &&
+                          currencies.value(a->BaseLabel().toCaseFolded()).size() > 1;
+    if (separate != a->FSeparateCurrency)
+      a->SetSeparateCurrency(separate);
+    marked += separate ? 1 : 0;
+  }
+  return marked;
+}
+
 QString TParsedAccount::GetAccountLabel(const QString &name, const QString &id,
                                         const QString &rawType) {
   if (!name.isEmpty() && !id.isEmpty())
@@ -596,13 +644,34 @@ QString TParsedAccount::GetAccountLabel(const QString &name, const QString &id,
 }
 
 QString TParsedAccount::AccountLabel() const {
+  if (FSeparateCurrency && !FCurrency.isEmpty())
+    return BaseLabel() + QLatin1Char('-') + FCurrency;
+  return BaseLabel();
+}
+
+QString TParsedAccount::BaseLabel() const {
   return GetAccountLabel(FAccountName, FAccountID, FAccountRawType);
+}
+
+QString TParsedAccount::RegistryKey() const {
+  if (FCurrency.isEmpty())
+    return BaseLabel();
+  return BaseLabel() + QChar(0x1F) + FCurrency;
+}
+
+void TParsedAccount::SetCurrency(const QString &v) {
+  FCurrency = v;
+  LabelChanged();
+}
+
+void TParsedAccount::SetSeparateCurrency(bool v) {
+  FSeparateCurrency = v;
 }
 
 void TParsedAccount::LabelChanged() {
   if (FSequence == 0)
     return;
-  const QString label = AccountLabel();
+  const QString label = RegistryKey();
   if (label == FIndexedLabel)
     return;
   TAccountRegistry &reg = AccountRegistry();

@@ -291,8 +291,16 @@ public:
   void SetAccountRawType(const QString &v);
   quint8 AccountType() const { return FAccountType; }
   void SetAccountType(quint8 v) { FAccountType = v; }
+  // The currency the statement states for the account's amounts; empty when
+  // it states none. Accounts that differ only in currency are kept apart.
   const QString &Currency() const { return FCurrency; }
-  void SetCurrency(const QString &v) { FCurrency = v; }
+  void SetCurrency(const QString &v);
+  // The account is one currency of a statement account whose rows come in
+  // several: its label and the account number written carry the currency
+  // code ("12345678-EUR"), so that finance software keeps the currencies in
+  // separate accounts.
+  bool SeparateCurrency() const { return FSeparateCurrency; }
+  void SetSeparateCurrency(bool v);
   double Balance() const { return FBalance; }
   void SetBalance(double v) { FBalance = v; }
   // The closing balance the statement's own balance column shows, and the
@@ -324,8 +332,11 @@ public:
   // Removes t when it belongs to this account.
   void RemoveTransaction(TParsedTransaction *t);
 
-  // GetAccountLabel of AccountName, AccountID and AccountRawType.
+  // GetAccountLabel of AccountName, AccountID and AccountRawType, with
+  // "-" and the currency code for a separate-currency account.
   QString AccountLabel() const;
+  // The label without the currency code.
+  QString BaseLabel() const;
   // TargetAccountType when TargetAccountRawType is set, else AccountType.
   quint8 FinalAccountType() const;
 
@@ -335,6 +346,14 @@ public:
   // The first account (in creation order) whose label equals `label`
   // exactly, or a new empty account. Never null.
   static TParsedAccount *FindOrCreateAccount(const QString &label);
+  // The first account with this label (GetAccountLabel of the statement's
+  // account cells) and this stated currency, or a new empty account.
+  static TParsedAccount *FindOrCreateAccount(const QString &label, const QString &currency);
+  // Marks as separate-currency every account with transactions whose label
+  // (letter case aside) is shared by accounts of another stated currency
+  // (SetSeparateCurrency); the others are unmarked. Returns how many are
+  // marked.
+  static int SeparateCurrencies();
   // Destroys every account of the registry.
   static void ClearAccounts();
   // The accounts of the registry in creation order.
@@ -354,6 +373,9 @@ private:
   void Compact() const;
   void RefreshMinMaxDate() const;
   void LabelChanged();
+  // The key of the registry's index: the base label, and the stated
+  // currency after a unit separator when there is one.
+  QString RegistryKey() const;
 
   QString FAccountName;
   QString FBankID;
@@ -378,6 +400,7 @@ private:
   quint64 FSequence = 0;
   quint8 FAccountType = atNone;
   quint8 FTargetAccountType = atNone;
+  bool FSeparateCurrency = false;
 };
 
 // Order for writing: account creation order (ListID), then whole day, then

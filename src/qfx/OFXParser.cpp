@@ -1478,6 +1478,16 @@ QString TOFXParser::GivenAccountNumber(const QString &text) {
 }
 
 QString TOFXParser::OFXAccountID(const TParsedAccount *A) {
+  QString id = StatementAccountID(A);
+  // One currency of an account whose statement rows come in several: the
+  // number carries the currency code, or finance software would merge the
+  // statements and sum two currencies.
+  if (A && A->SeparateCurrency() && !A->Currency().isEmpty())
+    id += QLatin1Char('-') + AsciiUpper(A->Currency());
+  return id;
+}
+
+QString TOFXParser::StatementAccountID(const TParsedAccount *A) {
   QString id = A ? Trim(A->TargetAccountID()) : QString();
   // A number the user gave is written as given: letters kept, no zeros
   // put in front.

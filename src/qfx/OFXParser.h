@@ -142,14 +142,17 @@ public:
   static QString NormalizeASCII(const QString &s);
   // Only the digits of s, in order.
   static QString CleanAccountID(const QString &s);
-  // The account id written for an account: target id, else account id, else
-  // the default; digits only, at least six of them.
   // The longest account number OFX admits (ACCTID is A-22).
   static constexpr int kMaxAccountNumberLength = 22;
   // An account number as the user gave it, spaces and hyphens removed, when
   // it is 1 to 22 letters or digits; empty otherwise.
   static QString GivenAccountNumber(const QString &text);
+  // The account id written for an account: StatementAccountID, with "-" and
+  // the currency code for one currency of an account in several.
   static QString OFXAccountID(const TParsedAccount *A);
+  // The number as given (GivenAccountNumber of the target id), else the
+  // target id, account id or default in digits, at least six of them.
+  static QString StatementAccountID(const TParsedAccount *A);
   // The number text of a pattern "0.00;-0.00" (TAmountHelper's
   // PrepareAmountFormat) with the decimal separator of the regional settings,
   // without thousands separators.

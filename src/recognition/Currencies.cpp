@@ -4,6 +4,8 @@
 
 #include <QHash>
 
+#include <vector>
+
 namespace {
 
 struct TCurrencyName {
@@ -243,4 +245,143 @@ QString TCurrencyList::GetDescription(const QString &Currency) {
     return QString();
   const QString &line = table.at(i);
   return line.mid(line.indexOf(QLatin1Char('=')) + 1);
+}
+
+namespace {
+
+// Index of a three-letter code (ASCII letters, any case) in 26^3 slots; -1
+// for anything else.
+int LetterCodeKey(QStringView s) {
+  if (s.size() != 3)
+    return -1;
+  int key = 0;
+  for (const QChar ch : s) {
+    char16_t c = ch.unicode();
+    if (c >= u'a' && c <= u'z')
+      c = static_cast<char16_t>(c - 32);
+    if (c < u'A' || c > u'Z')
+      return -1;
+    key = key * 26 + (c - u'A');
+  }
+  return key;
+}
+
+// The known codes by key, as shared texts: a lookup answers without copying.
+struct TCodeTable {
+  std::vector<qint16> Slot = std::vector<qint16>(26 * 26 * 26, -1);
+  QStringList Codes;
+  void Add(QStringView key, const QString &code) {
+    const int k = LetterCodeKey(key);
+    if (k < 0 || Slot[static_cast<size_t>(k)] >= 0)
+      return;
+    Slot[static_cast<size_t>(k)] = static_cast<qint16>(Codes.size());
+    Codes.append(code);
+  }
+};
+
+const TCodeTable &CodeTable() {
+  static const TCodeTable table = [] {
+    TCodeTable t;
+    for (const QString &code : TAmountHelper::Currencies())
+      t.Add(code, code);
+    // Codes of the past that banks still print.
+    t.Add(u"RUR", QStringLiteral("RUB"));
+    return t;
+  }();
+  return table;
+}
+
+QString CodeOf(QStringView s) {
+  const int k = LetterCodeKey(s);
+  if (k < 0)
+    return QString();
+  const TCodeTable &t = CodeTable();
+  const qint16 slot = t.Slot[static_cast<size_t>(k)];
+  return slot < 0 ? QString() : t.Codes.at(slot);
+}
+
+struct TSign {
+  const char16_t *Text;
+  const char *Code;
+};
+
+// Signs that name one currency. "$" (and "¥", shared by the yen and the yuan)
+// names none.
+constexpr TSign kSigns[] = {
+    {u"US$", "USD"},    {u"\u20AC", "EUR"},  {u"\u00A3", "GBP"},  {u"\u20BD", "RUB"},
+    {u"\u20B9", "INR"}, {u"\u20BA", "TRY"},  {u"\u20B4", "UAH"},  {u"\u20A9", "KRW"},
+    {u"\u20AA", "ILS"}, {u"\u20AB", "VND"},  {u"\u20B1", "PHP"},  {u"\u0E3F", "THB"},
+    {u"\u20A6", "NGN"}, {u"z\u0142", "PLN"}, {u"K\u010D", "CZK"}, {u"\u0440\u0443\u0431", "RUB"},
+};
+
+const QString &SignCode(const TSign &sign) {
+  static const std::vector<QString> codes = [] {
+    std::vector<QString> v;
+    for (const TSign &s : kSigns)
+      v.push_back(QString::fromLatin1(s.Code));
+    return v;
+  }();
+  return codes[static_cast<size_t>(&sign - kSigns)];
+}
+
+// The currency of a sign that is the whole text.
+QString SignOf(QStringView s) {
+  for (const TSign &sign : kSigns)
+    if (s.compare(QStringView(sign.Text), Qt::CaseInsensitive) == 0)
+      return SignCode(sign);
+  return QString();
+}
+
+bool IsNumberChar(QChar c) {
+  const char16_t u = c.unicode();
+  return (u >= u'0' && u <= u'9') || u == u'-' || u == u'+' || u == u'.' || u == u',' ||
+         u == u'(' || u == u')' || u == u' ' || u == 0x00A0 || u == u'\'' || u == 0x2212;
+}
+
+} // namespace
+
+QString CurrencyOfCell(QStringView cell) {
+  const QStringView t = cell.trimmed();
+  if (t.isEmpty() || t.size() > 3)
+    return QString();
+  const QString code = CodeOf(t);
+  return code.isEmpty() ? SignOf(t) : code;
+}
+
+QString CurrencyOnAmount(QStringView amount) {
+  QStringView t = amount.trimmed();
+  // A sign before the currency mark ("-£12.50") belongs to the number.
+  if (t.size() > 1 && (t.front() == QLatin1Char('-') || t.front() == QLatin1Char('+')) &&
+      !(t[1].unicode() >= u'0' && t[1].unicode() <= u'9'))
+    t = t.mid(1).trimmed();
+  if (t.isEmpty())
+    return QString();
+  const char16_t first = t.front().unicode(), last = t.back().unicode();
+  const bool digitFirst = (first >= u'0' && first <= u'9') || first == u'-' || first == u'+';
+  const bool digitLast = (last >= u'0' && last <= u'9') || last == u')';
+  if (digitFirst && digitLast)
+    return QString();
+  // The mark is what stands before the first or after the last character of
+  // the number.
+  qsizetype begin = 0;
+  while (begin < t.size() && !IsNumberChar(t[begin]))
+    ++begin;
+  qsizetype end = t.size();
+  while (end > begin && !IsNumberChar(t[end - 1]))
+    --end;
+  // The number itself must hold a digit.
+  bool digit = false;
+  for (qsizetype i = begin; i < end && !digit; ++i)
+    digit = t[i].unicode() >= u'0' && t[i].unicode() <= u'9';
+  if (!digit)
+    return QString();
+  const QStringView before = t.left(begin).trimmed();
+  const QStringView after = t.mid(end).trimmed();
+  if (!before.isEmpty() && !after.isEmpty())
+    return QString();
+  const QStringView mark = before.isEmpty() ? after : before;
+  if (mark.isEmpty() || mark.size() > 3)
+    return QString();
+  const QString code = CodeOf(mark);
+  return code.isEmpty() ? SignOf(mark) : code;
 }

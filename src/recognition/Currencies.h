@@ -5,6 +5,7 @@
 
 #include <QString>
 #include <QStringList>
+#include <QStringView>
 
 class TCurrencyList {
 public:
@@ -21,3 +22,14 @@ public:
   // The name stored for Currency, looked up ignoring case; "" when unknown.
   static QString GetDescription(const QString &Currency);
 };
+
+// The currency a statement states in a cell of its own: a known three-letter
+// code in any letter case ("eur"), an old code still in use ("RUR" is RUB),
+// or an unambiguous currency sign ("€", "£"). The code is answered in
+// capitals; empty when the cell names no currency. The dollar sign alone is
+// no statement (it is shared by many currencies).
+QString CurrencyOfCell(QStringView cell);
+// The currency written on an amount: a sign or code before or after the
+// number ("£12.50", "12,50 €", "EUR 12.50", "-12.50 USD", "US$ 3"); empty
+// when the amount carries none. A plain number is answered at once.
+QString CurrencyOnAmount(QStringView amount);

@@ -101,3 +101,51 @@ TEST(CurrencyListTest, EveryCodeOfTheDropDownIsDrawable) {
 }
 
 } // namespace
+
+namespace {
+
+// The currency a statement states: in a cell of its own, and on an amount.
+struct StatedCase {
+  const char *name;
+  QString text;
+  QString cell;   // CurrencyOfCell
+  QString amount; // CurrencyOnAmount
+};
+
+class StatedCurrencyTest : public ::testing::TestWithParam<StatedCase> {};
+
+TEST_P(StatedCurrencyTest, ReadsTheCode) {
+  EXPECT_EQ(CurrencyOfCell(GetParam().text), GetParam().cell);
+  EXPECT_EQ(CurrencyOnAmount(GetParam().text), GetParam().amount);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, StatedCurrencyTest,
+    ::testing::Values(
+        StatedCase{"Code", QStringLiteral("EUR"), QStringLiteral("EUR"), QString()},
+        StatedCase{"CodeLowerCase", QStringLiteral(" gbp "), QStringLiteral("GBP"), QString()},
+        StatedCase{"OldRouble", QStringLiteral("RUR"), QStringLiteral("RUB"), QString()},
+        StatedCase{"UnknownCode", QStringLiteral("XYZ"), QString(), QString()},
+        StatedCase{"EuroSignCell", QStringLiteral(u"\u20AC"), QStringLiteral("EUR"), QString()},
+        StatedCase{"DollarSignNamesNone", QStringLiteral("$"), QString(), QString()},
+        StatedCase{"Word", QStringLiteral("Euro"), QString(), QString()},
+        StatedCase{"PoundBefore", QStringLiteral(u"\u00A312.50"), QString(), QStringLiteral("GBP")},
+        StatedCase{"NegativePoundBefore", QStringLiteral(u"-\u00A312.50"), QString(),
+                   QStringLiteral("GBP")},
+        StatedCase{"EuroAfter", QStringLiteral(u"12,50 \u20AC"), QString(), QStringLiteral("EUR")},
+        StatedCase{"EuroAfterNoSpace", QStringLiteral(u"-1.234,50\u20AC"), QString(),
+                   QStringLiteral("EUR")},
+        StatedCase{"CodeBefore", QStringLiteral("EUR 12.50"), QString(), QStringLiteral("EUR")},
+        StatedCase{"CodeAfter", QStringLiteral("-12.50 USD"), QString(), QStringLiteral("USD")},
+        StatedCase{"UsDollar", QStringLiteral("US$ 3.00"), QString(), QStringLiteral("USD")},
+        StatedCase{"Zloty", QStringLiteral(u"1 234,00 z\u0142"), QString(), QStringLiteral("PLN")},
+        StatedCase{"DollarAmountNamesNone", QStringLiteral("$12.50"), QString(), QString()},
+        StatedCase{"PlainNumber", QStringLiteral("-12.50"), QString(), QString()},
+        StatedCase{"Parentheses", QStringLiteral("(12.50)"), QString(), QString()},
+        StatedCase{"DebitMarkIsNoCurrency", QStringLiteral("12.50 DR"), QString(), QString()},
+        StatedCase{"CodeOnBothSides", QStringLiteral("EUR 12.50 USD"), QString(), QString()},
+        StatedCase{"NoNumber", QStringLiteral("EUR"), QStringLiteral("EUR"), QString()},
+        StatedCase{"Empty", QString(), QString(), QString()}),
+    [](const auto &param) { return std::string(param.param.name); });
+
+} // namespace
