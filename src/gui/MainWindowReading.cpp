@@ -78,6 +78,8 @@ QWidget *TfmMain::BuildDoubtsList(QWidget *parent) {
   lvDoubts->horizontalHeader()->setStretchLastSection(true);
   lvDoubts->setWordWrap(true);
   lvDoubts->setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
+  // Room for the header and two doubts of two lines, at any font size.
+  lvDoubts->setMinimumHeight(lvDoubts->fontMetrics().lineSpacing() * 6);
   FDoubtsModel = new TDoubtsModel(this);
   lvDoubts->setModel(FDoubtsModel);
   laDoubts->setBuddy(lvDoubts);
@@ -233,6 +235,9 @@ void TfmMain::ShowReadFacts() {
                           QString::number(r.RowsRead)));
   facts.append(FormatText(Text(kTextReadLeftOut, QStringLiteral("Left out: %d")),
                           QString::number(r.LeftOut.size())));
+  // A fact wraps as a whole: the line breaks only between facts.
+  for (QString &fact : facts)
+    fact.replace(QLatin1Char(' '), QChar(0x00a0));
   laReadFacts->setText(facts.join(kFactGap));
   // Hovering names the reasons and the lines of the rows left out.
   QStringList reasons;

@@ -28,6 +28,7 @@
 
 #include <QAbstractItemView>
 #include <QApplication>
+#include <QClipboard>
 #include <QComboBox>
 #include <QDialog>
 #include <QDir>
@@ -428,8 +429,9 @@ int main(int argc, char **argv) {
     }
 
     const QDir saved = ReviewFolder();
-    window.Workflow().LoadClipboardText(QStringLiteral("Date\tDescription\tAmount\n"
-                                                       "01/05/2025\tCorner Cafe\t-4.50\n"));
+    QGuiApplication::clipboard()->setText(
+        QStringLiteral("Date\tDescription\tAmount\n01/05/2025\tCorner Cafe\t-4.50\n"));
+    window.PasteFromClipboard();
     services.SaveAnswer = saved.filePath(QStringLiteral("statement.qfx"));
     window.Convert();
     ok = SaveWidget(&window, out(QStringLiteral("saved-help-line"))) && ok;
