@@ -423,14 +423,20 @@ QString ApplyAccountChoices(TConversionWorkflow &workflow, const TRunOptions &ru
 
 // One line per parse for --verbose.
 QString ReadWithText(const TParseReport &r) {
-  return QStringLiteral("%1: %2 transactions; profile %3; encoding %4; separator %5; "
-                        "date order %6 (%7)")
-      .arg(r.Label)
-      .arg(r.Transactions)
-      .arg(r.Profile.isEmpty() ? QStringLiteral("auto") : r.Profile,
-           r.Encoding.isEmpty() ? QStringLiteral("workbook") : r.Encoding.toLower(),
-           SeparatorName(r.Mapping.CFieldSeparator), r.DateOrder,
-           r.DateOrderEvidence > 0 ? QStringLiteral("proven") : QStringLiteral("not proven"));
+  QString text =
+      QStringLiteral("%1: %2 transactions; profile %3; encoding %4; separator %5; "
+                     "date order %6 (%7)")
+          .arg(r.Label)
+          .arg(r.Transactions)
+          .arg(r.Profile.isEmpty() ? QStringLiteral("auto") : r.Profile,
+               r.Encoding.isEmpty() ? QStringLiteral("workbook") : r.Encoding.toLower(),
+               SeparatorName(r.Mapping.CFieldSeparator), r.DateOrder,
+               r.DateOrderEvidence > 0 ? QStringLiteral("proven") : QStringLiteral("not proven"));
+  if (!r.SignConvention.isEmpty())
+    text += QStringLiteral("; signs: %1 (%2)").arg(r.SignConvention, r.SignWhy);
+  if (!r.LeftOut.isEmpty())
+    text += QStringLiteral("; %1 rows left out").arg(r.LeftOut.size());
+  return text;
 }
 
 // Writes the QFX file to standard output: the document is saved as for a

@@ -126,7 +126,7 @@ bool TConversionWorkflow::ReadSourceFile(const QString &fileName, TLoadedSource 
     return false;
   case TSourceKind::Text:
     if (ReadTextSource(fileName, options.InputEncoding, source.Lines, &source.Encoding,
-                       &source.LineNumbers))
+                       &source.LineNumbers, &source.EncodingHow))
       return true;
     if (!TProgress::Canceled())
       why = CannotOpenText();
@@ -154,8 +154,10 @@ void TConversionWorkflow::ParseSource(TLoadedSource &source, bool remapOnEmpty) 
   LoadTransactions(source.Label, source.Lines, SelectedProfileName(), remapOnEmpty);
   FLineNumbers = nullptr;
   FForcedSeparator = QChar();
-  if (!ParseReports.isEmpty())
+  if (!ParseReports.isEmpty()) {
     ParseReports.last().Encoding = source.Encoding;
+    ParseReports.last().EncodingHow = source.EncodingHow;
+  }
 }
 
 void TConversionWorkflow::FinishLoad() {
@@ -192,7 +194,7 @@ void TConversionWorkflow::LoadStreamText(const QByteArray &data, const QString &
   {
     TStageClock clock(timings.Read);
     DecodeTextSource(data, options.InputEncoding, source.Lines, &source.Encoding,
-                     &source.LineNumbers);
+                     &source.LineNumbers, &source.EncodingHow);
   }
   FDeferListRebuild = true;
   Sources.append(std::move(source));
@@ -373,6 +375,37 @@ int TConversionWorkflow::LoadTransactions(const QString &aLabel, QStringList &Li
   return result;
 }
 
+namespace {
+
+// The sign convention a mapping reads amounts with, and why: the report names
+// what was assumed, since a card export that shows charges as positive
+// cannot say so itself.
+void DescribeSigns(TReadReport &r, const TCSVConfig &c, bool chargesPositive) {
+  const QString flip = QStringLiteral(" Charges shown as positive need the charges-positive "
+                                      "option (--charges-positive).");
+  if (!c.AmountInField.isEmpty() && !c.AmountOutField.isEmpty() &&
+      c.AmountInField != c.AmountOutField) {
+    r.SignConvention = QStringLiteral("money in and money out in separate columns");
+    r.SignWhy = QStringLiteral("\"%1\" is money in, \"%2\" money out")
+                    .arg(c.AmountInField, c.AmountOutField);
+  } else if (!c.ColumnTypeField.isEmpty()) {
+    r.SignConvention = QStringLiteral("the debit/credit column gives the sign");
+    r.SignWhy = QStringLiteral("\"%1\" marks each row").arg(c.ColumnTypeField);
+  } else if (chargesPositive) {
+    r.SignConvention = QStringLiteral("positive amounts are money out");
+    r.SignWhy = QStringLiteral("the charges-positive option");
+    return;
+  } else {
+    r.SignConvention = QStringLiteral("negative amounts are money out");
+    r.SignWhy = QStringLiteral("assumed: amounts are signed as written") + flip;
+    return;
+  }
+  if (chargesPositive)
+    r.SignWhy += QStringLiteral("; every sign reversed by the charges-positive option");
+}
+
+} // namespace
+
 void TConversionWorkflow::AddParseReport(const QString &label, const QString &profile,
                                          const QString &fallenBackFrom, int found,
                                          qsizetype firstAdded) {
@@ -387,6 +420,7 @@ void TConversionWorkflow::AddParseReport(const QString &label, const QString &pr
   r.Transactions = found;
   r.HeaderLine = FLastStats.HeaderLine;
   r.RowsRead = FLastStats.RowsRead;
+  DescribeSigns(r, conf, options.CreditCardSwitch == 1);
   r.LeftOut = std::move(FLastStats.LeftOut);
   FLastStats = TParseStats();
   const int index = static_cast<int>(ParseReports.size());

@@ -40,9 +40,10 @@ struct TLoadedSource {
   bool Pasted = false;
   // Text read from a stream (standard input): there is no file to read again.
   bool Streamed = false;
-  QString PastedText; // the pasted text as it came
-  QString Encoding;   // the encoding a text source was read in; empty otherwise
-  QStringList Lines;  // decoded and prepared lines
+  QString PastedText;  // the pasted text as it came
+  QString Encoding;    // the encoding a text source was read in; empty otherwise
+  QString EncodingHow; // how that encoding was decided
+  QStringList Lines;   // decoded and prepared lines
   // The 1-based source line of each prepared line (the sheet row of a
   // workbook); empty: line i is source line i + 1.
   QList<int> LineNumbers;

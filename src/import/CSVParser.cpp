@@ -57,7 +57,8 @@ const QSet<QString> &SummaryRowPhrases() {
         "balance carried forward", "carried forward", "balance forward", "previous balance",
         "new balance", "starting balance", "start balance", "ending balance", "end balance",
         "beginning balance", "balance", "account balance", "available balance", "ledger balance",
-        "total", "totals", "total transactions", "total debits", "total credits", "turnover",
+        "total", "totals", "total transactions", "transactions total", "transaction total",
+        "total debits", "total credits", "turnover",
         // German
         "anfangssaldo", "endsaldo", "alter kontostand", "neuer kontostand", "kontostand",
         "saldo alt", "saldo neu", "anfangsbestand", "endbestand", "summe", "gesamt", "gesamtsumme",
@@ -892,10 +893,20 @@ bool IsHeaderLine(const QStringList &lines, QChar separator, int startLine) {
 
 namespace {
 
+// Vertical bars left at either end by a column-drawn export ("|SALDO
+// FINALE", "26.851,95|") are no part of the text.
+QStringView TrimBars(QStringView t) {
+  while (!t.isEmpty() && t.front() == u'|')
+    t = TrimView(t.mid(1));
+  while (!t.isEmpty() && t.back() == u'|')
+    t = TrimView(t.chopped(1));
+  return t;
+}
+
 // The general test: trimmed, a trailing date and colons removed, compared
 // case-folded with the phrases.
 bool IsSummaryRowTextGeneral(const QString &text) {
-  QString t = Trim(text);
+  QString t = TrimBars(TrimView(text)).toString();
   if (t.isEmpty() || t.size() > 64)
     return false;
   // A date, and a colon before it, may follow the phrase: "Saldo 31.12.2013",
@@ -949,7 +960,7 @@ inline char16_t AsciiLowerChar(char16_t u) {
 bool IsSummaryRowText(const QString &text) {
   // A quick answer for ASCII texts that the trailing date pattern cannot
   // touch; every other text takes the general test.
-  QStringView t = TrimView(text);
+  QStringView t = TrimBars(TrimView(text));
   if (t.isEmpty() || t.size() > 64)
     return false;
   const QChar last = t.back();

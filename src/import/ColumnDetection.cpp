@@ -214,6 +214,9 @@ public:
       splits = TSplitColumns{{FGross, FFee}, {-1, -1}};
   }
 
+  // The column found for a role; -1 for none.
+  int Found(TColumnRole role) const { return FFound[At(role)]; }
+
   // The name of a found column; empty for none.
   QString NameOf(int column) const {
     return column >= 0 && column < FNames.size() ? FNames[column] : QString();
@@ -523,6 +526,73 @@ QStringList SearchableColumnNames(const QStringList &lines, const TCSVConfig &co
   return names;
 }
 
+// What the body cells of a column named like money hold: a column is money
+// when one of its cells reads as an amount that is not a full date, or is a
+// debit/credit mark (left to the indicator test). The first rows tell.
+enum class TMoneyCells { Money, Empty, NoMoney };
+
+// A full date ("14.03.2023", "2023-03-14") rather than an amount such as
+// "3.10": a date with two separators between its digits.
+bool IsFullDateCell(const QString &cell) {
+  qsizetype separators = 0;
+  for (qsizetype i = 1; i < cell.size(); ++i) {
+    const QChar c = cell[i];
+    separators += c == u'.' || c == u'/' || c == u'-' || c == u':';
+  }
+  return separators >= 2 && TDateHelper::IsDate(cell);
+}
+
+TMoneyCells LookAtMoneyColumn(const QStringList &lines, const TCSVConfig &config, int column) {
+  qsizetype first = config.CHasHeader ? 1 : 0;
+  if (config.StartLine > 1)
+    first += config.StartLine - 1;
+  constexpr int kRowsLookedAt = 200;
+  QStringList cells;
+  bool anyCell = false;
+  for (qsizetype i = first; i < lines.size() && i < first + kRowsLookedAt; ++i) {
+    if (IsOpeningBalanceLine(lines[i], false))
+      continue;
+    SplitCSVLine(lines[i], cells, config.CFieldSeparator);
+    if (column >= cells.size())
+      continue;
+    const QString cell = Trim(cells[column]);
+    if (cell.isEmpty())
+      continue;
+    anyCell = true;
+    // Read as the row reads it: letters around the number ("kr") go.
+    double amount = 0;
+    if (DebitCreditMark(cell) != 0 ||
+        (TAmountHelper::TryConvertAmount(cell, amount, false) && !IsFullDateCell(cell)))
+      return TMoneyCells::Money;
+  }
+  return anyCell ? TMoneyCells::NoMoney : TMoneyCells::Empty;
+}
+
+// A column chosen by its name for a money role gives way to the next
+// candidate when its body shows no money: its cells are dates (a value-date
+// column whose name holds an amount word) or text, or, for the signed amount
+// column, it is empty in every row (a debit or credit column may be empty in
+// a statement of one direction). The column then counts as unnamed and the
+// header search runs again. True when a column was set aside.
+bool SetAsideMoneyColumnWithoutMoney(const QStringList &lines, const TCSVConfig &config,
+                                     const THeaderSearch &search, QStringList &names) {
+  if (lines.size() <= (config.CHasHeader ? 1 : 0))
+    return false;
+  for (const TColumnRole role :
+       {TColumnRole::Amount, TColumnRole::AmountOut, TColumnRole::AmountIn}) {
+    const int column = search.Found(role);
+    if (column < 0)
+      continue;
+    const TMoneyCells cells = LookAtMoneyColumn(lines, config, column);
+    if (cells == TMoneyCells::NoMoney ||
+        (cells == TMoneyCells::Empty && role == TColumnRole::Amount)) {
+      names[column] = QString(QChar(0xFFFF));
+      return true;
+    }
+  }
+  return false;
+}
+
 // A money column by name whose body cells are all debit/credit marks (Knab's
 // "CreditDebet" holding "C" and "D") is the indicator column, not money.
 void MoveMarkColumnToIndicator(const QStringList &lines, TCSVConfig &config) {
@@ -611,20 +681,28 @@ void DetectColumnsByHeader(const QStringList &lines, TCSVConfig &config) {
   ResetCSVConfigKeepLayout(layout, config);
   if (lines.isEmpty())
     return;
-  const QStringList names = SearchableColumnNames(lines, config);
-  THeaderSearch search(names);
-  TSplitColumns splits = search.ClaimNumberedSplitColumns();
-  for (const THeaderPass pass : kHeaderPasses) {
-    search.SetPass(pass);
-    search.ClaimIgnoredColumns();
-    search.SearchRoles(kRolesBeforeGrossAndFee);
-    search.SearchGrossAndFee();
-    search.SearchRoles(kRolesAfterGrossAndFee);
+  QStringList names = SearchableColumnNames(lines, config);
+  // Each run sets aside at most one money column that shows no money; a few
+  // runs are enough for any real header.
+  constexpr int kRuns = 4;
+  for (int run = 1;; ++run) {
+    THeaderSearch search(names);
+    TSplitColumns splits = search.ClaimNumberedSplitColumns();
+    for (const THeaderPass pass : kHeaderPasses) {
+      search.SetPass(pass);
+      search.ClaimIgnoredColumns();
+      search.SearchRoles(kRolesBeforeGrossAndFee);
+      search.SearchGrossAndFee();
+      search.SearchRoles(kRolesAfterGrossAndFee);
+    }
+    search.TakeLoneMoneyColumnAsAmount();
+    if (run < kRuns && SetAsideMoneyColumnWithoutMoney(lines, config, search, names))
+      continue;
+    search.StoreRoles(config);
+    search.PreferGrossAndFeeSplits(splits);
+    search.StoreSplits(splits, config);
+    return;
   }
-  search.TakeLoneMoneyColumnAsAmount();
-  search.StoreRoles(config);
-  search.PreferGrossAndFeeSplits(splits);
-  search.StoreSplits(splits, config);
 }
 
 bool DetectColumnsByContent(const QStringList &lines, TCSVConfig &config) {

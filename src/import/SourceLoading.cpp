@@ -85,15 +85,15 @@ void AlignSpacedLines(QStringList &lines) {
 }
 
 void DecodeTextSource(const QByteArray &data, const QString &encodingChoice, QStringList &lines,
-                      QString *encoding, QList<int> *lineNumbers) {
-  lines = DecodeTextFileLines(data, encodingChoice, encoding);
+                      QString *encoding, QList<int> *lineNumbers, QString *encodingHow) {
+  lines = DecodeTextFileLines(data, encodingChoice, encoding, encodingHow);
   if (lineNumbers)
     lineNumbers->clear();
   PrepareTableLines(lines, lineNumbers);
 }
 
 bool ReadTextSource(const QString &fileName, const QString &encodingChoice, QStringList &lines,
-                    QString *encoding, QList<int> *lineNumbers) {
+                    QString *encoding, QList<int> *lineNumbers, QString *encodingHow) {
   QFile f(fileName);
   if (!f.open(QIODevice::ReadOnly))
     return false;
@@ -102,7 +102,7 @@ bool ReadTextSource(const QString &fileName, const QString &encodingChoice, QStr
   const QByteArray data = ReadAllInBlocks(f);
   if (f.error() != QFileDevice::NoError || TProgress::Canceled())
     return false;
-  DecodeTextSource(data, encodingChoice, lines, encoding, lineNumbers);
+  DecodeTextSource(data, encodingChoice, lines, encoding, lineNumbers, encodingHow);
   if (TProgress::Canceled())
     return false;
   if (AsciiUpper(QLatin1Char('.') + QFileInfo(fileName).suffix()) == QLatin1String(".TXT"))

@@ -31,11 +31,13 @@ inline constexpr qint64 kMaxTextFileBytes = 2LL * 1024 * 1024 * 1024 - 1;
 // file's are, and prepares the table (no TXT alignment). encoding, when
 // given, receives the name of the encoding read.
 void DecodeTextSource(const QByteArray &data, const QString &encodingChoice, QStringList &lines,
-                      QString *encoding = nullptr, QList<int> *lineNumbers = nullptr);
+                      QString *encoding = nullptr, QList<int> *lineNumbers = nullptr,
+                      QString *encodingHow = nullptr);
 // Reads a CSV or TXT file under the input-encoding choice and prepares it.
 // False when the file cannot be read.
 bool ReadTextSource(const QString &fileName, const QString &encodingChoice, QStringList &lines,
-                    QString *encoding = nullptr, QList<int> *lineNumbers = nullptr);
+                    QString *encoding = nullptr, QList<int> *lineNumbers = nullptr,
+                    QString *encodingHow = nullptr);
 // Reads the active sheet of a workbook as delimited text (list separator,
 // dates YYYY/MM/DD), prepares it and leaves out empty lines. False with the
 // reader's reason in error when the workbook cannot be read.

@@ -201,6 +201,42 @@ bool HasHighBytes(const QByteArray &data) {
   return false;
 }
 
+// The single-byte national code pages banks export in, tried when the
+// detector is unsure of a small file.
+constexpr const char *kNationalPages[] = {"windows-1251", "windows-1250", "windows-1257",
+                                          "windows-1253", "KOI8-R"};
+
+// The start of the bytes up to a line break, at most about limit bytes: the
+// sample a header search reads.
+QByteArray HeadLines(const QByteArray &data, qsizetype limit) {
+  if (data.size() <= limit)
+    return data;
+  const qsizetype lf = data.lastIndexOf('\n', limit);
+  return data.left(lf > 0 ? lf + 1 : limit);
+}
+
+// The national code page whose reading of the file's start finds strictly
+// more header words than the Windows-1252 reading does, whatever the
+// detector says (it is unsure on a few lines); the page finding most wins,
+// the first listed on a tie. Empty when none finds more.
+QByteArray PageFindingMoreHeaderWords(const QByteArray &data, const QString &westernText,
+                                      int *westernWords = nullptr) {
+  constexpr qsizetype kSample = 64 * 1024;
+  const QByteArray head = HeadLines(data, kSample);
+  int best = MostHeaderWords(SplitTextLines(westernText.left(head.size())));
+  if (westernWords)
+    *westernWords = best;
+  QByteArray bestPage;
+  for (const char *page : kNationalPages) {
+    const int words = MostHeaderWords(SplitTextLines(DecodeCodepage(head, page)));
+    if (words > best) {
+      best = words;
+      bestPage = page;
+    }
+  }
+  return bestPage;
+}
+
 } // namespace
 
 QString ReadNationalCodePage(const QByteArray &data, const QString &westernText,
@@ -208,8 +244,18 @@ QString ReadNationalCodePage(const QByteArray &data, const QString &westernText,
   if (!HasHighBytes(data) || data.contains('\0'))
     return QString();
   const TNationalGuess guess = DetectNationalCodePage(data);
+  // A reading in a national page that finds header words the Windows-1252
+  // reading does not is taken whatever the detector's confidence.
+  const auto byHeaderWords = [&]() {
+    const QByteArray page = PageFindingMoreHeaderWords(data, westernText);
+    if (page.isEmpty())
+      return QString();
+    if (pageName)
+      *pageName = QString::fromLatin1(page);
+    return DecodeCodepage(data, page.constData());
+  };
   if (guess.Name.isEmpty() || guess.Confidence < kLeastConfidence)
-    return QString();
+    return byHeaderWords();
   const QString national = DecodeCodepage(data, guess.Name.constData());
   if (national.isEmpty())
     return QString();
@@ -234,7 +280,7 @@ QString ReadNationalCodePage(const QByteArray &data, const QString &westernText,
   if (guess.Confidence >= kHighConfidence &&
       MostHeaderWords(SplitTextLines(national)) >= kHeaderWords)
     return national;
-  return QString();
+  return byHeaderWords();
 }
 
 QStringList InputEncodingChoices() {
@@ -465,11 +511,27 @@ QStringList DecodeLines(const QByteArray &data, const QString &encodingChoice, Q
 } // namespace
 
 QStringList DecodeTextFileLines(const QByteArray &data, const QString &encodingChoice,
-                                QString *encoding) {
+                                QString *encoding, QString *how) {
   QString used;
   QStringList lines = DecodeLines(data, encodingChoice, used);
   if (encoding)
     *encoding = used;
+  if (how) {
+    if (!AsciiUpper(encodingChoice).contains(QLatin1String("[AUTO]")))
+      *how = QStringLiteral("chosen");
+    else if (HasBom(data))
+      *how = QStringLiteral("byte-order mark");
+    else if (used == QLatin1String("UTF-8"))
+      *how = QStringLiteral("valid UTF-8");
+    else if (used == QLatin1String("UTF-16LE"))
+      *how = QStringLiteral("UTF-16 without a mark");
+    else if (used != QLatin1String("windows-1252"))
+      *how = QStringLiteral("detected");
+    else if (HasHighBytes(data))
+      *how = QStringLiteral("default (Western)");
+    else
+      *how = QStringLiteral("plain ASCII");
+  }
   return lines;
 }
 

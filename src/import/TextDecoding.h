@@ -36,9 +36,10 @@ bool IsNonAsciiUtf8(const QByteArray &data);
 // code pages banks use, may name a national code page (Cyrillic, Central
 // European, Greek, Chinese, Japanese, ...): see ReadNationalCodePage.
 // encoding, when given, receives the name of the encoding the bytes were
-// read in ("UTF-8", "windows-1252", "UTF-16LE", "Shift_JIS", ...).
+// read in ("UTF-8", "windows-1252", "UTF-16LE", "Shift_JIS", ...); how, when
+// given, a few words on how that encoding was decided, for the read report.
 QStringList DecodeTextFileLines(const QByteArray &data, const QString &encodingChoice,
-                                QString *encoding = nullptr);
+                                QString *encoding = nullptr, QString *how = nullptr);
 
 // The bytes read in the national code page the detector names, or an empty
 // text to keep the Windows-1252 reading westernText. A reading that

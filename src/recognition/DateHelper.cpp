@@ -433,6 +433,22 @@ void CutTimeOfDay(QString &t) {
     t.truncate(c < 0 ? 0 : c);
 }
 
+// A date whose fields are joined by colons, year first ('2012:03:01',
+// '2012:03:01 10:30'): four digits, two, two, then the end or a space or
+// "T". Its colons become dashes, so that the time-of-day steps after it
+// leave it alone; a time such as '10:30:00' has no four-digit first field.
+void ColonDateToDashes(QString &t) {
+  if (t.size() < 10 || t[4] != u':' || t[7] != u':')
+    return;
+  for (const qsizetype i : {0, 1, 2, 3, 5, 6, 8, 9})
+    if (!IsAsciiDigit(t[i]))
+      return;
+  if (t.size() > 10 && t[10] != u' ' && t[10] != u'T')
+    return;
+  t[4] = QLatin1Char('-');
+  t[7] = QLatin1Char('-');
+}
+
 // A short text with a comma before two last digits ("12,50") is an amount.
 bool IsShortAmount(const QString &t) {
   if (t.size() > 5)
@@ -807,6 +823,7 @@ bool ConvertPass(const QString &s, TDateTime &aDate, const QString &aDateFormat,
   const QString fmt = aDateFormat.isEmpty() ? st.Preferred : aDateFormat;
   const int calendarYear = H::CalendarYear();
 
+  ColonDateToDashes(t);
   CutTimeOfDay(t);
   if (IsShortAmount(t))
     return false;

@@ -7,7 +7,22 @@
 
 #include <QFile>
 
+#include <unicode/ucnv.h>
+
 namespace {
+
+// The text in a code page, through ICU as the reader decodes it.
+QByteArray EncodeCodepage(const QString &text, const char *page) {
+  UErrorCode status = U_ZERO_ERROR;
+  UConverter *conv = ucnv_open(page, &status);
+  QByteArray out(text.size() * 4 + 16, '\0');
+  const int32_t n = ucnv_fromUChars(conv, out.data(), static_cast<int32_t>(out.size()),
+                                    reinterpret_cast<const UChar *>(text.utf16()),
+                                    static_cast<int32_t>(text.size()), &status);
+  ucnv_close(conv);
+  out.truncate(U_SUCCESS(status) ? n : 0);
+  return out;
+}
 
 QByteArray Fixture(const char *name) {
   QFile f(QStringLiteral(LEDGRIX_TEST_DATA_DIR "/encodings/") + QLatin1String(name));
@@ -86,6 +101,36 @@ TEST(NationalCodePageTest, WithoutAHeaderLineWindows1252Stays) {
             SplitTextLines(DecodeCodepage(greek, "windows-1252")));
   EXPECT_EQ(DecodeTextFileLines(greek, QStringLiteral("Greek")).first(),
             QStringLiteral("Ημερομηνία;Περιγραφή;Ποσό"));
+}
+
+// A small export in a national code page, a header and a row or two, gives
+// the detector too little to be sure. The reading in another bank code page
+// that finds strictly more header words than the Windows-1252 reading is
+// taken; a Western file whose Windows-1252 reading finds its header keeps it
+// (the German and Nordic cases above), and so does one whose national
+// reading finds no more words than the Western one.
+TEST(NationalCodePageTest, SmallFileTakesThePageFindingMoreHeaderWords) {
+  struct {
+    const char *page;
+    QString text;
+  } const cases[] = {
+      {"windows-1251", QStringLiteral("Дата;Сумма;Описание\r\n01.02.2024;-5,00;Кафе\r\n")},
+      {"KOI8-R", QStringLiteral("Дата;Сумма;Описание\r\n01.02.2024;-5,00;Кафе\r\n")},
+      {"windows-1257", QStringLiteral("Data;Suma;Gavėjas\r\n2024-02-01;-5,00;Kavinė\r\n")},
+  };
+  for (const auto &c : cases) {
+    const QByteArray bytes = EncodeCodepage(c.text, c.page);
+    QString encoding;
+    const QStringList lines = DecodeTextFileLines(bytes, QStringLiteral("[auto]"), &encoding);
+    EXPECT_EQ(lines.first(), c.text.section(QLatin1String("\r\n"), 0, 0)) << c.page;
+  }
+  // Near miss: the Western reading finds as many header words.
+  const QByteArray western = EncodeCodepage(
+      QStringLiteral("Datum;Betrag;Empfänger\r\n01.02.2024;-5,00;Café\r\n"), "windows-1252");
+  QString encoding;
+  EXPECT_EQ(DecodeTextFileLines(western, QStringLiteral("[auto]"), &encoding).first(),
+            QStringLiteral("Datum;Betrag;Empfänger"));
+  EXPECT_EQ(encoding, QLatin1String("windows-1252"));
 }
 
 struct ChoiceCase {

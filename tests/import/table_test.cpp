@@ -795,7 +795,12 @@ INSTANTIATE_TEST_SUITE_P(
         SummaryTextCase{"CardSettlementNamedSaldo", QStringLiteral("Saldo Visa 4411"), false},
         SummaryTextCase{"TotalInAName", QStringLiteral("TOTAL WINE & MORE"), false},
         SummaryTextCase{"Empty", QString(), false},
-        SummaryTextCase{"BalanceTransfer", QStringLiteral("Balance transfer"), false}),
+        SummaryTextCase{"BalanceTransfer", QStringLiteral("Balance transfer"), false},
+        SummaryTextCase{"BarBeforeThePhrase", QStringLiteral("|SALDO FINALE"), true},
+        SummaryTextCase{"BarsAroundThePhrase", QStringLiteral(" | Saldo iniziale | "), true},
+        SummaryTextCase{"BarsAroundAPayment", QStringLiteral("|Saldo Visa 4411|"), false},
+        SummaryTextCase{"WordTotalAfter", QStringLiteral("Transactions Total"), true},
+        SummaryTextCase{"WordTotalAfterAName", QStringLiteral("Transactions Totalbank"), false}),
     CaseName());
 
 // ASCII texts take a quick test of their own; these cases sit on both sides

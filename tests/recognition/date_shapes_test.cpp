@@ -58,6 +58,20 @@ INSTANTIATE_TEST_SUITE_P(
         ShapeCase{"GroupedNumberThenCurrencyStaysNoDate", QStringLiteral("1.234.567 EUR"),
                   QStringLiteral("-")},
         ShapeCase{"MixedSeparatorsStayNoDate", QStringLiteral("03/14-2021 as of"),
+                  QStringLiteral("-")},
+        // A date and a time in one cell.
+        ShapeCase{"DayFirstDotsWithTime", QStringLiteral("14.03.2023 08:30"),
+                  QStringLiteral("2023-03-14")},
+        ShapeCase{"MonthFirstWithTwelveHourTime", QStringLiteral("03/14/2023 8:30 PM"),
+                  QStringLiteral("2023-03-14")},
+        ShapeCase{"IsoWithTime", QStringLiteral("2023-03-14T08:30:00"),
+                  QStringLiteral("2023-03-14")},
+        // Year-first fields joined by colons.
+        ShapeCase{"YearFirstColons", QStringLiteral("2012:03:01"), QStringLiteral("2012-03-01")},
+        ShapeCase{"YearFirstColonsWithTime", QStringLiteral("2012:03:21 10:30"),
+                  QStringLiteral("2012-03-21")},
+        ShapeCase{"TimeAloneStaysNoDate", QStringLiteral("10:30:00"), QStringLiteral("-")},
+        ShapeCase{"ColonsWithAShortYearStayNoDate", QStringLiteral("12:03:01"),
                   QStringLiteral("-")}),
     CaseName());
 
