@@ -82,7 +82,7 @@ const QByteArray kClean = "Date,Description,Amount\n"
 // amount that is no amount (the row is left out).
 const QByteArray kDoubtful = "Date,Description,Amount\n"
                              "01/05/2025,CORNER CAFE,-4.50\n"
-                             "2023:03:14,BOOK SHOP,-12.00\n"
+                             "14.03.,BOOK SHOP,-12.00\n"
                              "01/07/2025,GARAGE,abc\n"
                              "01/08/2025,ACME PAYROLL,1200.00\n";
 
@@ -118,7 +118,10 @@ protected:
     const TTransactionModel *m = FWindow->TransactionModel();
     return m->data(m->index(row, column)).toString();
   }
-  QString Facts() { return Child<QLabel>("laReadFacts")->text(); }
+  // The strip's text with its non-breaking spaces as spaces.
+  QString Facts() {
+    return Child<QLabel>("laReadFacts")->text().replace(QChar(0x00a0), QLatin1Char(' '));
+  }
   QString LeftOutHint() { return Child<QLabel>("laReadFacts")->property("ownHint").toString(); }
   // The doubt in the list whose text contains part.
   int DoubtRow(const char *part) {

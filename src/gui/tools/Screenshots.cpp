@@ -247,7 +247,7 @@ bool ShootReadViews(TfmMain &window, TSilentServices &services,
     QByteArray date = QDate(2025, 3, 3 + i).toString(QStringLiteral("MM/dd/yyyy")).toLatin1();
     QByteArray cell = QByteArray::number(amount, 'f', 2);
     if (i == 4)
-      date = "2025:03:07";
+      date = "14.03.";
     if (i == 9)
       cell = "n/a";
     text += date + ",PAYEE " + QByteArray::number(i) + ',' + cell + ',' +
