@@ -68,4 +68,7 @@ enum TMainTextKey : int {
   kTextStatusLoaded = 10746,
   kTextReasonSummary = 10747, // the six reasons a row is left out: 10747 to 10752
   kTextWholeInput = 10753,
+  kTextHowUtf8 = 10757,
+  kTextHowUtf16 = 10758,
+  kTextHowAscii = 10759,
 };

@@ -194,15 +194,20 @@ void TfmMain::ShowReadFacts() {
   if (cbReadInput->isHidden())
     facts.append(r.Label);
   if (!r.Encoding.isEmpty()) {
+    // How the encoding was decided, in the user's language.
+    static const struct {
+      int Key;
+      const char *English;
+    } kHows[] = {{kTextHowChosen, "chosen"},     {kTextHowBom, "byte-order mark"},
+                 {kTextHowDetected, "detected"}, {kTextHowDefault, "default (Western)"},
+                 {kTextHowUtf8, "valid UTF-8"},  {kTextHowUtf16, "UTF-16 without a mark"},
+                 {kTextHowAscii, "plain ASCII"}};
     QString how = r.EncodingHow;
-    if (how == QLatin1String("chosen"))
-      how = Text(kTextHowChosen, how);
-    else if (how == QLatin1String("byte-order mark"))
-      how = Text(kTextHowBom, how);
-    else if (how == QLatin1String("detected"))
-      how = Text(kTextHowDetected, how);
-    else if (how == QLatin1String("default"))
-      how = Text(kTextHowDefault, how);
+    for (const auto &h : kHows)
+      if (how == QLatin1String(h.English)) {
+        how = Text(h.Key, how);
+        break;
+      }
     QString encoding = r.Encoding;
     if (!how.isEmpty() && how.compare(encoding, Qt::CaseInsensitive) != 0)
       encoding += QStringLiteral(" (") + how + QLatin1Char(')');
@@ -235,9 +240,12 @@ void TfmMain::ShowReadFacts() {
                           QString::number(r.RowsRead)));
   facts.append(FormatText(Text(kTextReadLeftOut, QStringLiteral("Left out: %d")),
                           QString::number(r.LeftOut.size())));
-  // A fact wraps as a whole: the line breaks only between facts.
-  for (QString &fact : facts)
+  // A fact wraps as a whole: the line breaks only between facts (not at its
+  // spaces, nor after the slashes of "M/D/Y").
+  for (QString &fact : facts) {
     fact.replace(QLatin1Char(' '), QChar(0x00a0));
+    fact.replace(QLatin1Char('/'), QStringLiteral("/\u2060"));
+  }
   laReadFacts->setText(facts.join(kFactGap));
   // Hovering names the reasons and the lines of the rows left out.
   QStringList reasons;

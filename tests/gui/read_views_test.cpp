@@ -118,9 +118,13 @@ protected:
     const TTransactionModel *m = FWindow->TransactionModel();
     return m->data(m->index(row, column)).toString();
   }
-  // The strip's text with its non-breaking spaces as spaces.
+  // The strip's text with its non-breaking spaces as spaces, without the
+  // word joiners after its slashes.
   QString Facts() {
-    return Child<QLabel>("laReadFacts")->text().replace(QChar(0x00a0), QLatin1Char(' '));
+    return Child<QLabel>("laReadFacts")
+        ->text()
+        .replace(QChar(0x00a0), QLatin1Char(' '))
+        .remove(QChar(0x2060));
   }
   QString LeftOutHint() { return Child<QLabel>("laReadFacts")->property("ownHint").toString(); }
   // The doubt in the list whose text contains part.
@@ -191,7 +195,8 @@ INSTANTIATE_TEST_SUITE_P(
         TStripCase{"German",
                    "de",
                    kDoubtful,
-                   {"Trennzeichen: Komma (,)", "Kopfzeile: Zeile 1", "Ausgelassen: 1"}},
+                   {"Kodierung: windows-1252 (reines ASCII)", "Trennzeichen: Komma (,)",
+                    "Kopfzeile: Zeile 1", "Ausgelassen: 1"}},
         TStripCase{"Russian", "ru", kDoubtful, {"Пропущено: 1"}}),
     [](const auto &p) { return std::string(p.param.Name); });
 
