@@ -68,9 +68,26 @@ bool ReadNumber(const QString &s, int min, int max, int &n) {
 }
 
 // An account number as typed: digits, with spaces or dashes between groups.
-bool IsAccountNumber(const QString &s) {
-  static const QRegularExpression re(QStringLiteral("^[0-9]+([ -]?[0-9]+)*$"));
-  return re.match(s).hasMatch();
+// Why an account number given on the command line cannot be written; empty
+// when it can (1 to 22 letters or digits, spaces and hyphens aside).
+QString AccountNumberProblem(const QString &s) {
+  if (!TOFXParser::GivenAccountNumber(s).isEmpty())
+    return QString();
+  QString compact = s;
+  compact.remove(QLatin1Char(' '));
+  compact.remove(QLatin1Char('-'));
+  static const QRegularExpression iban(QStringLiteral("^[A-Za-z]{2}[0-9]{2}[A-Za-z0-9]{12,30}$"));
+  if (iban.match(compact).hasMatch())
+    return QStringLiteral("an account number of at most %1 letters or digits (this looks like an "
+                          "IBAN of %2; give the account number instead)")
+        .arg(TOFXParser::kMaxAccountNumberLength)
+        .arg(compact.size());
+  if (compact.size() > TOFXParser::kMaxAccountNumberLength)
+    return QStringLiteral("an account number of at most %1 letters or digits (it has %2)")
+        .arg(TOFXParser::kMaxAccountNumberLength)
+        .arg(compact.size());
+  return QStringLiteral("an account number of 1 to %1 letters or digits (or LABEL=NUMBER)")
+      .arg(TOFXParser::kMaxAccountNumberLength);
 }
 
 QStringList AccountTypeNames() {
@@ -276,8 +293,8 @@ QString ApplyOption(const TOptionEntry &entry, bool on, const QString &value, in
     r.AccountTypes.append(c);
   } else if (name == QLatin1String("account-id")) {
     const TAccountChoice c = SplitChoice(value);
-    if (!IsAccountNumber(c.Value))
-      return BadValue(option, value, QStringLiteral("an account number (or LABEL=NUMBER)"));
+    if (const QString problem = AccountNumberProblem(c.Value); !problem.isEmpty())
+      return BadValue(option, value, problem);
     if (value.contains(QLatin1Char('=')) && c.Label.isEmpty())
       return BadValue(option, value, QStringLiteral("LABEL=NUMBER with a label"));
     r.AccountIDs.append(c);

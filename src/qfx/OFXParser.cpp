@@ -1073,8 +1073,26 @@ void TOFXParser::AddAccountTypeFooter(TOFXLines &OFXLines, const TParsedAccount 
   OFXLines.Add(EndTag(ElementNames(A).MessageSet));
 }
 
+QString TOFXParser::GivenAccountNumber(const QString &text) {
+  QString id;
+  id.reserve(text.size());
+  for (const QChar c : text) {
+    const char16_t u = c.unicode();
+    if (u == ' ' || u == '-')
+      continue;
+    if (!((u >= '0' && u <= '9') || (u >= 'A' && u <= 'Z') || (u >= 'a' && u <= 'z')))
+      return QString();
+    id.append(c);
+  }
+  return id.size() <= kMaxAccountNumberLength ? id : QString();
+}
+
 QString TOFXParser::OFXAccountID(const TParsedAccount *A) {
   QString id = A ? Trim(A->TargetAccountID()) : QString();
+  // A number the user gave is written as given: letters kept, no zeros
+  // put in front.
+  if (const QString given = GivenAccountNumber(id); !given.isEmpty())
+    return given;
   if (id.isEmpty()) {
     id = A ? A->AccountID() : QString();
     if (id.isEmpty())

@@ -111,6 +111,11 @@ public:
   static QString CleanAccountID(const QString &s);
   // The account id written for an account: target id, else account id, else
   // the default; digits only, at least six of them.
+  // The longest account number OFX admits (ACCTID is A-22).
+  static constexpr int kMaxAccountNumberLength = 22;
+  // An account number as the user gave it, spaces and hyphens removed, when
+  // it is 1 to 22 letters or digits; empty otherwise.
+  static QString GivenAccountNumber(const QString &text);
   static QString OFXAccountID(const TParsedAccount *A);
   // The number text of a pattern "0.00;-0.00" (TAmountHelper's
   // PrepareAmountFormat) with the decimal separator of the regional settings,

@@ -167,7 +167,7 @@ INSTANTIATE_TEST_SUITE_P(
                        {}},
         SameNumberCase{
             "NumbersEqualOnceWritten",
-            {{"Main", "", "", "12-34", "CHECKING"}, {"Old", "", "", "001234", "CHECKING"}},
+            {{"Main", "", "", "12-34", "CHECKING"}, {"Old", "", "", "12 34", "CHECKING"}},
             {"Main", "Old"}},
         SameNumberCase{"CardNumbersAlike",
                        {{"Visa", "", "", "4111", "CREDITCARD"},
@@ -209,7 +209,7 @@ TEST(SameNumberTest, GroupsGiveNumberAndType) {
   list.append(owned.back().get());
   const QList<TSameNumberAccounts> groups = FindSameNumberAccounts(list);
   ASSERT_EQ(groups.size(), 1);
-  EXPECT_EQ(groups.at(0).AccountID, QStringLiteral("000987"));
+  EXPECT_EQ(groups.at(0).AccountID, QStringLiteral("987"));
   EXPECT_EQ(groups.at(0).AccountType, QStringLiteral("SAVINGS"));
   EXPECT_EQ(groups.at(0).Labels, (QStringList{"One", "Two"}));
 }

@@ -229,13 +229,17 @@ INSTANTIATE_TEST_SUITE_P(
                    "%d/s.csv",
                    "<CURDEF>CAD"},
         EffectCase{"AccountId", {"--account-id", "4455-66"}, "", "%d/s.csv", "<ACCTID>445566"},
+        // A number given is written as given: no zeros in front, letters kept.
+        EffectCase{"AccountIdShort", {"--account-id", "1234"}, "", "%d/s.csv", "<ACCTID>1234\r"},
+        EffectCase{
+            "AccountIdLetters", {"--account-id", "DE12 ABC"}, "", "%d/s.csv", "<ACCTID>DE12ABC\r"},
         EffectCase{
             "AccountType", {"--account-type", "savings"}, "", "%d/s.csv", "<ACCTTYPE>SAVINGS"},
         EffectCase{"AccountIdByLabel",
                    {"--profile", "Multi", "--account-id", "visa=4444"},
                    "",
                    "%d/two.csv",
-                   "<ACCTID>004444"},
+                   "<ACCTID>4444\r"},
         EffectCase{
             "ProfileAsOption", {"--profile", "MyBank"}, "CurrentProfile=MyBank", "%d/s.csv"}),
     CaseName());
@@ -417,7 +421,7 @@ TEST_F(HeadlessRunTest, PreviewCsvAndAccounts) {
   EXPECT_EQ(lines.at(0), QStringLiteral("account,account_id,account_type,date,amount,payee,memo,"
                                         "check_number,fitid"));
   // The statements in document order, each record with its account.
-  EXPECT_TRUE(lines.at(1).startsWith(QLatin1String("Visa,004444,CHECKING,2025-01-05,-4.50,Cafe")))
+  EXPECT_TRUE(lines.at(1).startsWith(QLatin1String("Visa,4444,CHECKING,2025-01-05,-4.50,Cafe")))
       << lines.at(1).toStdString();
   EXPECT_TRUE(lines.at(2).startsWith(QLatin1String("Checking,1000002,CHECKING,2025-01-06,-6.25")))
       << lines.at(2).toStdString();
