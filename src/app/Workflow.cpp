@@ -881,7 +881,17 @@ QList<TDoubt> TConversionWorkflow::Doubts() const {
 }
 
 void TConversionWorkflow::SetLoadedHelpText(int found) {
-  if (found < 1)
+  // Pasted text is no file: the help line says what was read.
+  const bool pasted = !Sources.isEmpty() && Sources.first().Pasted;
+  if (pasted)
+    HelpText = found < 1 ? MainText(10755, QStringLiteral("The pasted text is read, but no bank "
+                                                          "or credit card transactions are "
+                                                          "found."))
+                         : FormatText(MainText(10756, QStringLiteral("The pasted text is read and "
+                                                                     "%d bank or credit card "
+                                                                     "transactions are found.")),
+                                      QString::number(found));
+  else if (found < 1)
     HelpText = MainText(
         10027,
         QStringLiteral("The file is loaded, but no bank or credit card transactions are found."));

@@ -169,6 +169,8 @@ public:
   // "Change + / -": negates each transaction and its split parts; a second
   // change of the same transaction restores it. Returns how many changed.
   int ChangeSign(const QList<TParsedTransaction *> &list);
+  // True when the user changed the sign of t (an odd number of times).
+  bool SignChanged(const TParsedTransaction *t) const { return FSignChanged.contains(t); }
 
   // --- Listing -------------------------------------------------------------
   TPayeeMemoOptions PayeeMemoOptions() const;

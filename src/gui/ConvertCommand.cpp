@@ -2,8 +2,10 @@
 
 #include "app/AppTexts.h"
 #include "app/ConvertFlow.h"
+#include "app/ReadSummary.h"
 #include "app/Workflow.h"
 #include "gui/DesktopServices.h"
+#include "gui/MainTexts.h"
 #include "infra/Progress.h"
 #include "infra/StrUtils.h"
 
@@ -66,6 +68,23 @@ private:
 
 QString NativePath(const QString &path) {
   return QDir::toNativeSeparators(path);
+}
+
+// At most this many doubts are named in a box; the list has them all.
+constexpr int kDoubtsInABox = 8;
+
+// The doubts as lines "FILE:LINE: text", the rest counted.
+QString DoubtLines(const QList<TDoubt> &doubts) {
+  QStringList lines;
+  for (const TDoubt &d : doubts) {
+    if (lines.size() == kDoubtsInABox) {
+      lines.append(FormatText(MainText(kTextMore, QStringLiteral("and %d more")),
+                              QString::number(doubts.size() - kDoubtsInABox)));
+      break;
+    }
+    lines.append(QStringLiteral("\u2022 ") + DoubtLocationText(d));
+  }
+  return lines.join(QLatin1Char('\n'));
 }
 
 } // namespace
@@ -131,6 +150,9 @@ bool TConvertCommand::Run() {
       return false;
   }
 
+  if (!ConfirmDoubts())
+    return false;
+
   const bool pasted = !FWorkflow.Sources.isEmpty() && FWorkflow.Sources.first().Pasted;
   const TSaveProposal proposal =
       ProposeSaveName(FHooks.FileNameBox ? FHooks.FileNameBox() : FWorkflow.FileName, pasted,
@@ -195,14 +217,22 @@ bool TConvertCommand::Write(const QString &path) {
     if (FHooks.Busy)
       FHooks.Busy(false);
   }
-  if (canceled && FHooks.ShowHelp)
-    FHooks.ShowHelp(
+  if (FHooks.Written)
+    FHooks.Written();
+  if (canceled) {
+    const QString text =
         FormatText(MainText(kTextWriteCanceled, QStringLiteral("Saving was cancelled; nothing was "
                                                                "written to %s.")),
-                   NativePath(path)));
+                   NativePath(path));
+    if (FHooks.ShowHelp)
+      FHooks.ShowHelp(text);
+    if (FHooks.ShowStatus)
+      FHooks.ShowStatus(text);
+  }
   if (!ok)
     return false;
   ReportSaved(path);
+  ShowWriteDoubts();
   // Opening a document only says whether the desktop refused at once: a
   // program that starts and fails later is not known here.
   if (FWorkflow.options.OpenAfterSave && !FServices.OpenDocument(path)) {
@@ -217,11 +247,45 @@ bool TConvertCommand::Write(const QString &path) {
   return true;
 }
 
+bool TConvertCommand::ConfirmDoubts() {
+  // Doubts whose rows the user unchecked are settled; the rest are told
+  // once, in one box, before the save dialog.
+  const QList<TDoubtEntry> open = UnresolvedDoubts(FWorkflow);
+  if (open.isEmpty())
+    return true;
+  QList<TDoubt> doubts;
+  doubts.reserve(open.size());
+  for (const TDoubtEntry &e : open)
+    doubts.append(e.Doubt);
+  const QString text =
+      MainText(kTextDoubtsBeforeSave,
+               QStringLiteral("Some rows may have been read wrong. Check them in the doubts list "
+                              "under the transactions, or uncheck them:")) +
+      QStringLiteral("\n") + DoubtLines(doubts) + QStringLiteral("\n\n") +
+      MainText(kTextSaveAnyway, QStringLiteral("Save anyway?"));
+  return FServices.ShowMessage(FWindow, QMessageBox::Warning, text,
+                               QMessageBox::Yes | QMessageBox::No) == QMessageBox::Yes;
+}
+
+void TConvertCommand::ShowWriteDoubts() {
+  if (FWorkflow.WriteDoubts.isEmpty())
+    return;
+  FServices.ShowMessage(FWindow, QMessageBox::Warning,
+                        MainText(kTextDoubtsAfterSave,
+                                 QStringLiteral("The file was saved, but not everything could be "
+                                                "written as the statement says:")) +
+                            QStringLiteral("\n") + DoubtLines(FWorkflow.WriteDoubts),
+                        QMessageBox::Ok);
+}
+
 void TConvertCommand::ReportSaved(const QString &path) {
   FLastSavedPath = QFileInfo(path).absoluteFilePath();
+  const QString saved =
+      FormatText(MainText(kTextSaved, QStringLiteral("Saved to %s")), NativePath(FLastSavedPath));
   if (FHooks.ShowHelp)
-    FHooks.ShowHelp(FormatText(MainText(kTextSaved, QStringLiteral("Saved to %s")),
-                               NativePath(FLastSavedPath)));
+    FHooks.ShowHelp(saved);
+  if (FHooks.ShowStatus)
+    FHooks.ShowStatus(saved);
   if (FShowFolderButton) {
     FShowFolderButton->setText(MainText(kTextShowFolder, QStringLiteral("Show folder")));
     FShowFolderButton->setToolTip(NativePath(QFileInfo(FLastSavedPath).absolutePath()));

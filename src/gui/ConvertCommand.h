@@ -32,6 +32,10 @@ public:
     // Called with the write's progress dialog before the write starts (the
     // tests cancel through it).
     std::function<void(QProgressDialog &)> WriteStarted;
+    // Keeps a message in the status bar until the next ("Saved to ...").
+    std::function<void(const QString &)> ShowStatus;
+    // After each write, written or not: its doubts are the workflow's now.
+    std::function<void()> Written;
   };
 
   TConvertCommand(TConversionWorkflow &workflow, IDesktopServices &services, QWidget *window,
@@ -57,6 +61,10 @@ public:
 
 private:
   void ReportSaved(const QString &path);
+  // The doubts of the inputs still open: the user goes on (true) or stops.
+  bool ConfirmDoubts();
+  // The doubts of the write just done, in one box.
+  void ShowWriteDoubts();
 
   TConversionWorkflow &FWorkflow;
   IDesktopServices &FServices;

@@ -214,6 +214,7 @@ TfmMain::TfmMain(IDesktopServices &services, QWidget *parent)
   splitter->setStretchFactor(2, 0);
   outer->addWidget(splitter, 1);
   setCentralWidget(central);
+  BuildStatusBar();
   BuildTabOrder();
   GuardWheel(paLeft);
   GuardWheel(paRight);
@@ -396,7 +397,6 @@ QWidget *TfmMain::BuildTopBar() {
              [this](const QString &t) { btBrowse->setText(t); });
   AddCaption(10208, QStringLiteral("Paste"), kScopeWindow,
              [this](const QString &t) { btPaste->setText(t); });
-  connect(btBrowse, &QPushButton::clicked, this, &TfmMain::Browse);
   return bar;
 }
 
@@ -566,7 +566,16 @@ QWidget *TfmMain::BuildCentre() {
   lvImport->horizontalHeader()->setSortIndicatorShown(true);
   lvImport->horizontalHeader()->setSectionsClickable(true);
   lvImport->setWordWrap(false);
-  tr->addWidget(lvImport, 1);
+  tr->addWidget(BuildReadStrip(tsTransactions));
+  // The doubts under the list, which keeps most of the height.
+  auto *listSplit = new QSplitter(Qt::Vertical, tsTransactions);
+  listSplit->setObjectName(QStringLiteral("spList"));
+  listSplit->setChildrenCollapsible(false);
+  listSplit->addWidget(lvImport);
+  listSplit->addWidget(BuildDoubtsList(listSplit));
+  listSplit->setStretchFactor(0, 3);
+  listSplit->setStretchFactor(1, 1);
+  tr->addWidget(listSplit, 1);
   paSelection = new QWidget(tsTransactions);
   paSelection->setObjectName(QStringLiteral("paSelection"));
   auto *sel = new QHBoxLayout(paSelection);
@@ -639,8 +648,9 @@ QWidget *TfmMain::BuildCentre() {
   map->addWidget(paRenameTables);
   pcMain->addTab(tsMapping, QString());
 
-  FTabChain.insert(FTabChain.end(), {pcMain, lvImport, btCheckAmountSign, btUncheckAmountSign,
-                                     btChangeAmountSign, cbShowDateFormat, btConvert});
+  FTabChain.insert(FTabChain.end(),
+                   {pcMain, cbReadInput, lvImport, lvDoubts, btCheckAmountSign, btUncheckAmountSign,
+                    btChangeAmountSign, cbShowDateFormat, btConvert});
   for (QWidget *c : paRenameTables->TabOrder())
     FTabChain.push_back(c);
 
@@ -1311,6 +1321,8 @@ void TfmMain::PostTranslate() {
   UseQtTranslations(Translator().Language());
   ApplyCaptions();
   FitPanels();
+  ShowReadReports();
+  UpdateStatusBar();
   // The help line shows the general text in the new language.
   if (FLastHintName.isEmpty())
     SetHint(QString());
@@ -1507,6 +1519,11 @@ void TfmMain::BuildConvertCommand() {
     // A close asked for during the write closes the window once it is done.
     if (!busy && FCloseRequested)
       QTimer::singleShot(0, this, &QWidget::close);
+  };
+  hooks.ShowStatus = [this](const QString &text) { SetStatusMessage(text); };
+  hooks.Written = [this] {
+    ShowReadReports();
+    ScheduleStatusUpdate();
   };
   hooks.WriteStarted = [this](QProgressDialog &dialog) {
     if (FWriteStarted)

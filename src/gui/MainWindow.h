@@ -38,6 +38,7 @@ class QTableWidget;
 class QWidget;
 class TParsedTransaction;
 class TRawLinesModel;
+class TDoubtsModel;
 class TSourceTableModel;
 class TTransactionModel;
 class TAccountMappingPanel;
@@ -141,6 +142,19 @@ public:
   void ShowMappingState();
   // Refills the profile box: "[auto]", then the saved profiles.
   void UpdateProfileList();
+  // --- How the inputs were read, the doubts and the status bar --------------
+  // Shows the read report of every input in the strip above the list, and
+  // every doubt in the doubts list (after each load, reload and write).
+  void ShowReadReports();
+  TDoubtsModel *DoubtsModel() const { return FDoubtsModel; }
+  QTableView *DoubtsView() const { return lvDoubts; }
+  // A doubt of the list clicked: selects the transaction read at its first
+  // line, or says in the help line that the row was left out.
+  void ShowDoubtRow(int row);
+  // The status bar: checked rows of the listed, money in and out and the
+  // dates of the checked rows, and the last message kept until the next.
+  void UpdateStatusBar();
+  void SetStatusMessage(const QString &text);
   TAccountMappingPanel *AccountMappingPanel() const { return paAccountTable; }
   TRenameTablesPage *RenameTablesPage() const { return paRenameTables; }
 
@@ -247,6 +261,22 @@ private:
   QComboBox *cbShowDateFormat = nullptr;
   QPushButton *btConvert = nullptr;
   QWidget *tsSource = nullptr;
+  QWidget *paReadStrip = nullptr;
+  QLabel *laReadTitle = nullptr;
+  QComboBox *cbReadInput = nullptr;
+  QLabel *laReadFacts = nullptr;
+  QWidget *paDoubts = nullptr;
+  QLabel *laDoubts = nullptr;
+  QTableView *lvDoubts = nullptr;
+  TDoubtsModel *FDoubtsModel = nullptr;
+  QStringList FDoubtCaptions;
+  QLabel *laStatusMessage = nullptr;
+  QLabel *laStatusRows = nullptr;
+  QLabel *laStatusMoney = nullptr;
+  QLabel *laStatusDates = nullptr;
+  bool FStatusPending = false;
+  // The progress dialog of the job that runs (null between jobs).
+  QProgressDialog *FJobDialog = nullptr;
   QTabWidget *pcSource = nullptr;
   QTableView *tbTableView = nullptr;
   QListView *meRawView = nullptr;
@@ -324,6 +354,16 @@ private:
   // unchanged: the job cleared nothing, so the last parse is still shown.
   void ShowLoadResult(bool unchanged);
   void UpdateSelectionBar();
+  // The strip, the doubts list and the status bar (built with the centre).
+  QWidget *BuildReadStrip(QWidget *parent);
+  QWidget *BuildDoubtsList(QWidget *parent);
+  void BuildStatusBar();
+  void ConnectReadViews();
+  // The facts of the input chosen in the strip.
+  void ShowReadFacts();
+  // Recounts the status bar once the events of the moment are done.
+  void ScheduleStatusUpdate();
+  QString LeftOutReasonCaption(TLeftOutReason reason) const;
   void LoadStartFiles();
   // LEDGRIX_WINDOW_BENCH=1: loads the start files, prints the timings of
   // loading, showing, sorting and the raw view, and with

@@ -33,6 +33,7 @@
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QSet>
 #include <QShortcut>
 #include <QSpinBox>
 #include <QTabWidget>
@@ -41,6 +42,7 @@
 #include <QUrl>
 
 #include <algorithm>
+#include <limits>
 #include <set>
 
 namespace {
@@ -168,6 +170,7 @@ void TfmMain::SetUpLoading() {
     FTableModel->AddRow(rowIndex);
   };
   UpdateSelectionBar();
+  ConnectReadViews();
 }
 
 void TfmMain::ConnectLoadSignals() {
@@ -216,11 +219,24 @@ void TfmMain::ShowWorkflowMessage(TMessageKind kind, const QString &text) {
       SetHint(text, true);
     break;
   case TMessageKind::Information:
-    FServices.ShowMessage(this, QMessageBox::Information, text);
+  case TMessageKind::Error: {
+    // A box during a job: the job's progress dialog keeps out of its way
+    // (it would cover the box and take its input) until the box is closed.
+    QProgressDialog *dialog = FJobDialog;
+    const bool shown = dialog && dialog->isVisible();
+    if (dialog) {
+      dialog->setMinimumDuration(std::numeric_limits<int>::max());
+      dialog->hide();
+    }
+    FServices.ShowMessage(
+        this, kind == TMessageKind::Error ? QMessageBox::Critical : QMessageBox::Information, text);
+    if (dialog && FJobDialog == dialog) {
+      dialog->setMinimumDuration(kProgressDelayMs);
+      if (shown)
+        dialog->show();
+    }
     break;
-  case TMessageKind::Error:
-    FServices.ShowMessage(this, QMessageBox::Critical, text);
-    break;
+  }
   }
 }
 
@@ -239,6 +255,21 @@ bool TfmMain::RunJob(const std::function<void()> &job) {
   FTableModel->Hide();
   FListModel->BeginReplace();
   const quint64 clearings = FWorkflow.Clearings;
+  // What a job cancelled after it cleared the list brings back: the sources
+  // with their lines (shared, not copied) and the user's marks by input and
+  // line.
+  const QList<TLoadedSource> previousSources = FWorkflow.Sources;
+  QSet<quint64> unchecked, signChanged;
+  const auto key = [](const TParsedTransaction *t) {
+    return (static_cast<quint64>(static_cast<quint32>(t->Source())) << 32) |
+           static_cast<quint32>(t->SourceLine());
+  };
+  for (const TParsedTransaction *t : std::as_const(FWorkflow.transactions)) {
+    if (!t->Selected())
+      unchecked.insert(key(t));
+    if (FWorkflow.SignChanged(t))
+      signChanged.insert(key(t));
+  }
   bool canceled = false;
   bool unchanged = false;
   {
@@ -253,6 +284,7 @@ bool TfmMain::RunJob(const std::function<void()> &job) {
     dialog.setAutoClose(false);
     dialog.setAutoReset(false);
     dialog.setValue(0);
+    FJobDialog = &dialog;
     {
       TProgress progress([this, &dialog](int percent) {
         dialog.setValue(percent);
@@ -279,19 +311,37 @@ bool TfmMain::RunJob(const std::function<void()> &job) {
       FWorkflow.HelpText =
           Text(10660, QStringLiteral("Loading was cancelled; what was loaded before stays."));
     } else if (canceled) {
-      // A load cancelled after it cleared leaves nothing half read.
+      // A load cancelled after it cleared leaves nothing half read: what was
+      // loaded before is parsed again from its lines, with the user's marks.
       FWorkflow.ClearListView();
-      FWorkflow.Sources.clear();
+      FWorkflow.Sources = previousSources;
       FWorkflow.RawLines.clear();
-      FWorkflow.HelpText = Text(10554, QStringLiteral("Loading was cancelled; nothing is loaded."));
+      if (!previousSources.isEmpty()) {
+        FWorkflow.ReloadFile(false);
+        QList<TParsedTransaction *> turned;
+        for (TParsedTransaction *t : std::as_const(FWorkflow.transactions)) {
+          if (unchecked.contains(key(t)))
+            t->SetSelected(false);
+          if (signChanged.contains(key(t)))
+            turned.append(t);
+        }
+        if (!turned.isEmpty())
+          FWorkflow.ChangeSign(turned);
+      }
+      FWorkflow.HelpText =
+          Text(10660, QStringLiteral("Loading was cancelled; what was loaded before stays."));
     }
     FListModel->EndReplace();
     TProgress::Step(0, 0);
     ShowLoadResult(unchanged);
+    if (canceled)
+      SetStatusMessage(FWorkflow.HelpText);
+    FJobDialog = nullptr;
   }
   QGuiApplication::restoreOverrideCursor();
   FBusy = false;
   UpdateSelectionBar();
+  UpdateStatusBar();
   if (FCloseRequested)
     QTimer::singleShot(0, this, &QWidget::close);
   return !canceled;
@@ -314,6 +364,15 @@ void TfmMain::ShowLoadResult(bool unchanged) {
       view->resizeColumnToContents(c);
       TProgress::Step(c, columns);
     }
+  }
+
+  ShowReadReports();
+  if (!unchanged && !FWorkflow.Sources.isEmpty()) {
+    QStringList labels;
+    for (const TLoadedSource &source : std::as_const(FWorkflow.Sources))
+      labels.append(source.Label);
+    SetStatusMessage(FormatText(Text(kTextStatusLoaded, QStringLiteral("Loaded %s")),
+                                labels.join(QStringLiteral(", "))));
   }
 
   QStringList help;
@@ -346,11 +405,18 @@ void TfmMain::LoadFiles(const QStringList &files) {
   if (files.isEmpty() || FBusy)
     return;
   OptionsChanged();
+  const QString before = edFileName->text();
   edFileName->blockSignals(true);
   edFileName->setText(QDir::toNativeSeparators(files.first()));
   edFileName->blockSignals(false);
   OptionsChanged();
-  RunJob([this, files] { FWorkflow.LoadSourceFiles(files); });
+  // Cancelled: the file box names what is still loaded.
+  if (!RunJob([this, files] { FWorkflow.LoadSourceFiles(files); }) && !FBusy) {
+    edFileName->blockSignals(true);
+    edFileName->setText(before);
+    edFileName->blockSignals(false);
+    OptionsChanged();
+  }
 }
 
 void TfmMain::PasteFromClipboard() {
@@ -360,6 +426,14 @@ void TfmMain::PasteFromClipboard() {
   const QString text = QGuiApplication::clipboard()->text();
   bool read = false;
   const bool finished = RunJob([this, &text, &read] { read = FWorkflow.LoadClipboardText(text); });
+  // The pasted text replaced the file: the file box no longer names what is
+  // loaded, and the save dialog proposes no file's name.
+  if (finished && read) {
+    edFileName->blockSignals(true);
+    edFileName->clear();
+    edFileName->blockSignals(false);
+    OptionsChanged();
+  }
   // An empty clipboard has been told by the workflow.
   if (finished && !read && !text.isEmpty())
     FServices.ShowMessage(this, QMessageBox::Critical,

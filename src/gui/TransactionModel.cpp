@@ -113,6 +113,11 @@ TParsedTransaction *TTransactionModel::At(int row) const {
   return i < FTransactions.size() ? FTransactions.at(i) : nullptr;
 }
 
+int TTransactionModel::RowOf(int i) const {
+  const auto it = std::find(FOrder.begin(), FOrder.end(), i);
+  return it == FOrder.end() ? -1 : static_cast<int>(it - FOrder.begin());
+}
+
 QString TTransactionModel::CellText(const TParsedTransaction &t, int column) const {
   const TParsedAccount *a = t.Account();
   switch (column) {

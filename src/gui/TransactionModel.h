@@ -66,6 +66,8 @@ public:
 
   // The transaction shown in a row (nullptr outside the list).
   TParsedTransaction *At(int row) const;
+  // The row showing the workflow's transaction at index i; -1 when none.
+  int RowOf(int i) const;
   // The cell text of a transaction.
   QString CellText(const TParsedTransaction &t, int column) const;
   static bool IsNumericColumn(int column);

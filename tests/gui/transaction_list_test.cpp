@@ -486,17 +486,21 @@ TEST_F(ListWindowTest, CloseDuringALongLoadCancelsIt) {
   const auto header = workflow.OnTableHeader;
   workflow.OnTableHeader = [&](const QStringList &names) {
     header(names);
-    ++browsed;
+    // The earlier file parsed again after the cancel starts no second round.
+    if (browsed++ > 0)
+      return;
     EXPECT_TRUE(FWindow->IsBusy());
     Child<QPushButton>("btBrowse")->click();
     FWindow->close();
   };
   FWindow->LoadFiles({file});
   workflow.OnTableHeader = header;
-  EXPECT_EQ(browsed, 1);
+  EXPECT_EQ(browsed, 2);
   EXPECT_FALSE(FWindow->IsBusy());
-  EXPECT_EQ(FWindow->TransactionModel()->rowCount(), 0);
-  EXPECT_TRUE(FWindow->Workflow().Sources.isEmpty());
+  // What was loaded before stays.
+  EXPECT_EQ(FWindow->TransactionModel()->rowCount(), 3);
+  ASSERT_EQ(FWindow->Workflow().Sources.size(), 1);
+  EXPECT_EQ(FWindow->Workflow().Sources.first().Label, QStringLiteral("a.csv"));
   EXPECT_TRUE(FWindow->HelpLine().contains(QLatin1String("cancelled")));
 }
 

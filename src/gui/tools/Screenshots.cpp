@@ -8,9 +8,11 @@
 // tables and the open profile box; the mapping dialog is taken in English and
 // German at 1x and in English at 2x; then the translation editor over a
 // German base and the open Language menu, and last the save dialog as Convert
-// opens it. The statements and saved files lie in /tmp/ledgrix-review, so
-// that the paths the pictures show stay the same. Run it on a real display server (Xvfb): tooltips
-// and drop-down lists are windows of their own and are taken from the screen.
+// opens it. In every language and size, the strip that says how a statement
+// was read with the doubts list (read-views-<language>-<tag>), at 1x with
+// the question Convert asks about them. The statements and saved files lie in /tmp/ledgrix-review,
+// so that the paths the pictures show stay the same. Run it on a real display server (Xvfb):
+// tooltips and drop-down lists are windows of their own and are taken from the screen.
 #include "app/AppTexts.h"
 #include "app/ConvertFlow.h"
 #include "gui/DesktopServices.h"
@@ -26,6 +28,7 @@
 
 #include <QAbstractItemView>
 #include <QApplication>
+#include <QClipboard>
 #include <QComboBox>
 #include <QDialog>
 #include <QDir>
@@ -58,10 +61,14 @@ namespace {
 // Answers every dialog at once; nothing blocks.
 class TSilentServices : public IDesktopServices {
 public:
-  QMessageBox::StandardButton ShowMessage(QWidget *, QMessageBox::Icon, const QString &,
-                                          QMessageBox::StandardButtons) override {
+  QMessageBox::StandardButton ShowMessage(QWidget *, QMessageBox::Icon, const QString &text,
+                                          QMessageBox::StandardButtons buttons) override {
+    LastMessage = text;
+    LastButtons = buttons;
     return QMessageBox::Ok;
   }
+  QString LastMessage;
+  QMessageBox::StandardButtons LastButtons;
   void ShowAbout(QWidget *, const QString &, const QString &) override {}
   QStringList GetOpenFileNames(QWidget *, const QString &, const QString &,
                                const QString &) override {
@@ -224,6 +231,53 @@ bool ShootMappingState(TfmMain &window, const std::function<QString(const QStrin
   return ok;
 }
 
+// The strip that says how a statement was read and the doubts list under
+// the transactions: a statement with a date that is no date, an amount that
+// is no amount and a total line, with the date's doubt clicked; at 1x also
+// the question Convert asks about the open doubts before the save.
+bool ShootReadViews(TfmMain &window, TSilentServices &services,
+                    const std::function<QString(const QString &)> &out, const QString &name,
+                    bool question) {
+  const QString file = ReviewFolder().filePath(QStringLiteral("doubtful.csv"));
+  QByteArray text = "Date,Description,Amount,Balance\n";
+  double balance = 1000;
+  for (int i = 0; i < 14; ++i) {
+    const double amount = i % 5 == 2 ? 1850.0 : -(i * 13 % 90 + 4.75);
+    balance += amount;
+    QByteArray date = QDate(2025, 3, 3 + i).toString(QStringLiteral("MM/dd/yyyy")).toLatin1();
+    QByteArray cell = QByteArray::number(amount, 'f', 2);
+    if (i == 4)
+      date = "14.03.";
+    if (i == 9)
+      cell = "n/a";
+    text += date + ",PAYEE " + QByteArray::number(i) + ',' + cell + ',' +
+            QByteArray::number(balance, 'f', 2) + '\n';
+  }
+  text += "Total,,,\n";
+  QFile f(file);
+  if (f.open(QIODevice::WriteOnly))
+    f.write(text);
+  f.close();
+  window.LoadFiles({file});
+  if (QTableView *doubts = window.DoubtsView(); doubts->model()->rowCount() > 0) {
+    emit doubts->clicked(doubts->model()->index(0, 2));
+    doubts->selectRow(0);
+  }
+  bool ok = SaveWidget(&window, out(name));
+  if (!question)
+    return ok;
+  services.LastMessage.clear();
+  window.Convert(); // the silent answer is Ok, not Yes: nothing is saved
+  if (!services.LastMessage.isEmpty()) {
+    QMessageBox box(QMessageBox::Warning, QLatin1String(kProductName), services.LastMessage,
+                    services.LastButtons, &window);
+    box.show();
+    ok = SaveWidget(&box, out(name + QStringLiteral("-before-save"))) && ok;
+    box.hide();
+  }
+  return ok;
+}
+
 // The translation editor making Dutch over a German base, one entry
 // refused; then, once saved, the open Language menu listing the new file.
 bool ShootTranslationEditor(TfmMain &window, const std::function<QString(const QString &)> &out) {
@@ -329,6 +383,9 @@ int main(int argc, char **argv) {
   Settle(600);
 
   bool ok = SaveWidget(&window, out(QStringLiteral("main-%1-%2").arg(language, tag)));
+  ok = ShootReadViews(window, services, out, QStringLiteral("read-views-%1-%2").arg(language, tag),
+                      tag == QLatin1String("1x")) &&
+       ok;
   if ((tag == QLatin1String("1x") && language != QLatin1String("ru")) ||
       (tag == QLatin1String("2x") && language == QLatin1String("en")))
     ok = ShootMappingDialog(&window, services,
@@ -372,8 +429,9 @@ int main(int argc, char **argv) {
     }
 
     const QDir saved = ReviewFolder();
-    window.Workflow().LoadClipboardText(QStringLiteral("Date\tDescription\tAmount\n"
-                                                       "01/05/2025\tCorner Cafe\t-4.50\n"));
+    QGuiApplication::clipboard()->setText(
+        QStringLiteral("Date\tDescription\tAmount\n01/05/2025\tCorner Cafe\t-4.50\n"));
+    window.PasteFromClipboard();
     services.SaveAnswer = saved.filePath(QStringLiteral("statement.qfx"));
     window.Convert();
     ok = SaveWidget(&window, out(QStringLiteral("saved-help-line"))) && ok;
