@@ -687,7 +687,12 @@ int RunHeadlessWith(const QStringList &args, const THeadlessEnvironment &env) {
     }
     status = HeadlessExitCode(result);
   }
-  // Doubts are never hidden: --quiet keeps only the notes off.
+  // Notes say what a rule corrected; doubts are never hidden: --quiet keeps
+  // only the notes off.
+  if (!quiet)
+    for (const TReadReport &r : std::as_const(workflow.ParseReports))
+      for (const QString &note : r.Notes)
+        say(QStringLiteral("%1: %2").arg(r.Label, note));
   const QList<TDoubt> doubts = workflow.Doubts();
   for (const TDoubt &d : doubts)
     say(DoubtLocationText(d));

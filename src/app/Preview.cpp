@@ -370,6 +370,11 @@ QString TextPreview(const QList<TReadReport> &reports, const QList<TPreviewRecor
         left.append({QStringLiteral("line %1").arg(row.Line), LeftOutReasonText(row.Reason)});
       out += AlignedTable(left, QStringLiteral("    "));
     }
+    if (!r.Notes.isEmpty()) {
+      out += QStringLiteral("  Notes:\n");
+      for (const QString &note : r.Notes)
+        out += QStringLiteral("    ") + note + QLatin1Char('\n');
+    }
     if (!doubts.at(i).isEmpty())
       out += QStringLiteral("  Doubts:\n") + DoubtTable(doubts.at(i), QStringLiteral("    "));
     out += QLatin1Char('\n');
@@ -545,6 +550,7 @@ QJsonArray InputsJson(const QList<TReadReport> &reports, const QList<int> &perSo
                     {QStringLiteral("records_written"), perSource.value(i)},
                     {QStringLiteral("columns"), columns},
                     {QStringLiteral("left_out"), leftOut},
+                    {QStringLiteral("notes"), QJsonArray::fromStringList(r.Notes)},
                     {QStringLiteral("doubts"), DoubtsJson(doubts.at(i), false)}});
   }
   return inputs;

@@ -377,6 +377,7 @@ int TConversionWorkflow::LoadTransactions(const QString &aLabel, QStringList &Li
     TReadReport &report = ParseReports.last();
     for (TDoubt &d : balance.Doubts)
       report.AddDoubt(d.Kind, d.Lines, d.Text);
+    report.Notes += balance.Notes;
     if (!balance.SignConvention.isEmpty()) {
       report.SignConvention = balance.SignConvention;
       report.SignWhy = balance.SignWhy;
@@ -513,13 +514,15 @@ void TConversionWorkflow::AddParseReport(const QString &label, const QString &pr
                    .arg(plural(undated.size(), "the row has", " rows have"),
                         undated.size() == 1 ? QStringLiteral("it is written with")
                                             : QStringLiteral("they are written with")));
+  // Pending rows are dated by a rule, not by a guess: said as a note.
   if (!pending.isEmpty())
-    r.AddDoubt(TDoubtKind::Date, pending,
-               QStringLiteral("%1 \"%2\" instead of a date; %3 the statement's latest date.")
-                   .arg(plural(pending.size(), "the date cell says", " date cells say"),
-                        Trim(FirstRawDate(firstAdded, pending.first())),
-                        pending.size() == 1 ? QStringLiteral("the row is written with")
-                                            : QStringLiteral("those rows are written with")));
+    r.Notes.append(
+        QStringLiteral("line %1: %2 \"%3\" instead of a date; %4 the statement's latest date.")
+            .arg(LineListText(pending),
+                 plural(pending.size(), "the date cell says", " date cells say"),
+                 Trim(FirstRawDate(firstAdded, pending.first())),
+                 pending.size() == 1 ? QStringLiteral("the row is written with")
+                                     : QStringLiteral("those rows are written with")));
   QList<int> badAmounts;
   for (const TLeftOutRow &row : std::as_const(r.LeftOut))
     if (row.Reason == TLeftOutReason::BadAmount)
@@ -801,7 +804,7 @@ TConversionWorkflow::TBalanceFindings TConversionWorkflow::ReconcileBalances(QSt
       if (again.Verdict == TBalanceVerdict::Agrees ||
           again.Verdict == TBalanceVerdict::OppositeSign) {
         check = std::move(again);
-        found.Doubts.append({TDoubtKind::Balance, label, {}, why});
+        found.Notes.append(why);
       } else {
         // The rows beyond the sample do not bear it out: the first reading stays.
         dropParse();
@@ -823,12 +826,8 @@ TConversionWorkflow::TBalanceFindings TConversionWorkflow::ReconcileBalances(QSt
       Negate(transactions.at(i));
     found.SignConvention = QStringLiteral("money in positive");
     found.SignWhy = QStringLiteral("corrected by the balance column");
-    found.Doubts.append({TDoubtKind::Sign,
-                         label,
-                         {},
-                         QStringLiteral("the balance column proves money in and out the other "
-                                        "way round; the signs were corrected. Check the amount "
-                                        "column's sign in Review Mapping.")});
+    found.Notes.append(QStringLiteral("the balance column proves money in and out the other way "
+                                      "round; the signs were corrected."));
     break;
   case TBalanceVerdict::Agrees:
     found.SignConvention = QStringLiteral("money in positive");
@@ -1130,7 +1129,9 @@ void TConversionWorkflow::BuildDocument(const QList<TParsedTransaction *> &list,
 }
 
 void TConversionWorkflow::CollectWriteDoubts() {
-  WriteDoubts.clear();
+  // The end-balance doubt belongs to the writer options, set before the
+  // write; the others are the write's own.
+  WriteDoubts.removeIf([](const TDoubt &d) { return d.Kind != TDoubtKind::Balance; });
   const TOFXWriteFindings &found = TOFXParser::LastWriteFindings();
   const auto label = [this](int input) {
     return input >= 0 && input < ParseReports.size() ? ParseReports.at(input).Label : QString();

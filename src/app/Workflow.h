@@ -224,6 +224,7 @@ private:
   // transactions from firstAdded on: the doubts to report and the sign.
   struct TBalanceFindings {
     QList<TDoubt> Doubts;
+    QStringList Notes; // corrections the balances prove
     QString SignConvention;
     QString SignWhy;
   };

@@ -114,7 +114,6 @@ TWorkflowOptions DefaultWorkflowOptions(const QString &country) {
   if (country == QLatin1String("ca")) {
     o.Currency = QStringLiteral("CAD");
     o.INTUBID = QStringLiteral("2");
-    o.ForceCurrency = false;
   }
   return o;
 }

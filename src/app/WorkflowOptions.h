@@ -80,10 +80,11 @@ struct TWorkflowOptions {
   QString BranchID;                                   // "BranchNumber"
   QStringList BranchIDList;                           // "BranchNumberList"
   QString Currency = QStringLiteral("USD");           // "DefaultCurrency"
-  bool ForceCurrency = true;                          // "ForceCurrency"
-  bool DeterministicReference = false;                // "deterministicreference"
-  bool GenerateUniqueReferences = false;              // "generateuniquereferences"
-  QString INTUBID = QStringLiteral("3000");           // "INTUBID"
+  // Off unless chosen: a currency the file states is written as it is.
+  bool ForceCurrency = false;               // "ForceCurrency"
+  bool DeterministicReference = false;      // "deterministicreference"
+  bool GenerateUniqueReferences = false;    // "generateuniquereferences"
+  QString INTUBID = QStringLiteral("3000"); // "INTUBID"
   QString INTUBIDSupports = QStringLiteral("CHECKING,SAVINGS,CREDITLINE,CREDITCARD,INVESTMENT");
   int QFXTarget = 0;                                // "qfxversion" (index in the target list)
   QString ShowDates = QStringLiteral("MM/DD/YYYY"); // "showdates"

@@ -84,6 +84,9 @@ struct TReadReport {
   int RowsWritten = 0;  // records written for this input by the last write
   QList<TLeftOutRow> LeftOut;
   QList<TDoubt> Doubts;
+  // What the conversion corrected or settled by a rule and proved (a sign or
+  // a column the balances prove, pending rows dated): said, but no doubt.
+  QStringList Notes;
 
   // Adds a doubt about this input.
   void AddDoubt(TDoubtKind kind, const QList<int> &lines, const QString &text);

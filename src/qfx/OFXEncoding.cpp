@@ -178,6 +178,31 @@ bool HeldByCodePage(char16_t c, int page) {
 
 } // namespace
 
+QString FoldWhereUnheld(const QString &s) {
+  const char16_t *p = reinterpret_cast<const char16_t *>(s.constData());
+  const qsizetype n = s.size();
+  qsizetype i = 0;
+  while (i < n && p[i] < 0x80)
+    ++i;
+  if (i == n)
+    return s;
+  QString out;
+  out.reserve(n);
+  out.append(QStringView(p, i));
+  for (; i < n; ++i) {
+    const char16_t c = p[i];
+    if (QChar::isHighSurrogate(c) && i + 1 < n && QChar::isLowSurrogate(p[i + 1])) {
+      ++i; // a character outside the Basic Multilingual Plane
+      out.append(QLatin1Char('?'));
+    } else if (c < 0x80 || HeldByCodePage(c, kWestern)) {
+      out.append(QChar(c));
+    } else {
+      out.append(FoldToASCII(QString(1, QChar(c))));
+    }
+  }
+  return out;
+}
+
 qsizetype UnwritableCharacters(QStringView text, const QString &encoding) {
   if (encoding == QLatin1String("Unicode"))
     return 0;

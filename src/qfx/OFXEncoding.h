@@ -60,3 +60,7 @@ QString FoldToASCIIUncached(const QString &s);
 // look-alike. Always 0 for "Unicode". Answers per character are cached for
 // each thread, so that records are counted on several threads at once.
 qsizetype UnwritableCharacters(QStringView text, const QString &encoding);
+// The text with every character code page 1252 lacks folded to ASCII as
+// FoldToASCII folds it ("ł" becomes "l", Cyrillic "?"): what the "Western"
+// output encoding can write. Characters 1252 holds ("ü", "ß", "€") stay.
+QString FoldWhereUnheld(const QString &s);

@@ -790,23 +790,6 @@ private:
 // The texts of a record, to name the one that lost characters.
 enum class TTextField : quint8 { None, Payee, Memo, Reference2, CheckNum, Reference };
 
-// How many code points of s stand for the first `kept` characters of its
-// ASCII folding (one per code point) and are not ASCII, so that the folding
-// changed them.
-qint32 FoldedAway(const QString &s, qsizetype kept) {
-  const char16_t *p = reinterpret_cast<const char16_t *>(s.constData());
-  const qsizetype n = s.size();
-  qint32 lost = 0;
-  for (qsizetype i = 0, k = 0; i < n && k < kept; ++i, ++k) {
-    if (p[i] < 0x80)
-      continue;
-    ++lost;
-    if (QChar::isHighSurrogate(p[i]) && i + 1 < n && QChar::isLowSurrogate(p[i + 1]))
-      ++i;
-  }
-  return lost;
-}
-
 // The parts of a record that depend on the transaction and the options
 // alone (neither the reference book nor the clock): worked out ahead for
 // many records at once, on several threads.
@@ -923,23 +906,18 @@ TRecordFields RecordFields(const TParsedTransaction *T, const QString &AmountFor
     f.Unwritable += static_cast<qint32>(count);
   };
   if (western) {
-    // Folded text holds only characters from 32 to 127, which fold to
-    // themselves: cutting it again needs no second folding.
+    // Code page 1252 is written as it is ("ü", "ß", "€" stay); only what it
+    // lacks is folded to ASCII, and counted. The folding keeps one character
+    // per code point, so the characters lost are those 1252 lacks among the
+    // code points written.
     const QString payeeIn = Cut(Trim(payee), 255);
     const QString memoIn = Cut(Trim(memo), 255);
-    const QString payeeFolded = FoldToASCII(payeeIn);
-    const QString memoFolded = FoldToASCII(memoIn);
-    payee = Cut(Trim(payeeFolded), payeeLimit);
-    memo = Cut(Trim(memoFolded), o.MemoLimit);
-    // The folding keeps one character per code point, and the trimmed text
-    // starts with a character above 32, which folds to one above 32: the
-    // payee written is the folding of payeeIn's first payee.size() code
-    // points. Text of printable ASCII comes back from the folding as the
-    // same string, with nothing to count.
-    if (payeeFolded.constData() != payeeIn.constData())
-      noteLost(FoldedAway(payeeIn, payee.size()), TTextField::Payee);
-    if (memoFolded.constData() != memoIn.constData())
-      noteLost(FoldedAway(memoIn, memo.size()), TTextField::Memo);
+    payee = Cut(Trim(FoldWhereUnheld(payeeIn)), payeeLimit);
+    memo = Cut(Trim(FoldWhereUnheld(memoIn)), o.MemoLimit);
+    noteLost(UnwritableCharacters(QStringView(payeeIn).left(payee.size()), o.Encoding),
+             TTextField::Payee);
+    noteLost(UnwritableCharacters(QStringView(memoIn).left(memo.size()), o.Encoding),
+             TTextField::Memo);
   } else {
     payee = Cut(Trim(payee), payeeLimit);
     memo = Cut(Trim(memo), o.MemoLimit);
@@ -962,9 +940,12 @@ TRecordFields RecordFields(const TParsedTransaction *T, const QString &AmountFor
   if (o.DeterministicReference) {
     // The key holds the payee as it was written before markup characters
     // became entity references: "<br>", "<" and ">" removed, "&" a space.
+    // Under "Western" it was folded to ASCII as a whole.
     QString keyPayee;
     if (!HasBracket(mappedPayee) && !mappedPayee.contains(QLatin1Char('&'))) {
-      keyPayee = payee;
+      keyPayee = western ? Cut(Trim(FoldToASCII(Cut(Trim(RemoveLineBreaks(mappedPayee)), 255))),
+                               payeeLimit)
+                         : payee;
     } else {
       keyPayee = RemoveMarkup(mappedPayee);
       if (western)
@@ -1105,7 +1086,7 @@ void NoteUnwritable(const TParsedTransaction *T, qint64 count, TTextField field)
   const QString &encoding = Options().Encoding;
   if (encoding == QLatin1String("Western") &&
       (field == TTextField::Payee || field == TTextField::Memo))
-    u.WrittenAs = FoldToASCII(u.Example);
+    u.WrittenAs = FoldWhereUnheld(u.Example);
   else
     u.WrittenAs = TOFXEncoder(encoding).RoundTrip(u.Example);
   list.append(u);

@@ -72,11 +72,13 @@ const QByteArray kBalanceBefore = "17-06-2022,NL00BANK01,130.44,EUR,223.77,Salar
 TEST_F(BalanceWorkflowTest, HeaderlessBalanceBeforeTheRowIsNotTheAmount) {
   ASSERT_TRUE(Load("before.csv", kBalanceBefore));
   EXPECT_EQ(Amounts(), (QList<double>{223.77, -200.0, -2.2, 503.15, -22.95, -147.97}));
-  const QList<TDoubt> doubts = DoubtsOf(TDoubtKind::Balance);
-  ASSERT_EQ(doubts.size(), 1);
-  EXPECT_TRUE(doubts[0].Text.contains(QLatin1String("column 3, read as the amount, is a running "
-                                                    "balance")))
-      << doubts[0].Text.toStdString();
+  // The balances prove the correction: a note, no doubt.
+  EXPECT_TRUE(w.Doubts().isEmpty());
+  const QStringList notes = w.ParseReports.last().Notes;
+  ASSERT_EQ(notes.size(), 1);
+  EXPECT_TRUE(notes[0].contains(QLatin1String("column 3, read as the amount, is a running "
+                                              "balance")))
+      << notes[0].toStdString();
   EXPECT_EQ(w.ParseReports.last().SignWhy, QStringLiteral("proven by the balance column"));
   // The closing balance is the last balance before plus the last amount,
   // dated at that row.
@@ -101,7 +103,8 @@ TEST_F(BalanceWorkflowTest, BalanceBesideTheAmountIsNotTheAmount) {
     if (t->Amount() != 0)
       written.append(t->Amount());
   EXPECT_EQ(written, (QList<double>{0.19, -0.03, 0.46, -0.07, 1.06, -0.16}));
-  EXPECT_EQ(DoubtsOf(TDoubtKind::Balance).size(), 1);
+  EXPECT_EQ(w.ParseReports.last().Notes.size(), 1);
+  EXPECT_TRUE(w.Doubts().isEmpty());
   // Newest first: the closing balance is the top row's, the day's last.
   EXPECT_EQ(LedgerBalance(), QStringLiteral("<BALAMT>13.88<DTASOF>20191227130000.000[0]"));
 }
@@ -115,10 +118,12 @@ const QByteArray kTurned = "Date,Description,Amount,Balance\n"
 TEST_F(BalanceWorkflowTest, TurnedSignsAreCorrected) {
   ASSERT_TRUE(Load("turned.csv", kTurned));
   EXPECT_EQ(Amounts(), (QList<double>{-5.75, 2150.0, -84.12}));
-  const QList<TDoubt> doubts = DoubtsOf(TDoubtKind::Sign);
-  ASSERT_EQ(doubts.size(), 1);
-  EXPECT_TRUE(doubts[0].Text.startsWith(
-      QLatin1String("the balance column proves money in and out the other way round")));
+  EXPECT_TRUE(w.Doubts().isEmpty());
+  const QStringList notes = w.ParseReports.last().Notes;
+  ASSERT_EQ(notes.size(), 1);
+  EXPECT_TRUE(
+      notes[0].startsWith(QLatin1String("the balance column proves money in and out the other way "
+                                        "round")));
   EXPECT_EQ(w.ParseReports.last().SignWhy, QStringLiteral("corrected by the balance column"));
   EXPECT_EQ(LedgerBalance(), QStringLiteral("<BALAMT>3060.13<DTASOF>20250107130000.000[0]"));
 }

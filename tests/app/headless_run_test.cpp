@@ -189,11 +189,9 @@ INSTANTIATE_TEST_SUITE_P(
         EffectCase{"Year", {"--year", "2019"}, "", "%d/noyear.csv", "<DTPOSTED>20190501"},
         EffectCase{
             "Currency", {"--currency", "EUR"}, "DefaultCurrency=EUR", "%d/s.csv", "<CURDEF>EUR"},
-        EffectCase{"NoForceCurrency",
-                   {"--no-force-currency"},
-                   "ForceCurrency=0",
-                   "%d/gbp.csv",
-                   "<CURDEF>GBP"},
+        // The currency the file states is written unless Force is chosen.
+        EffectCase{
+            "ForceCurrency", {"--force-currency"}, "ForceCurrency=1", "%d/gbp.csv", "<CURDEF>USD"},
         EffectCase{"IntuBid", {"--intu-bid", "1234"}, "INTUBID=1234", "%d/s.csv", "<INTU.BID>1234"},
         EffectCase{"BankId",
                    {"--bank-id", "021000021"},
@@ -712,10 +710,12 @@ TEST_F(HeadlessRunTest, MarkupAndUnwritableCharacters) {
                         "e,-3.00\n");
   const TRun western = Run({"%d/text.csv", "%d/o.qfx"});
   EXPECT_EQ(western.Status, 0);
-  EXPECT_EQ(TagValues(western.Qfx, "<NAME>"),
-            (QList<QByteArray>{"AT&amp;T &lt;b&gt;", "?????????", "Stra?e"}));
+  EXPECT_EQ(TagValues(western.Qfx, "<NAME>"), (QList<QByteArray>{"AT&amp;T &lt;b&gt;", "?????????",
+                                                                 "Stra\xDF"
+                                                                 "e"}));
+  // Code page 1252 holds the "ß": only the Cyrillic payee (and its memo) is lost.
   EXPECT_TRUE(western.Err.contains(QStringLiteral(
-      "ledgrix: text.csv:3: 20 characters in 2 rows could not be written in the \"Western\" "
+      "ledgrix: text.csv:3: 18 characters in 1 row could not be written in the \"Western\" "
       "output encoding (\"Пятёрочка\" is written as \"?????????\"); the \"Unicode\" output "
       "encoding (--output-encoding unicode) keeps them.\n")))
       << western.Err.toStdString();

@@ -67,7 +67,7 @@ struct UnbookedCase {
   QList<double> amounts;
   QList<TLeftOutRow> leftOut;
   QDate pendingDate; // the date of the first row kept, when set
-  int pendingDoubts; // date doubts naming pending rows
+  int pendingDoubts; // notes naming pending rows dated by the statement
 };
 
 class UnbookedRowsTest : public ::testing::TestWithParam<UnbookedCase> {
@@ -98,10 +98,13 @@ TEST_P(UnbookedRowsTest, ListedOrKeptAsTheStatementSays) {
     ASSERT_FALSE(w.transactions.isEmpty());
     EXPECT_EQ(w.transactions.first()->Date(), EncodeDate(c.pendingDate, QTime(13, 0)));
   }
-  int pendingDoubts = 0;
+  // Pending rows are dated by a rule: a note names them, no doubt.
+  int pendingNotes = 0;
+  for (const QString &note : r.Notes)
+    pendingNotes += note.contains(QStringLiteral("latest date"));
+  EXPECT_EQ(pendingNotes, c.pendingDoubts);
   for (const TDoubt &d : r.Doubts)
-    pendingDoubts += d.Kind == TDoubtKind::Date && d.Text.contains(QStringLiteral("latest date"));
-  EXPECT_EQ(pendingDoubts, c.pendingDoubts);
+    EXPECT_FALSE(d.Text.contains(QStringLiteral("latest date")));
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, UnbookedRowsTest,

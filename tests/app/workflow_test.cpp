@@ -63,7 +63,7 @@ INSTANTIATE_TEST_SUITE_P(
                     [](const TWorkflowOptions &o) {
                       EXPECT_EQ(o.Currency, QStringLiteral("USD"));
                       EXPECT_EQ(o.INTUBID, QStringLiteral("3000"));
-                      EXPECT_TRUE(o.ForceCurrency);
+                      EXPECT_FALSE(o.ForceCurrency);
                       EXPECT_EQ(o.InputEncoding, QStringLiteral("[auto]"));
                       EXPECT_EQ(o.InputDateFormat, QStringLiteral("M/D/Y"));
                       EXPECT_EQ(o.OutputEncoding, QStringLiteral("Western"));

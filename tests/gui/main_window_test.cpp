@@ -331,7 +331,7 @@ TEST_F(WindowTest, DefaultsWithoutSettings) {
   TfmMain &w = Start();
   EXPECT_EQ(ComboText(w, "cbINTUBID"), QStringLiteral("3000"));
   EXPECT_EQ(Find<QComboBox>(w, "cbCurrency")->currentData().toString(), QStringLiteral("USD"));
-  EXPECT_TRUE(Checked(w, "ckForceCurrency"));
+  EXPECT_FALSE(Checked(w, "ckForceCurrency"));
   EXPECT_TRUE(Checked(w, "ckMemoFromNameDuplicate"));
   EXPECT_EQ(Find<QLineEdit>(w, "edBalance")->text(), QStringLiteral("0.00"));
   EXPECT_FALSE(Find<QPushButton>(w, "btReviewMapping")->isEnabled());

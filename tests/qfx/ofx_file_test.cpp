@@ -77,8 +77,8 @@ TEST_P(BytesTest, WritesTheCodePage) {
 INSTANTIATE_TEST_SUITE_P(
     Encodings, BytesTest,
     ::testing::Values(
-        BytesCase{"WesternFoldsPayeeButNotReference", QStringLiteral("Western"),
-                  QStringLiteral("Café €"), QStringLiteral("Ä1€"), QByteArray("Cafe ?"),
+        BytesCase{"WesternWritesItsCodePage", QStringLiteral("Western"), QStringLiteral("Café € Ł"),
+                  QStringLiteral("Ä1€"), QByteArray("Caf\xE9 \x80 L"),
                   QByteArray("\xC4"
                              "1\x80")},
         BytesCase{"WesternUnmappableReference", QStringLiteral("Western"), QStringLiteral("x"),

@@ -176,9 +176,14 @@ INSTANTIATE_TEST_SUITE_P(
         TextCase{"MemoLimitCountsAnEntityAsOne", QStringLiteral("Western"), QStringLiteral("P"),
                  Repeat(QStringLiteral("m"), 62) + QStringLiteral(">>"), QString(),
                  QStringLiteral("P"), Repeat(QStringLiteral("m"), 62) + QStringLiteral("&gt;")},
-        TextCase{"WesternFoldsAccents", QStringLiteral("Western"), QStringLiteral("Crème Brûlée"),
-                 QStringLiteral("Straße €"), QString(), QStringLiteral("Creme Brulee"),
-                 QStringLiteral("Stra?e ?")},
+        // Code page 1252 holds these: "Western" keeps them; letters it lacks
+        // are folded to ASCII.
+        TextCase{"WesternKeepsItsCodePage", QStringLiteral("Western"),
+                 QStringLiteral("Crème Brûlée"), QStringLiteral("Straße €"), QString(),
+                 QStringLiteral("Crème Brûlée"), QStringLiteral("Straße €")},
+        TextCase{"WesternFoldsWhatItLacks", QStringLiteral("Western"), QStringLiteral("Łódź"),
+                 QStringLiteral("Škoda ČR"), QString(), QStringLiteral("Lódz"),
+                 QStringLiteral("Škoda CR")},
         TextCase{"UnicodeKeepsAccents", QStringLiteral("Unicode"), QStringLiteral("Crème Brûlée"),
                  QStringLiteral("Straße €"), QString(), QStringLiteral("Crème Brûlée"),
                  QStringLiteral("Straße €")},

@@ -122,13 +122,17 @@ INSTANTIATE_TEST_SUITE_P(
         EncodingCase{"CyrillicUnderWestern", QStringLiteral("Western"), 0,
                      QStringLiteral("Пятёрочка"), QString(), QString(), 9,
                      QStringLiteral("Пятёрочка"), QStringLiteral("?????????")},
-        // Folding "ü" to "u" loses it too, though code page 1252 holds it.
-        EncodingCase{"FoldedLettersCount", QStringLiteral("Western"), 0, QStringLiteral("Straße €"),
-                     QStringLiteral("Müller"), QString(), 3, QStringLiteral("Straße €"),
-                     QStringLiteral("Stra?e ?")},
+        // Code page 1252 holds "ß", "€" and "ü": "Western" writes them as they
+        // are; only the letters it lacks are folded, and counted.
+        EncodingCase{"LettersOfTheCodePageKept", QStringLiteral("Western"), 0,
+                     QStringLiteral("Straße €"), QStringLiteral("Müller"), QString(), 0, QString(),
+                     QString()},
+        EncodingCase{"FoldedLettersCount", QStringLiteral("Western"), 0,
+                     QStringLiteral("Łódź Straße"), QStringLiteral("Müller"), QString(), 2,
+                     QStringLiteral("Łódź Straße"), QStringLiteral("Lódz Straße")},
         EncodingCase{"MemoIsTheExampleWhenThePayeeIsPlain", QStringLiteral("Western"), 0,
-                     QStringLiteral("Shop"), QStringLiteral("Grüße"), QString(), 2,
-                     QStringLiteral("Grüße"), QStringLiteral("Gru?e")},
+                     QStringLiteral("Shop"), QStringLiteral("Grüße Kraków ČR"), QString(), 1,
+                     QStringLiteral("Grüße Kraków ČR"), QStringLiteral("Grüße Kraków CR")},
         // A second reference is not folded: code page 1252 holds "€".
         EncodingCase{"SecondReferenceInTheCodePage", QStringLiteral("Western"), 0,
                      QStringLiteral("Shop"), QString(), QStringLiteral("€5 ü"), 0, QString(),
