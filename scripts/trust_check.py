@@ -17,6 +17,9 @@ def main():
     work = tempfile.mkdtemp(prefix="ledgrix-trust-")
     counts = {"match": 0, "wrong-doubt": 0, "wrong-silent": 0, "no-output": 0}
     alarms = 0
+    # Text the output encoding could not hold is lost though the amounts and
+    # dates match: the manifest cannot see it, so such alarms are told apart.
+    encoding_only = 0
     for row in manifest:
         path = row["path"]
         p, out = convert(corpus, row, work, extra=["--quiet", "--deterministic-ids"])
@@ -31,6 +34,8 @@ def main():
             counts["match"] += 1
             if doubts:
                 alarms += 1
+                if all("could not be written in the" in d for d in doubts):
+                    encoding_only += 1
                 print("FALSE-ALARM  %s: %s" % (path, first))
             else:
                 print("MATCH        %s" % path)
@@ -40,9 +45,10 @@ def main():
         else:
             counts["wrong-silent"] += 1
             print("WRONG-SILENT %s: %s" % (path, "; ".join(diffs)))
-    print("%d files: %d match (%d with a false alarm), %d wrong with a doubt, %d wrong and silent, "
-          "%d no output" % (len(manifest), counts["match"], alarms, counts["wrong-doubt"],
-                            counts["wrong-silent"], counts["no-output"]))
+    print("%d files: %d match (%d with a false alarm, %d of them only for text the output encoding "
+          "could not hold), %d wrong with a doubt, %d wrong and silent, %d no output"
+          % (len(manifest), counts["match"], alarms, encoding_only, counts["wrong-doubt"],
+             counts["wrong-silent"], counts["no-output"]))
 
 
 if __name__ == "__main__":

@@ -384,6 +384,11 @@ QString UsageText() {
              "  --verbose                also how each input was read, and what was written\n"
              "  --strict                 exit with 3 when the conversion doubted anything\n"
              "                           (the file is still written)\n"
+             "  --from DATE              write only transactions dated DATE (YYYY-MM-DD)\n"
+             "                           or later\n"
+             "  --to DATE                write only transactions dated DATE or earlier\n"
+             "  --no-clobber             refuse to replace an existing output file\n"
+             "  --list-profiles          print the names of the saved profiles\n"
              "  --skip-unreadable        leave out an input that cannot be read (missing,\n"
              "                           a folder, no statement) with a doubt, and convert\n"
              "                           the others; without it such an input stops the\n"
@@ -473,6 +478,26 @@ QString ApplyAccountChoices(TConversionWorkflow &workflow, const TRunOptions &ru
 // "1 transaction", "2 transactions".
 QString CountText(qsizetype n, const char *one, const char *many) {
   return QStringLiteral("%1 %2").arg(n).arg(QLatin1String(n == 1 ? one : many));
+}
+
+// --from / --to: transactions dated outside the range are unchecked, so
+// that nothing writes them, and listed as left out in their read report.
+// Undated rows stay (their doubt names them).
+void KeepDateRange(TConversionWorkflow &workflow, const QDate &from, const QDate &to) {
+  const TDateTime first = from.isValid() ? EncodeDate(from) : 0;
+  const TDateTime last = to.isValid() ? EncodeDate(to.addDays(1)) : 0;
+  for (TParsedTransaction *t : std::as_const(workflow.transactions)) {
+    const TDateTime d = t->Date();
+    if (d == 0 || ((first == 0 || d >= first) && (last == 0 || d < last)))
+      continue;
+    t->SetSelected(false);
+    if (t->Source() >= 0 && t->Source() < workflow.ParseReports.size())
+      workflow.ParseReports[t->Source()].LeftOut.append(
+          {t->SourceLine(), TLeftOutReason::OutOfRange});
+  }
+  for (TReadReport &r : workflow.ParseReports)
+    std::stable_sort(r.LeftOut.begin(), r.LeftOut.end(),
+                     [](const TLeftOutRow &a, const TLeftOutRow &b) { return a.Line < b.Line; });
 }
 
 // One line per parse for --verbose.
@@ -625,8 +650,20 @@ int RunHeadlessWith(const QStringList &args, const THeadlessEnvironment &env) {
     workflow.SelectedProfile = options.CurrentProfile;
   }
 
+  if (run.ListProfiles) {
+    QString text;
+    for (const QString &name : ListCSVProfiles(workflow.ProfilesFolder))
+      text += name + QLatin1Char('\n');
+    return out(text) ? static_cast<int>(kExitOk) : static_cast<int>(kExitFailed);
+  }
+
   const TCommandLine cl =
       ParseCommandLine(run.Positional, workflow.ProfilesFolder, !run.ProfileGiven);
+  if (run.NoClobber && !cl.Output.isEmpty() && cl.Output != QLatin1String(kStandardStream) &&
+      QFileInfo::exists(cl.Output)) {
+    say(QStringLiteral("%1: exists; nothing written (--no-clobber keeps it)").arg(cl.Output));
+    return kExitFailed;
+  }
   if (!cl.UnknownProfile.isEmpty())
     return usage(QStringLiteral("\"%1\" is neither a file nor a saved profile (the profiles: %2)")
                      .arg(cl.UnknownProfile, ProfileListText(workflow.ProfilesFolder)));
@@ -635,6 +672,8 @@ int RunHeadlessWith(const QStringList &args, const THeadlessEnvironment &env) {
   TCommandLineResult result;
   LoadInputs(workflow, cl, env.ReadInput, run.SkipUnreadable, say, warn, result);
   const qsizetype unread = result.MissingInputs.size() + result.UnreadInputs.size();
+  if (run.From.isValid() || run.To.isValid())
+    KeepDateRange(workflow, run.From, run.To);
   // The run reparses nothing and shows no source: the decoded lines, as
   // large as the transactions themselves, are given back before the write.
   workflow.ReleaseSourceLines();

@@ -123,6 +123,10 @@ constexpr TOptionEntry kOptions[] = {
     {"verbose", TArg::None, true},
     {"strict", TArg::None, true},
     {"skip-unreadable", TArg::None, true},
+    {"from", TArg::Required, false},
+    {"to", TArg::Required, false},
+    {"no-clobber", TArg::None, false},
+    {"list-profiles", TArg::None, false},
     {"date-order", TArg::Required, false},
     {"charges-positive", TArg::None, true},
     {"encoding", TArg::Required, false},
@@ -219,6 +223,18 @@ QString ApplyOption(const TOptionEntry &entry, bool on, const QString &value, in
     r.Strict = on;
   } else if (name == QLatin1String("skip-unreadable")) {
     r.SkipUnreadable = on;
+  } else if (name == QLatin1String("from") || name == QLatin1String("to")) {
+    const QDate d = QDate::fromString(value, Qt::ISODate);
+    if (!d.isValid())
+      return BadValue(option, value, QStringLiteral("a date written YYYY-MM-DD"));
+    (name == QLatin1String("from") ? r.From : r.To) = d;
+    if (r.From.isValid() && r.To.isValid() && r.From > r.To)
+      return QStringLiteral("--from %1 is after --to %2")
+          .arg(r.From.toString(Qt::ISODate), r.To.toString(Qt::ISODate));
+  } else if (name == QLatin1String("no-clobber")) {
+    r.NoClobber = true;
+  } else if (name == QLatin1String("list-profiles")) {
+    r.ListProfiles = true;
   } else if (name == QLatin1String("date-order")) {
     const QString order = FindEntry(InputDateFormatChoices(), value);
     if (order.isEmpty())

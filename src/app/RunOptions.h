@@ -8,6 +8,7 @@
 
 #include "app/WorkflowOptions.h"
 
+#include <QDate>
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -48,6 +49,13 @@ struct TRunOptions {
   // --skip-unreadable: an input that cannot be read is left out with a doubt
   // instead of stopping the run.
   bool SkipUnreadable = false;
+  // --from / --to: only transactions dated in the range are written (null:
+  // open on that side).
+  QDate From, To;
+  // --no-clobber: an existing output file is refused.
+  bool NoClobber = false;
+  // --list-profiles: print the saved profiles and stop.
+  bool ListProfiles = false;
   // The stored settings given, in order (a later one of a key wins).
   QList<TSettingOverride> Settings;
   int FieldSeparator = -1; // the field-separator box, 0..3; -1 when not given

@@ -763,4 +763,45 @@ TEST_F(HeadlessRunTest, UndatedRowIdDoesNotFollowTheClock) {
             TagValues(second.Qfx, "<DTPOSTED>").value(0));
 }
 
+// --from and --to keep the transactions of a date range; the others are
+// left out and listed in the read report.
+TEST_F(HeadlessRunTest, DateRangeKeepsTheTransactionsInIt) {
+  Write(D + "range.csv", "Date,Payee,Amount\n2024-01-31,A,-1.00\n2024-02-01,B,-2.00\n"
+                         "2024-02-29,C,-3.00\n2024-03-01,D,-4.00\n");
+  const TRun run = Run({"--from", "2024-02-01", "--to", "2024-02-29", "%d/range.csv", "%d/o.qfx"});
+  ASSERT_EQ(run.Status, 0) << run.Err.toStdString();
+  EXPECT_EQ(TagValues(run.Qfx, "<TRNAMT>"), (QList<QByteArray>{"-2.00", "-3.00"}));
+  const TRun preview =
+      Run({"--preview", "--format", "json", "--from", "2024-02-01", "%d/range.csv"});
+  const QJsonArray leftOut = QJsonDocument::fromJson(preview.Out)
+                                 .object()
+                                 .value(QStringLiteral("inputs"))
+                                 .toArray()
+                                 .at(0)
+                                 .toObject()
+                                 .value(QStringLiteral("left_out"))
+                                 .toArray();
+  ASSERT_EQ(leftOut.size(), 1);
+  EXPECT_EQ(leftOut.at(0).toObject().value(QStringLiteral("line")).toInt(), 2);
+  EXPECT_EQ(Run({"--from", "2024-03-02", "--to", "2024-03-01", "%d/range.csv", "%d/o.qfx"}).Status,
+            2);
+  EXPECT_EQ(Run({"--from", "1.2.2024", "%d/range.csv", "%d/o.qfx"}).Status, 2);
+}
+
+// --no-clobber refuses an existing output and leaves it as it is.
+TEST_F(HeadlessRunTest, NoClobberKeepsAnExistingOutput) {
+  Write(D + "kept.qfx", "old");
+  const TRun run = Run({"--no-clobber", "%d/s.csv", "%d/kept.qfx"});
+  EXPECT_EQ(run.Status, 1);
+  EXPECT_TRUE(run.Err.contains(QLatin1String("kept.qfx: exists"))) << run.Err.toStdString();
+  EXPECT_EQ(Read(D + "kept.qfx"), QByteArray("old"));
+  EXPECT_EQ(Run({"--no-clobber", "%d/s.csv", "%d/o.qfx"}).Status, 0);
+}
+
+TEST_F(HeadlessRunTest, ListProfilesPrintsTheSavedOnes) {
+  const TRun run = Run({"--list-profiles"});
+  EXPECT_EQ(run.Status, 0);
+  EXPECT_EQ(run.Out, QByteArray("Multi\nMyBank\n"));
+}
+
 } // namespace
