@@ -611,6 +611,34 @@ qsizetype CountMarkupCharacters(const char16_t *p, qsizetype n) {
 // trimmed, control characters become spaces, so that it cannot span lines,
 // and "&", "<" and ">" are written as the entity references "&amp;", "&lt;"
 // and "&gt;", so that the text reads back as it is and cannot open markup.
+// Copies the runs of eight characters from v + i (up to e) that hold no
+// "<", ">", "&" or control character as they are, advancing i and out; the
+// caller handles the rest one character at a time.
+inline void CopyPlainRuns(const char16_t *v, qsizetype &i, qsizetype e, char16_t *&out) {
+#if defined(__SSE2__)
+  const __m128i lt = _mm_set1_epi16(u'<');
+  const __m128i gt = _mm_set1_epi16(u'>');
+  const __m128i amp = _mm_set1_epi16(u'&');
+  const __m128i control = _mm_set1_epi16(31);
+  const __m128i zero = _mm_setzero_si128();
+  for (; i + 8 <= e; i += 8) {
+    const __m128i c = _mm_loadu_si128(reinterpret_cast<const __m128i *>(v + i));
+    const __m128i marked = _mm_or_si128(
+        _mm_or_si128(_mm_cmpeq_epi16(c, lt), _mm_cmpeq_epi16(c, gt)),
+        _mm_or_si128(_mm_cmpeq_epi16(c, amp), _mm_cmpeq_epi16(_mm_subs_epu16(c, control), zero)));
+    if (_mm_movemask_epi8(marked) != 0)
+      break;
+    _mm_storeu_si128(reinterpret_cast<__m128i *>(out), c);
+    out += 8;
+  }
+#else
+  (void)v;
+  (void)i;
+  (void)e;
+  (void)out;
+#endif
+}
+
 class TRecordText {
 public:
   void Clear() { FLength = 0; }
@@ -656,24 +684,7 @@ public:
     char16_t *const begin = Room(tag.size() + (e - b) + 4 * markup + 2);
     char16_t *out = PutLatin1(begin, tag);
     qsizetype i = b;
-#if defined(__SSE2__)
-    // Runs of eight characters that need no change are copied as they are.
-    const __m128i lt = _mm_set1_epi16(u'<');
-    const __m128i gt = _mm_set1_epi16(u'>');
-    const __m128i amp = _mm_set1_epi16(u'&');
-    const __m128i control = _mm_set1_epi16(31);
-    const __m128i zero = _mm_setzero_si128();
-    for (; i + 8 <= e; i += 8) {
-      const __m128i c = _mm_loadu_si128(reinterpret_cast<const __m128i *>(v + i));
-      const __m128i marked = _mm_or_si128(
-          _mm_or_si128(_mm_cmpeq_epi16(c, lt), _mm_cmpeq_epi16(c, gt)),
-          _mm_or_si128(_mm_cmpeq_epi16(c, amp), _mm_cmpeq_epi16(_mm_subs_epu16(c, control), zero)));
-      if (_mm_movemask_epi8(marked) != 0)
-        break;
-      _mm_storeu_si128(reinterpret_cast<__m128i *>(out), c);
-      out += 8;
-    }
-#endif
+    CopyPlainRuns(v, i, e, out);
     for (; i < e; ++i) {
       const char16_t c = v[i];
       if (c == u'&')
@@ -705,24 +716,7 @@ public:
     char16_t *const begin = Room(tag.size() + (e - b) + 2);
     char16_t *out = PutLatin1(begin, tag);
     qsizetype i = b;
-#if defined(__SSE2__)
-    // Runs of eight characters that need no change are copied as they are.
-    const __m128i lt = _mm_set1_epi16(u'<');
-    const __m128i gt = _mm_set1_epi16(u'>');
-    const __m128i amp = _mm_set1_epi16(u'&');
-    const __m128i control = _mm_set1_epi16(31);
-    const __m128i zero = _mm_setzero_si128();
-    for (; i + 8 <= e; i += 8) {
-      const __m128i c = _mm_loadu_si128(reinterpret_cast<const __m128i *>(v + i));
-      const __m128i marked = _mm_or_si128(
-          _mm_or_si128(_mm_cmpeq_epi16(c, lt), _mm_cmpeq_epi16(c, gt)),
-          _mm_or_si128(_mm_cmpeq_epi16(c, amp), _mm_cmpeq_epi16(_mm_subs_epu16(c, control), zero)));
-      if (_mm_movemask_epi8(marked) != 0)
-        break;
-      _mm_storeu_si128(reinterpret_cast<__m128i *>(out), c);
-      out += 8;
-    }
-#endif
+    CopyPlainRuns(v, i, e, out);
     for (; i < e; ++i) {
       const char16_t c = v[i];
       if (c == u'<' || c == u'>')
