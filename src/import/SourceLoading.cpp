@@ -27,13 +27,17 @@ TSourceKind SourceKindOf(const QString &fileName) {
 
 TSourceKind SourceKindOfFile(const QString &fileName) {
   const TSourceKind kind = SourceKindOf(fileName);
-  if (kind != TSourceKind::Excel)
+  if (kind == TSourceKind::Text)
     return kind;
   QFile f(fileName);
   if (!f.open(QIODevice::ReadOnly))
     return kind;
   const QByteArray head = f.read(64 * 1024);
-  if (head.isEmpty() || IsWorkbookContent(head))
+  if (kind == TSourceKind::Excel)
+    return head.isEmpty() || IsWorkbookContent(head) ? kind : TSourceKind::Text;
+  // Banks also export delimited text under other names (".dat", ".asc",
+  // ".prn"): a file of plain text that is no markup is read as text.
+  if (head.isEmpty() || IsWorkbookContent(head) || !NotAStatementReason(head).isEmpty())
     return kind;
   return TSourceKind::Text;
 }

@@ -88,3 +88,19 @@ TEST(WorkbookContentTest, NamesOutsideWorkbooksAndUnreadableFilesKeepTheirKind) 
   EXPECT_EQ(SourceKindOfFile(WriteFile(dir, QStringLiteral("a.csv"), kHtml)), TSourceKind::Text);
   EXPECT_EQ(SourceKindOfFile(dir.filePath(QStringLiteral("missing.xls"))), TSourceKind::Excel);
 }
+
+// A delimited export under another name is read as text; a binary file or
+// markup under such a name stays unsupported.
+TEST(SourceKindOfFileTest, PlainTextUnderAnotherNameIsText) {
+  QTemporaryDir dir;
+  ASSERT_TRUE(dir.isValid());
+  EXPECT_EQ(SourceKindOfFile(WriteFile(dir, QStringLiteral("export.dat"),
+                                       "K|1|EUR\n|POS|20190311|SHOP|-89.30|\n")),
+            TSourceKind::Text);
+  EXPECT_EQ(SourceKindOfFile(WriteFile(dir, QStringLiteral("program.dat"),
+                                       QByteArray("\x7f" "ELF\x02\x01\x01\0\0\0", 10))),
+            TSourceKind::Unsupported);
+  EXPECT_EQ(SourceKindOfFile(WriteFile(dir, QStringLiteral("page.htm"), kHtml)),
+            TSourceKind::Unsupported);
+}
+
