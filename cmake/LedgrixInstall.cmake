@@ -8,6 +8,7 @@
 #   share/metainfo/com.quorvex.ledgrix.metainfo.xml
 #   share/doc/ledgrix/                            README.md and the licence as "copyright"
 #   share/bash-completion/completions/ledgrix     the command line's completion
+#   share/man/man1/ledgrix.1                      the manual page
 # The program finds its data folder as "../share/ledgrix" from its own folder
 # (InstalledDataFolder), so bin/ and share/ keep these fixed names whatever
 # GNUInstallDirs would choose. Without the window only the program, the data
@@ -25,6 +26,7 @@ install(TARGETS ledgrix RUNTIME DESTINATION bin)
 install(DIRECTORY ${CMAKE_SOURCE_DIR}/data/lang DESTINATION share/ledgrix)
 install(FILES ${CMAKE_SOURCE_DIR}/README.md DESTINATION share/doc/ledgrix)
 install(FILES ${CMAKE_SOURCE_DIR}/LICENSE DESTINATION share/doc/ledgrix RENAME copyright)
+install(FILES ${CMAKE_SOURCE_DIR}/data/man/ledgrix.1 DESTINATION share/man/man1)
 
 if(LEDGRIX_GUI)
   install(FILES ${CMAKE_SOURCE_DIR}/desktop/${LEDGRIX_APP_ID}.desktop

@@ -294,14 +294,27 @@ TEST(RunOptionListsTest, EverySavedKeyIsKnown) {
     EXPECT_TRUE(known.contains(key)) << key.toStdString();
 }
 
-// --help lists every option, and the completion offers every one.
+// --help, the completion, the manual page and the README list every option.
 TEST(RunOptionListsTest, HelpAndCompletionListEveryOption) {
   const QString help = UsageText();
   QFile completion(QStringLiteral(LEDGRIX_TEST_DATA_DIR "/../../data/completion/ledgrix"));
   ASSERT_TRUE(completion.open(QIODevice::ReadOnly));
   const QString script = QString::fromUtf8(completion.readAll());
+  QFile manual(QStringLiteral(LEDGRIX_TEST_DATA_DIR "/../../data/man/ledgrix.1"));
+  ASSERT_TRUE(manual.open(QIODevice::ReadOnly));
+  const QString man = QString::fromUtf8(manual.readAll());
+  QFile readmeFile(QStringLiteral(LEDGRIX_TEST_DATA_DIR "/../../README.md"));
+  ASSERT_TRUE(readmeFile.open(QIODevice::ReadOnly));
+  const QString readme = QString::fromUtf8(readmeFile.readAll());
   for (const QString &name : RunOptionNames()) {
     const QString option = QStringLiteral("--") + name;
+    // The manual page and the README name every option (the --no- forms of
+    // the on/off options are said once, as the help says them).
+    if (!name.startsWith(QLatin1String("no-")) || name == QLatin1String("no-clobber")) {
+      EXPECT_TRUE(man.contains(QString(option).replace(QLatin1Char('-'), QLatin1String("\\-"))))
+          << "manual page: " << name.toStdString();
+      EXPECT_TRUE(readme.contains(option)) << "README: " << name.toStdString();
+    }
     if (!name.startsWith(QLatin1String("no-"))) {
       EXPECT_TRUE(help.contains(option + QLatin1Char(' ')) ||
                   help.contains(option + QLatin1Char(',')) ||

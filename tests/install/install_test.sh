@@ -31,6 +31,12 @@ for lng in "$source"/data/lang/*.lng; do
 done
 expect share/doc/ledgrix/copyright
 expect share/bash-completion/completions/ledgrix
+expect share/man/man1/ledgrix.1
+# The manual page formats without a warning.
+command -v groff >/dev/null || fail "groff missing (scripts/install-deps)"
+groff -man -Tutf8 -ww "$prefix/share/man/man1/ledgrix.1" >"$work/man.txt" 2>"$work/man.err" ||
+  fail "groff could not format the manual page"
+[ ! -s "$work/man.err" ] || { cat "$work/man.err"; fail "groff warned about the manual page"; }
 
 if [ "$gui" = ON ]; then
   desktop=share/applications/$app.desktop
