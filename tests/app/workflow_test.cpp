@@ -241,16 +241,19 @@ TEST_F(WorkflowTest, PastedRowsSurviveAReload) {
 // Browse reads every chosen file first: unreadable ones (a folder, a file
 // removed after it was chosen, an unsupported type) are named in one message
 // and the loaded work stays unless at least one file was read.
+// A file of another type: a PDF's start, with NUL bytes.
+const QByteArray kBinary("%PDF-1.4\n\x00\x01\x02\x03 stream", 23);
+
 TEST_F(WorkflowTest, UnreadableChoicesKeepTheLoadedWork) {
   ASSERT_TRUE(w.LoadSourceFiles({WriteFile(dir, "a.csv", kChecking)}));
   const QString removed = WriteFile(dir, "gone.csv", kChecking);
   QFile::remove(removed);
   messages.clear();
-  EXPECT_FALSE(w.LoadSourceFiles({dir.path(), removed, WriteFile(dir, "x.tab", kChecking)}));
+  EXPECT_FALSE(w.LoadSourceFiles({dir.path(), removed, WriteFile(dir, "x.pdf", kBinary)}));
   EXPECT_EQ(w.transactions.size(), 3);
   ASSERT_EQ(messages.size(), 1);
   EXPECT_TRUE(messages[0].contains(QLatin1String("gone.csv")));
-  EXPECT_TRUE(messages[0].contains(QLatin1String("x.tab")));
+  EXPECT_TRUE(messages[0].contains(QLatin1String("x.pdf")));
   // One good file among bad ones replaces the work.
   const QByteArray other = "Date,Description,Amount\n02/01/2025,RENT,-900.00\n";
   EXPECT_TRUE(w.LoadSourceFiles({removed, WriteFile(dir, "b.csv", other)}));
@@ -374,10 +377,14 @@ TEST_F(WorkflowTest, NoTransactionsGivesMessage) {
                           "tab.")});
 }
 
+// A file of another type is not read; a delimited export under another
+// name (".tab", ".dat") is read as text.
 TEST_F(WorkflowTest, UnsupportedExtensionReadsNothing) {
-  EXPECT_FALSE(w.LoadSourceFile(WriteFile(dir, "a.tab", kChecking)));
+  EXPECT_FALSE(w.LoadSourceFile(WriteFile(dir, "a.pdf", kBinary)));
   EXPECT_TRUE(w.transactions.isEmpty());
   EXPECT_TRUE(w.RawLines.isEmpty());
+  EXPECT_TRUE(w.LoadSourceFile(WriteFile(dir, "a.tab", kChecking)));
+  EXPECT_EQ(w.transactions.size(), 3);
 }
 
 TEST_F(WorkflowTest, XlsWorkbookLoads) {

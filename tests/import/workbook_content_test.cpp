@@ -98,9 +98,10 @@ TEST(SourceKindOfFileTest, PlainTextUnderAnotherNameIsText) {
                                        "K|1|EUR\n|POS|20190311|SHOP|-89.30|\n")),
             TSourceKind::Text);
   EXPECT_EQ(SourceKindOfFile(WriteFile(dir, QStringLiteral("program.dat"),
-                                       QByteArray("\x7f" "ELF\x02\x01\x01\0\0\0", 10))),
+                                       QByteArray("\x7f"
+                                                  "ELF\x02\x01\x01\0\0\0",
+                                                  10))),
             TSourceKind::Unsupported);
   EXPECT_EQ(SourceKindOfFile(WriteFile(dir, QStringLiteral("page.htm"), kHtml)),
             TSourceKind::Unsupported);
 }
-
