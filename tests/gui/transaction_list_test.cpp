@@ -344,10 +344,12 @@ TEST_F(ListWindowTest, UnreadableChoiceKeepsTheWorkWithAMessage) {
   ASSERT_EQ(FWindow->TransactionModel()->rowCount(), 3);
   const QString removed = Write(QStringLiteral("gone.csv"), kChecking);
   QFile::remove(removed);
-  FWindow->LoadFiles({FData.path(), Write(QStringLiteral("x.tab"), kChecking), removed});
+  // A PDF's start, with NUL bytes: no statement.
+  const QByteArray pdf("%PDF-1.4\n\x00\x01\x02\x03 stream", 23);
+  FWindow->LoadFiles({FData.path(), Write(QStringLiteral("x.pdf"), pdf), removed});
   EXPECT_EQ(FWindow->TransactionModel()->rowCount(), 3);
   ASSERT_EQ(FServices.Messages.size(), 1);
-  EXPECT_TRUE(FServices.Messages.first().contains(QLatin1String("x.tab")));
+  EXPECT_TRUE(FServices.Messages.first().contains(QLatin1String("x.pdf")));
   EXPECT_TRUE(FServices.Messages.first().contains(QLatin1String("gone.csv")));
   // The source views still show the loaded file.
   EXPECT_EQ(FWindow->SourceTableModel()->rowCount(), 3);
