@@ -410,6 +410,17 @@ QString UsageText() {
              "or a device is written directly; a regular file (or the file a link\n"
              "points to) is replaced only once the whole document is written.\n"
              "\n"
+             "Examples:\n"
+             "  ledgrix statement.csv out.qfx            detect the columns, convert\n"
+             "  ledgrix MyBank statement.csv out.qfx     with the saved profile MyBank\n"
+             "  ledgrix --preview --format json s.csv    how it would be read and written\n"
+             "  ledgrix --strict --quiet s.csv out.qfx   exit with 3 on any doubt\n"
+             "\n"
+             "Files (the settings are only read by the command line):\n"
+             "  $XDG_CONFIG_HOME/Quorvex/Ledgrix.ini     the settings (XDG_CONFIG_HOME\n"
+             "                                           defaults to ~/.config)\n"
+             "  $XDG_CONFIG_HOME/Quorvex/CSV Mappings/   the saved profiles (*.csvmap)\n"
+             "\n"
              "Exit status:\n"
              "  0  the QFX file was written (or the preview, help or version printed)\n"
              "  1  an input could not be read (without --skip-unreadable), no input\n"
@@ -586,8 +597,10 @@ int RunHeadlessWith(const QStringList &args, const THeadlessEnvironment &env) {
   if (run.Help)
     return out(UsageText()) ? kExitOk : kExitFailed;
   if (run.Version)
-    return out(QStringLiteral("ledgrix %1\n").arg(QLatin1String(LEDGRIX_VERSION))) ? kExitOk
-                                                                                   : kExitFailed;
+    return out(QStringLiteral("ledgrix %1\nMIT License: free software, without any warranty.\n")
+                   .arg(QLatin1String(LEDGRIX_VERSION)))
+               ? kExitOk
+               : kExitFailed;
   const bool quiet = run.Verbosity == TVerbosity::Quiet;
   const bool verbose = run.Verbosity == TVerbosity::Verbose;
   auto warn = [&say, quiet](const QString &text) {

@@ -58,7 +58,9 @@ TEST(StartModeTest, HelpAndVersionNeedNoDisplay) {
   EXPECT_TRUE(help.Out.startsWith(QStringLiteral("Usage:")));
   const TRun version = RunWithoutDisplay({QStringLiteral("--version")}, dir.path());
   EXPECT_EQ(version.Status, 0);
-  EXPECT_EQ(version.Out, QStringLiteral("ledgrix " LEDGRIX_VERSION "\n"));
+  // The version, then the licence line.
+  EXPECT_EQ(version.Out, QStringLiteral("ledgrix " LEDGRIX_VERSION
+                                        "\nMIT License: free software, without any warranty.\n"));
 }
 
 } // namespace

@@ -69,7 +69,7 @@ fi
 # The installed program runs headless with settings of its own.
 home=$work/home
 mkdir -p "$home"
-out=$("$prefix/bin/ledgrix" --version)
+out=$("$prefix/bin/ledgrix" --version | head -1)
 echo "$out"
 [ "$out" = "ledgrix $version" ] || fail "--version printed '$out'"
 env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM HOME="$home" XDG_CONFIG_HOME="$home/.config" \
