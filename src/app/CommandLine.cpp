@@ -389,6 +389,8 @@ QString UsageText() {
              "  --to DATE                write only transactions dated DATE or earlier\n"
              "  --no-clobber             refuse to replace an existing output file\n"
              "  --list-profiles          print the names of the saved profiles\n"
+             "  --save-profile NAME      save the mapping the run read with as the\n"
+             "                           profile NAME (the window reads it too)\n"
              "  --skip-unreadable        leave out an input that cannot be read (missing,\n"
              "                           a folder, no statement) with a doubt, and convert\n"
              "                           the others; without it such an input stops the\n"
@@ -693,6 +695,16 @@ int RunHeadlessWith(const QStringList &args, const THeadlessEnvironment &env) {
   if (verbose)
     for (const TParseReport &r : std::as_const(workflow.ParseReports))
       say(ReadWithText(r));
+  // The mapping the run read with (detected, or as --set and the profile
+  // gave it), kept for the next run and the window.
+  if (!run.SaveProfile.isEmpty() && result.InputsRead > 0) {
+    QString why;
+    if (!SaveCSVProfile(workflow.ProfilesFolder, run.SaveProfile, workflow.conf, &why)) {
+      say(QStringLiteral("%1: the profile could not be saved (%2)").arg(run.SaveProfile, why));
+      return kExitFailed;
+    }
+    warn(QStringLiteral("profile \"%1\" saved").arg(run.SaveProfile));
+  }
 
   int status = kExitUsage;
   if (cl.Output.isEmpty() && !run.Preview) {

@@ -127,6 +127,7 @@ constexpr TOptionEntry kOptions[] = {
     {"to", TArg::Required, false},
     {"no-clobber", TArg::None, false},
     {"list-profiles", TArg::None, false},
+    {"save-profile", TArg::Required, false},
     {"date-order", TArg::Required, false},
     {"charges-positive", TArg::None, true},
     {"encoding", TArg::Required, false},
@@ -235,6 +236,11 @@ QString ApplyOption(const TOptionEntry &entry, bool on, const QString &value, in
     r.NoClobber = true;
   } else if (name == QLatin1String("list-profiles")) {
     r.ListProfiles = true;
+  } else if (name == QLatin1String("save-profile")) {
+    if (!IsValidCSVProfileName(value) ||
+        value.compare(QLatin1String("auto"), Qt::CaseInsensitive) == 0)
+      return BadValue(option, value, QStringLiteral("a profile name"));
+    r.SaveProfile = value;
   } else if (name == QLatin1String("date-order")) {
     const QString order = FindEntry(InputDateFormatChoices(), value);
     if (order.isEmpty())

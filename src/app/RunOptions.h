@@ -56,6 +56,8 @@ struct TRunOptions {
   bool NoClobber = false;
   // --list-profiles: print the saved profiles and stop.
   bool ListProfiles = false;
+  // --save-profile NAME: the mapping the run read with is saved as a profile.
+  QString SaveProfile;
   // The stored settings given, in order (a later one of a key wins).
   QList<TSettingOverride> Settings;
   int FieldSeparator = -1; // the field-separator box, 0..3; -1 when not given

@@ -804,4 +804,17 @@ TEST_F(HeadlessRunTest, ListProfilesPrintsTheSavedOnes) {
   EXPECT_EQ(run.Out, QByteArray("Multi\nMyBank\n"));
 }
 
+// --save-profile keeps the mapping a run read with, as a profile the next
+// run (and the window) finds by name.
+TEST_F(HeadlessRunTest, SaveProfileKeepsTheMapping) {
+  const TRun saved = Run({"--save-profile", "Semi", "%d/semi.csv", "%d/o.qfx"});
+  ASSERT_EQ(saved.Status, 0) << saved.Err.toStdString();
+  EXPECT_TRUE(QFile::exists(D + "shared/CSV Mappings/Semi.csvmap"));
+  EXPECT_EQ(Run({"--list-profiles"}).Out, QByteArray("Multi\nMyBank\nSemi\n"));
+  const TRun again = Run({"Semi", "%d/semi.csv", "%d/o.qfx"});
+  ASSERT_EQ(again.Status, 0) << again.Err.toStdString();
+  EXPECT_EQ(TagValues(again.Qfx, "<TRNAMT>"), (QList<QByteArray>{"-4.50", "-6.25"}));
+  EXPECT_EQ(Run({"--save-profile", "../x", "%d/semi.csv", "%d/o.qfx"}).Status, 2);
+}
+
 } // namespace
