@@ -20,7 +20,7 @@ struct StatementYearCase {
   const char *name;
   const char *fileName;
   QByteArray content;
-  int givenYear; // 0: not given
+  int givenYear; // the --year given; none when 0
   QStringList dates;
 };
 

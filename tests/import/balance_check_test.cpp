@@ -199,8 +199,8 @@ TEST_P(RunningBalanceTest, FindsTheColumns) {
 INSTANTIATE_TEST_SUITE_P(
     Cases, RunningBalanceTest,
     ::testing::Values(
-        // Column 0: the balance before the row; column 1: the amount; column
-        // 2: a reference number.
+        // The first column holds the balance before the row, the second the
+        // amount, the third a reference number.
         RunningCase{"BalanceBeforeBesideAmount",
                     {{130.44, 223.77, 2754},
                      {354.21, -200, 9856},

@@ -77,7 +77,7 @@ struct EncodingCase {
   QString payee;
   QString memo;
   QString reference2;
-  qint64 characters; // 0: no finding
+  qint64 characters; // none lost when 0
   QString example;
   QString writtenAs;
 };
