@@ -242,7 +242,8 @@ TEST_F(WorkflowTest, PastedRowsSurviveAReload) {
 // removed after it was chosen, an unsupported type) are named in one message
 // and the loaded work stays unless at least one file was read.
 // A file of another type: a PDF's start, with NUL bytes.
-const QByteArray kBinary("%PDF-1.4\n\x00\x01\x02\x03 stream", 23);
+const char kBinaryBytes[] = "%PDF-1.4\n\x00\x01\x02\x03 stream";
+const QByteArray kBinary(kBinaryBytes, sizeof kBinaryBytes - 1);
 
 TEST_F(WorkflowTest, UnreadableChoicesKeepTheLoadedWork) {
   ASSERT_TRUE(w.LoadSourceFiles({WriteFile(dir, "a.csv", kChecking)}));

@@ -345,7 +345,8 @@ TEST_F(ListWindowTest, UnreadableChoiceKeepsTheWorkWithAMessage) {
   const QString removed = Write(QStringLiteral("gone.csv"), kChecking);
   QFile::remove(removed);
   // A PDF's start, with NUL bytes: no statement.
-  const QByteArray pdf("%PDF-1.4\n\x00\x01\x02\x03 stream", 23);
+  const char bytes[] = "%PDF-1.4\n\x00\x01\x02\x03 stream";
+  const QByteArray pdf(bytes, sizeof bytes - 1);
   FWindow->LoadFiles({FData.path(), Write(QStringLiteral("x.pdf"), pdf), removed});
   EXPECT_EQ(FWindow->TransactionModel()->rowCount(), 3);
   ASSERT_EQ(FServices.Messages.size(), 1);
