@@ -178,31 +178,6 @@ bool HeldByCodePage(char16_t c, int page) {
 
 } // namespace
 
-QString FoldWhereUnheld(const QString &s) {
-  const char16_t *p = reinterpret_cast<const char16_t *>(s.constData());
-  const qsizetype n = s.size();
-  qsizetype i = 0;
-  while (i < n && p[i] < 0x80)
-    ++i;
-  if (i == n)
-    return s;
-  QString out;
-  out.reserve(n);
-  out.append(QStringView(p, i));
-  for (; i < n; ++i) {
-    const char16_t c = p[i];
-    if (QChar::isHighSurrogate(c) && i + 1 < n && QChar::isLowSurrogate(p[i + 1])) {
-      ++i; // a character outside the Basic Multilingual Plane
-      out.append(QLatin1Char('?'));
-    } else if (c < 0x80 || HeldByCodePage(c, kWestern)) {
-      out.append(QChar(c));
-    } else {
-      out.append(FoldToASCII(QString(1, QChar(c))));
-    }
-  }
-  return out;
-}
-
 qsizetype UnwritableCharacters(QStringView text, const QString &encoding) {
   if (encoding == QLatin1String("Unicode"))
     return 0;
@@ -317,6 +292,30 @@ char16_t CachedFold(char16_t c) {
 
 } // namespace
 
+namespace {
+
+// s with its characters from position i on folded one by one (a character
+// outside the Basic Multilingual Plane becomes "?"); those before i stay.
+template <typename TFold> QString FoldFrom(const QString &s, qsizetype i, TFold fold) {
+  const char16_t *p = reinterpret_cast<const char16_t *>(s.constData());
+  const qsizetype n = s.size();
+  QString out;
+  out.reserve(n);
+  out.append(QStringView(p, i));
+  for (; i < n; ++i) {
+    const char16_t c = p[i];
+    if (QChar::isHighSurrogate(c) && i + 1 < n && QChar::isLowSurrogate(p[i + 1])) {
+      ++i; // a character outside the Basic Multilingual Plane
+      out.append(QLatin1Char('?'));
+    } else {
+      out.append(QChar(fold(c)));
+    }
+  }
+  return out;
+}
+
+} // namespace
+
 QString FoldToASCII(const QString &s) {
   // Text of printable ASCII characters only folds to itself.
   const qsizetype n = s.size();
@@ -339,19 +338,19 @@ QString FoldToASCII(const QString &s) {
     ++i;
   if (i == n)
     return s;
-  QString out;
-  out.reserve(n);
-  out.append(QStringView(p, i));
-  for (; i < n; ++i) {
-    const char16_t c = p[i];
-    if (QChar::isHighSurrogate(c) && i + 1 < n && QChar::isLowSurrogate(p[i + 1])) {
-      ++i; // a character outside the Basic Multilingual Plane
-      out.append(QLatin1Char('?'));
-    } else {
-      out.append(QChar(CachedFold(c)));
-    }
-  }
-  return out;
+  return FoldFrom(s, i, [](char16_t c) { return CachedFold(c); });
+}
+
+QString FoldWhereUnheld(const QString &s) {
+  const char16_t *p = reinterpret_cast<const char16_t *>(s.constData());
+  const qsizetype n = s.size();
+  qsizetype i = 0;
+  while (i < n && p[i] < 0x80)
+    ++i;
+  if (i == n)
+    return s;
+  return FoldFrom(
+      s, i, [](char16_t c) { return c < 0x80 || HeldByCodePage(c, kWestern) ? c : CachedFold(c); });
 }
 
 QString FoldToASCIIUncached(const QString &s) {
