@@ -71,4 +71,17 @@ enum TMainTextKey : int {
   kTextHowUtf8 = 10757,
   kTextHowUtf16 = 10758,
   kTextHowAscii = 10759,
+  // Undo, recent files, the column chooser, the empty list and help.
+  kTextUndo = 10790,
+  kTextRedo = 10791,
+  kTextRecentFiles = 10792,
+  kTextClearRecentFiles = 10793,
+  kTextRecentFileGone = 10794,
+  kTextDropHint = 10795,
+  kTextColumnEmpty = 10796,
+  kTextUserGuide = 10797,
+  kTextUserGuideMissing = 10798,
+  kTextUserGuideFailed = 10799,
+  kTextAboutLicence = 10900,
+  kTextAboutHomePage = 10901,
 };
