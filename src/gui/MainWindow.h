@@ -413,8 +413,9 @@ private:
   void AddRecentFiles(const QStringList &files);
   void BuildRecentMenu();
   void ApplyColumnVisibility();
-  // Row # wide enough for six digits beside its check box.
-  void FitRowColumn();
+  // Row # wide enough for six digits beside its check box; the free-text
+  // columns as wide as their cells within limits.
+  void FitColumns();
   void UpdateDropHint();
   void ShowWorkflowMessage(TMessageKind kind, const QString &text);
 };

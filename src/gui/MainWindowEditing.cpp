@@ -28,6 +28,8 @@
 #include <QUndoStack>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace {
 
 // Mnemonic scopes of the window's numbering (see MainWindow.cpp).
@@ -272,17 +274,28 @@ QMenu *TfmMain::ColumnChooser() {
     mnColumns->setObjectName(QStringLiteral("mnColumns"));
   }
   mnColumns->clear();
+  // The columns in the order the header shows them; those empty for every
+  // row follow under a line, marked as empty (they show once they hold
+  // something, if chosen).
   const QString emptyFormat = Text(kTextColumnEmpty, QStringLiteral("%s (empty)"));
-  for (int c = 0; c < TTransactionModel::kColumnCount; ++c) {
-    const QString caption = FListModel->headerData(c, Qt::Horizontal, Qt::DisplayRole).toString();
-    const bool filled = FListModel->ColumnFilled(c);
-    QAction *a = mnColumns->addAction(filled ? caption : FormatText(emptyFormat, caption));
-    a->setObjectName(QStringLiteral("mnColumn_") + TTransactionModel::ColumnId(c));
-    a->setCheckable(true);
-    a->setChecked(ColumnChosen(c));
-    // The row number carries the check marks: it always shows.
-    a->setEnabled(c != TTransactionModel::colRow);
-    connect(a, &QAction::toggled, this, [this, c](bool on) { SetColumnChosen(c, on); });
+  QHeaderView *header = lvImport->horizontalHeader();
+  for (bool filledPart : {true, false}) {
+    if (!filledPart)
+      mnColumns->addSeparator();
+    for (int v = 0; v < TTransactionModel::kColumnCount; ++v) {
+      const int c = header->logicalIndex(v);
+      const bool filled = FListModel->ColumnFilled(c);
+      if (filled != filledPart)
+        continue;
+      const QString caption = FListModel->headerData(c, Qt::Horizontal, Qt::DisplayRole).toString();
+      QAction *a = mnColumns->addAction(filled ? caption : FormatText(emptyFormat, caption));
+      a->setObjectName(QStringLiteral("mnColumn_") + TTransactionModel::ColumnId(c));
+      a->setCheckable(true);
+      a->setChecked(ColumnChosen(c));
+      // The row number carries the check marks: it always shows.
+      a->setEnabled(c != TTransactionModel::colRow);
+      connect(a, &QAction::toggled, this, [this, c](bool on) { SetColumnChosen(c, on); });
+    }
   }
   return mnColumns;
 }
@@ -309,28 +322,45 @@ void TfmMain::SetColumnChosen(int column, bool shown) {
 void TfmMain::ApplyColumnVisibility() {
   if (!FListModel || FColumnChosen.empty())
     return;
+  bool shown = false;
   for (int c = 0; c < TTransactionModel::kColumnCount; ++c) {
     const bool hide = !ColumnChosen(c) || !FListModel->ColumnFilled(c);
     if (lvImport->isColumnHidden(c) == hide)
       continue;
     lvImport->setColumnHidden(c, hide);
     // A column that comes into view gets the width of what it holds.
-    if (!hide && FListModel->rowCount() > 0)
+    if (!hide && FListModel->rowCount() > 0) {
       lvImport->resizeColumnToContents(c);
+      shown = true;
+    }
   }
+  if (shown)
+    FitColumns();
 }
 
-void TfmMain::FitRowColumn() {
+void TfmMain::FitColumns() {
   const QFontMetrics fm(lvImport->font());
-  // A long payee or memo does not push the columns after it out of sight:
-  // it is cut at about thirty characters.
-  const int widest = fm.averageCharWidth() * 30;
-  for (int c : {TTransactionModel::colName, TTransactionModel::colMemo,
-                TTransactionModel::colReference, TTransactionModel::colAccount})
-    if (lvImport->columnWidth(c) > widest)
-      lvImport->setColumnWidth(c, widest);
+  // The payee, memo and other free texts take the width of their cells, not
+  // of their heading (a long heading is shortened), between about eight and
+  // twenty characters: a long payee does not push the memo out of a
+  // narrow list.
+  const int narrowest = fm.averageCharWidth() * 8;
+  const int widest = fm.averageCharWidth() * 20;
   QStyle *style = lvImport->style();
   const int margin = style->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, lvImport) + 1;
+  // The cells of the first rows (those in view) say what the column needs.
+  const int sample = std::min(FListModel->rowCount(), 200);
+  if (sample > 0)
+    for (int c : {TTransactionModel::colName, TTransactionModel::colMemo,
+                  TTransactionModel::colReference, TTransactionModel::colAccount}) {
+      if (lvImport->isColumnHidden(c))
+        continue;
+      int needed = 0;
+      for (int r = 0; r < sample; ++r)
+        needed = std::max(
+            needed, fm.horizontalAdvance(FListModel->data(FListModel->index(r, c)).toString()));
+      lvImport->setColumnWidth(c, std::clamp(needed + 4 * margin, narrowest, widest));
+    }
   const int box = style->pixelMetric(QStyle::PM_IndicatorWidth, nullptr, lvImport);
   const int wanted = fm.horizontalAdvance(QStringLiteral("000000")) + box + 4 * margin + 4;
   if (lvImport->columnWidth(TTransactionModel::colRow) < wanted)

@@ -368,7 +368,7 @@ void TfmMain::ShowLoadResult(bool unchanged) {
       TProgress::Step(c, columns);
     }
   }
-  FitRowColumn();
+  FitColumns();
 
   ShowReadReports();
   if (!unchanged && !FWorkflow.Sources.isEmpty()) {

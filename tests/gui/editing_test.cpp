@@ -376,11 +376,19 @@ TEST_F(EditingTest, RowNumberFitsSixDigits) {
             QFontMetrics(v->font()).horizontalAdvance(QStringLiteral("999999")) + box);
 }
 
-TEST_F(EditingTest, AtThousandBySevenHundredTheMainColumnsShow) {
+class NarrowWindowTest : public EditingTest, public ::testing::WithParamInterface<const char *> {};
+
+// In each language (the Russian headings are the widest), with a payee far
+// longer than the list is wide.
+TEST_P(NarrowWindowTest, AtThousandBySevenHundredTheMainColumnsShow) {
+  Translator().SetLanguage(QString::fromLatin1(GetParam()));
   FWindow->resize(1000, 700);
   FWindow->show();
   QApplication::processEvents();
-  FWindow->LoadFiles({Write(QStringLiteral("s.csv"), kStatement)});
+  FWindow->LoadFiles(
+      {Write(QStringLiteral("s.csv"),
+             kStatement + "01/14/2025,THE VERY LONG NAME OF A PAYEE THAT GOES ON AND ON LIMITED "
+                          "COMPANY OF SOMEWHERE,Memo,-1.00\n")});
   QApplication::processEvents();
   QTableView *v = FWindow->TransactionView();
   const int width = v->viewport()->width();
@@ -393,6 +401,8 @@ TEST_F(EditingTest, AtThousandBySevenHundredTheMainColumnsShow) {
                                 << " of " << width;
   }
 }
+
+INSTANTIATE_TEST_SUITE_P(Languages, NarrowWindowTest, ::testing::Values("en", "de", "ru"));
 
 // --- The empty list, help and about -------------------------------------------------
 
