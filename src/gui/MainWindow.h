@@ -409,7 +409,8 @@ private:
   // Makes a change of marks on the transactions undoable.
   void ChangeMarks(const QList<TParsedTransaction *> &list, const QString &caption,
                    const std::function<void()> &change);
-  void MarksChanged();
+  // signs: a sign was changed (a column may have filled or emptied).
+  void MarksChanged(bool signs);
   void AddRecentFiles(const QStringList &files);
   void BuildRecentMenu();
   void ApplyColumnVisibility();

@@ -83,7 +83,7 @@ void TfmMain::SetUpEditing() {
         before.front().Checked = was;
         FUndoStack->push(new TMarksCommand(FWorkflow, std::move(before), std::move(after),
                                            StripMnemonic(was ? mnUncheck->text() : mnCheck->text()),
-                                           [this] { MarksChanged(); }));
+                                           [this] { MarksChanged(true); }));
       });
 
   // Edits of the account and rename tables, recorded where they are
@@ -189,15 +189,21 @@ void TfmMain::ChangeMarks(const QList<TParsedTransaction *> &list, const QString
   bool same = true;
   for (std::size_t i = 0; i < before.size() && same; ++i)
     same = before[i].Checked == after[i].Checked && before[i].SignChanged == after[i].SignChanged;
-  MarksChanged();
+  bool signs = false;
+  for (std::size_t i = 0; i < before.size() && !signs; ++i)
+    signs = before[i].SignChanged != after[i].SignChanged;
+  MarksChanged(signs);
   if (same)
     return;
   FUndoStack->push(new TMarksCommand(FWorkflow, std::move(before), std::move(after),
-                                     StripMnemonic(caption), [this] { MarksChanged(); }));
+                                     StripMnemonic(caption), [this] { MarksChanged(true); }));
 }
 
-void TfmMain::MarksChanged() {
+void TfmMain::MarksChanged(bool signs) {
   FListModel->CellsChanged();
+  // A sign moves the amount between the Deposit and Withdrawal columns.
+  if (signs)
+    FListModel->UpdateFilledColumns();
   ScheduleStatusUpdate();
 }
 
@@ -340,9 +346,9 @@ void TfmMain::ApplyColumnVisibility() {
 
 void TfmMain::FitColumns() {
   const QFontMetrics fm(lvImport->font());
-  // The payee, memo and other free texts take the width of their cells, not
-  // of their heading (a long heading is shortened), between about eight and
-  // twenty characters: a long payee does not push the memo out of a
+  // The payee, memo and other free texts take the width of their heading
+  // and cells between about eight and twenty characters (a longer text is
+  // shortened): a long payee or heading does not push the memo out of a
   // narrow list.
   const int narrowest = fm.averageCharWidth() * 8;
   const int widest = fm.averageCharWidth() * 20;
@@ -355,7 +361,8 @@ void TfmMain::FitColumns() {
                   TTransactionModel::colReference, TTransactionModel::colAccount}) {
       if (lvImport->isColumnHidden(c))
         continue;
-      int needed = 0;
+      // The heading as far as the limit allows, then the cells.
+      int needed = fm.horizontalAdvance(FListModel->headerData(c, Qt::Horizontal).toString());
       for (int r = 0; r < sample; ++r)
         needed = std::max(
             needed, fm.horizontalAdvance(FListModel->data(FListModel->index(r, c)).toString()));

@@ -156,9 +156,12 @@ void TTransactionModel::UpdateFilledColumns() {
   open.reserve(kColumnCount);
   for (int c = 0; c < kColumnCount; ++c)
     open.push_back(c);
-  for (const TParsedTransaction *t : FTransactions) {
-    if (open.empty())
-      break;
+  const qint64 n = FTransactions.size();
+  for (qint64 i = 0; i < n && !open.empty(); ++i) {
+    // A column empty for a million rows is looked at a million times: the
+    // progress dialog of the job paints meanwhile.
+    TProgress::Tick(i, n);
+    const TParsedTransaction *t = FTransactions.at(i);
     for (std::size_t k = 0; k < open.size();) {
       if (HasContent(*t, open[k])) {
         filled[static_cast<std::size_t>(open[k])] = true;
@@ -322,7 +325,6 @@ void TTransactionModel::SetAmountDecimals(int decimals) {
 void TTransactionModel::CellsChanged() {
   if (!FOrder.empty())
     emit dataChanged(index(0, 0), index(rowCount() - 1, kColumnCount - 1));
-  UpdateFilledColumns();
 }
 
 void TTransactionModel::Refresh() {

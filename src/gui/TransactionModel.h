@@ -61,7 +61,8 @@ public:
   // until EndReplace shows the new list in the sort order chosen last.
   void BeginReplace();
   void EndReplace();
-  // Cells changed without the list changing (check marks, signs, formats).
+  // Cells changed without the list changing (check marks, signs, formats);
+  // after sign changes, UpdateFilledColumns too.
   void CellsChanged();
 
   // The transaction shown in a row (nullptr outside the list).
