@@ -133,7 +133,7 @@ bool TConversionWorkflow::ReadSourceFile(const QString &fileName, TLoadedSource 
   }
   case TSourceKind::Text:
     if (ReadTextSource(fileName, options.InputEncoding, source.Lines, &source.Encoding,
-                       &source.LineNumbers, &why, &source.EncodingHow))
+                       &source.LineNumbers, &why, &source.EncodingHow, &source.OffLayoutLines))
       return true;
     return false;
   case TSourceKind::Unsupported:
@@ -162,13 +162,18 @@ void TConversionWorkflow::ParseSource(TLoadedSource &source, bool remapOnEmpty) 
   if (!ParseReports.isEmpty()) {
     ParseReports.last().Encoding = source.Encoding;
     ParseReports.last().EncodingHow = source.EncodingHow;
-    // Hidden rows below the heading are the statement rows left out.
-    if (!source.HiddenLines.isEmpty()) {
+    // Hidden rows below the heading, and the balance blocks between the rows
+    // of a fixed-width statement, are statement rows left out.
+    if (!source.HiddenLines.isEmpty() || !source.OffLayoutLines.isEmpty()) {
       TReadReport &r = ParseReports.last();
       QList<TLeftOutRow> &leftOut = r.LeftOut;
       for (const int line : std::as_const(source.HiddenLines))
         if (line > r.HeaderLine)
           leftOut.append({line, TLeftOutReason::Hidden});
+      // A page's balance block between the rows of a fixed-width statement.
+      for (const int line : std::as_const(source.OffLayoutLines))
+        if (line > r.HeaderLine)
+          leftOut.append({line, TLeftOutReason::Summary});
       std::stable_sort(leftOut.begin(), leftOut.end(),
                        [](const TLeftOutRow &a, const TLeftOutRow &b) { return a.Line < b.Line; });
     }
