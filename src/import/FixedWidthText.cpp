@@ -5,6 +5,8 @@
 #include "recognition/DateHelper.h"
 
 #include <algorithm>
+#include <cstdlib>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -130,6 +132,16 @@ int ColumnOf(const std::vector<TColumn> &columns, const TSpan &field) {
   return overlapping;
 }
 
+// Whether a field stands on a column: it begins where the column begins or
+// ends where it ends, give or take a character.
+bool StandsOnColumn(const std::vector<TColumn> &columns, const TSpan &field) {
+  const int c = ColumnOf(columns, field);
+  if (c < 0)
+    return false;
+  const TSpan &s = columns[static_cast<std::size_t>(c)].Span;
+  return std::abs(field.Start - s.Start) <= 1 || std::abs(field.End - s.End) <= 1;
+}
+
 class TFixedWidthTables {
 public:
   explicit TFixedWidthTables(QStringList &lines) : FLines(lines) {}
@@ -145,6 +157,7 @@ private:
   std::vector<bool> FUsedSlot; // which output slots some line fills
 
   bool SameHeading(qsizetype i, qsizetype first) const;
+  std::pair<qsizetype, qsizetype> LongestRun(qsizetype from, qsizetype to) const;
   std::vector<TSpan> Columns(qsizetype from, qsizetype to) const;
   bool Aligned(qsizetype from, qsizetype to, const std::vector<TSpan> &spans) const;
   bool ReadTable(qsizetype heading, qsizetype end, bool first);
@@ -159,6 +172,23 @@ bool TFixedWidthTables::SameHeading(qsizetype i, qsizetype first) const {
     if (FieldText(FLines[i], FFields.Of(i)[k]) != FieldText(FLines[first], FFields.Of(first)[k]))
       return false;
   return true;
+}
+
+// The longest run of consecutive lines of three fields or more in [from,
+// to), the first of equal ones: the rows that show the columns.
+std::pair<qsizetype, qsizetype> TFixedWidthTables::LongestRun(qsizetype from, qsizetype to) const {
+  qsizetype runFrom = from, runTo = from;
+  for (qsizetype i = from; i < to;) {
+    qsizetype j = i;
+    while (j < to && FFields.Count(j) >= 3)
+      ++j;
+    if (j - i > runTo - runFrom) {
+      runFrom = i;
+      runTo = j;
+    }
+    i = std::max(j, i + 1);
+  }
+  return {runFrom, runTo};
 }
 
 // The columns of lines [from, to): runs of positions that more than one
@@ -189,31 +219,34 @@ std::vector<TSpan> TFixedWidthTables::Columns(qsizetype from, qsizetype to) cons
   return columns;
 }
 
-// Whether rows [from, to) are aligned to the columns: at least two rows,
-// three columns, and nine rows in ten put at most one field into each
-// column. Text split by two spaces but not aligned runs its fields together.
+// Whether rows [from, to) are aligned: at least two rows, three columns,
+// and nine fields in ten begin where a field of another row begins, or end
+// where one ends (left- and right-aligned columns). Text split by two
+// spaces but not aligned has fields that begin and end anywhere.
 bool TFixedWidthTables::Aligned(qsizetype from, qsizetype to,
                                 const std::vector<TSpan> &spans) const {
   if (to - from < 2 || spans.size() < 3)
     return false;
-  qsizetype crowded = 0;
-  for (qsizetype i = from; i < to; ++i) {
-    int last = -1;
+  qsizetype width = 0;
+  for (qsizetype i = from; i < to; ++i)
+    if (FFields.Count(i) > 0)
+      width = std::max(width, FFields.Of(i)[FFields.Count(i) - 1].End);
+  std::vector<int> starts(static_cast<std::size_t>(width) + 1, 0);
+  std::vector<int> ends(starts.size(), 0);
+  for (qsizetype i = from; i < to; ++i)
+    for (qsizetype k = 0; k < FFields.Count(i); ++k) {
+      ++starts[static_cast<std::size_t>(FFields.Of(i)[k].Start)];
+      ++ends[static_cast<std::size_t>(FFields.Of(i)[k].End)];
+    }
+  qsizetype fields = 0, anchored = 0;
+  for (qsizetype i = from; i < to; ++i)
     for (qsizetype k = 0; k < FFields.Count(i); ++k) {
       const TSpan &f = FFields.Of(i)[k];
-      int c = -1;
-      for (std::size_t s = 0; s < spans.size() && c < 0; ++s)
-        if (Overlap(f, spans[s]))
-          c = static_cast<int>(s);
-      if (c >= 0 && c == last) {
-        ++crowded;
-        break;
-      }
-      if (c >= 0)
-        last = c;
+      ++fields;
+      anchored += starts[static_cast<std::size_t>(f.Start)] > 1 ||
+                  ends[static_cast<std::size_t>(f.End)] > 1;
     }
-  }
-  return crowded * 10 <= to - from;
+  return anchored * 10 >= fields * 9;
 }
 
 std::size_t TFixedWidthTables::SlotOf(const TTable &table, const TSpan &field) const {
@@ -271,19 +304,7 @@ bool TFixedWidthTables::ReadTable(qsizetype heading, qsizetype end, bool first) 
     FRoles[static_cast<std::size_t>(body)] = TLineRole::Continuation;
   }
 
-  // The longest run of consecutive lines of three fields or more: the rows
-  // that show the columns.
-  qsizetype runFrom = body, runTo = body;
-  for (qsizetype i = body; i < end;) {
-    qsizetype j = i;
-    while (j < end && FFields.Count(j) >= 3)
-      ++j;
-    if (j - i > runTo - runFrom) {
-      runFrom = i;
-      runTo = j;
-    }
-    i = std::max(j, i + 1);
-  }
+  const auto [runFrom, runTo] = LongestRun(body, end);
   const std::vector<TSpan> spans = Columns(runFrom, runTo);
   if (first && !Aligned(runFrom, runTo, spans))
     return false;
@@ -311,7 +332,7 @@ bool TFixedWidthTables::ReadTable(qsizetype heading, qsizetype end, bool first) 
             [](const TColumn &a, const TColumn &b) { return a.Span.Start < b.Span.Start; });
 
   // The rows: every line of the run, and each other line of two fields or
-  // more whose fields all stand on a column.
+  // more whose fields all stand on a column; the others are off the table.
   const int index = static_cast<int>(FTables.size());
   FRoles[static_cast<std::size_t>(heading)] = TLineRole::Heading;
   FTableOf[static_cast<std::size_t>(heading)] = index;
@@ -323,7 +344,7 @@ bool TFixedWidthTables::ReadTable(qsizetype heading, qsizetype end, bool first) 
     if (!fits) {
       fits = true;
       for (qsizetype k = 0; k < count && fits; ++k)
-        fits = ColumnOf(table.Columns, FFields.Of(i)[k]) >= 0;
+        fits = StandsOnColumn(table.Columns, FFields.Of(i)[k]);
     }
     FRoles[static_cast<std::size_t>(i)] = fits ? TLineRole::Row : TLineRole::OffLayout;
     FTableOf[static_cast<std::size_t>(i)] = index;
@@ -346,10 +367,23 @@ bool TFixedWidthTables::Align(QList<int> *offLayout) {
     AppendFields(line, FFields.Spans);
     FFields.First.push_back(static_cast<qsizetype>(FFields.Spans.size()));
   }
-  qsizetype first = -1;
-  for (qsizetype i = 0; i < std::min(n, kHeadingSearch) && first < 0; ++i)
+  // The first heading with aligned rows below it, before the next heading:
+  // a page's balance block may carry header words too.
+  std::vector<qsizetype> candidates;
+  for (qsizetype i = 0; i < std::min(n, kHeadingSearch); ++i)
     if (IsHeading(FLines[i], FFields.Of(i), FFields.Count(i)))
-      first = i;
+      candidates.push_back(i);
+  qsizetype first = -1;
+  for (std::size_t c = 0; c < candidates.size() && first < 0; ++c) {
+    // A heading line right below is its continuation, not the next table.
+    std::size_t next = c + 1;
+    while (next < candidates.size() && candidates[next] <= candidates[c] + kContinuations)
+      ++next;
+    const qsizetype end = next < candidates.size() ? candidates[next] : n;
+    const auto [runFrom, runTo] = LongestRun(candidates[c] + 1, end);
+    if (Aligned(runFrom, runTo, Columns(runFrom, runTo)))
+      first = candidates[c];
+  }
   if (first < 0)
     return false;
   std::vector<qsizetype> headings{first};
