@@ -151,9 +151,14 @@ public:
       return;
     // A booking date beats a value date: value-date columns wait for the
     // last pass.
+    // A booking date beats a transaction date beside it, too.
     if (role == TColumnRole::Date && FPass != THeaderPass::Contains) {
-      column = Claim(HeaderKeywords(role, FPass),
-                     HeaderNegativeKeywords(role) + QLatin1Char(',') + ValueDateKeywords());
+      const QString negative =
+          HeaderNegativeKeywords(role) + QLatin1Char(',') + ValueDateKeywords();
+      for (const QString &stem : BookingDateStems())
+        if ((column = Claim(HeaderKeywords(role, FPass), negative, stem)) >= 0)
+          return;
+      column = Claim(HeaderKeywords(role, FPass), negative);
       return;
     }
     column = Claim(HeaderKeywords(role, FPass), HeaderNegativeKeywords(role));
