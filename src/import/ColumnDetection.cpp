@@ -155,9 +155,19 @@ public:
     if (role == TColumnRole::Date && FPass != THeaderPass::Contains) {
       const QString negative =
           HeaderNegativeKeywords(role) + QLatin1Char(',') + ValueDateKeywords();
-      for (const QString &stem : BookingDateStems())
-        if ((column = Claim(HeaderKeywords(role, FPass), negative, stem)) >= 0)
-          return;
+      // A column that any pass names a date and that names a booking is
+      // looked for first.
+      if (FPass == THeaderPass::Exact)
+        for (const QString &stem : BookingDateStems())
+          for (const THeaderPass pass : kHeaderPasses)
+            if ((column = ClaimIn(pass, HeaderKeywords(role, pass), negative, stem)) >= 0) {
+              // A date column beside it that is named exactly so takes no
+              // other role ("Transaction date" is no investment action).
+              const QString &exact = HeaderKeywords(role, THeaderPass::Exact);
+              while (ClaimIn(THeaderPass::Exact, exact, negative, QString()) >= 0) {
+              }
+              return;
+            }
       column = Claim(HeaderKeywords(role, FPass), negative);
       return;
     }
