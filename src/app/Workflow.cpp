@@ -16,6 +16,7 @@
 #include "model/ParsedTransaction.h"
 #include "qfx/OFXParser.h"
 #include "recognition/AmountHelper.h"
+#include "recognition/Currencies.h"
 #include "recognition/DateHelper.h"
 
 #include <QElapsedTimer>
@@ -585,8 +586,16 @@ void TConversionWorkflow::ReportCurrency(TReadReport &r, qsizetype firstAdded) c
     return;
   }
   r.Currency = stated.join(QStringLiteral(", "));
-  r.CurrencySource = conf.CurrencyField.isEmpty() ? QStringLiteral("symbol on the amounts")
-                                                  : QStringLiteral("currency column");
+  if (!conf.CurrencyField.isEmpty()) {
+    r.CurrencySource = QStringLiteral("currency column");
+  } else {
+    // "Amount (EUR)": the money column's heading names the currency.
+    const QString money = conf.AmountField.isEmpty() ? conf.AmountInField : conf.AmountField;
+    const QString named = CurrencyInHeading(money);
+    r.CurrencySource = stated.size() == 1 && named == stated.first()
+                           ? QStringLiteral("heading of the amount column")
+                           : QStringLiteral("symbol on the amounts");
+  }
   if (!options.ForceCurrency)
     return;
   for (qsizetype k = 0; k < stated.size(); ++k) {

@@ -1,9 +1,9 @@
 // A text statement copied from a PDF, read end to end: the rows of both
 // pages, the sign from the debit/credit flag column in the statement's
-// language, the year from the heading, the booking date as the date, and the
-// pages' balance blocks listed as left out. Near misses: a TXT split by
-// spaces but not aligned reads as before, and a posted date does not beat a
-// transaction date.
+// language, the year from the heading, the booking date as the date, the
+// currency from the amount column's heading, and the pages' balance blocks
+// listed as left out. Near misses: a TXT split by spaces but not aligned
+// reads as before, and a posted date does not beat a transaction date.
 #include "app/Workflow.h"
 
 #include "import/ReadReport.h"
@@ -27,6 +27,7 @@ struct StatementCase {
   QList<double> amounts;
   QList<QDate> dates;
   QList<TLeftOutRow> leftOut;
+  QString currency; // the read report's currency
 };
 
 class FixedWidthStatementTest : public ::testing::TestWithParam<StatementCase> {
@@ -60,6 +61,7 @@ TEST_P(FixedWidthStatementTest, ReadAsTheStatementShows) {
   EXPECT_EQ(dates, c.dates);
   ASSERT_EQ(w.ParseReports.size(), 1);
   EXPECT_EQ(w.ParseReports.first().LeftOut, c.leftOut);
+  EXPECT_EQ(w.ParseReports.first().Currency, c.currency);
 }
 
 // The fixture's rows: the payment, five on the first page, one on the
@@ -78,10 +80,10 @@ const QList<TLeftOutRow> kLeftOut = {{20, TLeftOutReason::Summary},
 INSTANTIATE_TEST_SUITE_P(
     Cases, FixedWidthStatementTest,
     ::testing::Values(StatementCase{"DebitCreditFlags", "card.txt", FixedWidthStatement("Dr", "Cr"),
-                                    kAmounts, kBookingDates, kLeftOut},
+                                    kAmounts, kBookingDates, kLeftOut, "EUR"},
                       // The Dutch flags "Af" (money out) and "Bij" (money in).
                       StatementCase{"DutchFlags", "card.txt", FixedWidthStatement("Af", "Bij"),
-                                    kAmounts, kBookingDates, kLeftOut},
+                                    kAmounts, kBookingDates, kLeftOut, "EUR"},
                       // Near miss: split by two spaces, not aligned; each line is split on
                       // its own, as before.
                       StatementCase{"SplitBySpacesNotAligned",
@@ -92,7 +94,8 @@ INSTANTIATE_TEST_SUITE_P(
                                     "01/05/2024  Salary for January  2500.00\n",
                                     {-900.0, -4.5, 2500.0},
                                     {QDate(2024, 1, 2), QDate(2024, 1, 3), QDate(2024, 1, 5)},
-                                    {}},
+                                    {},
+                                    "USD"},
                       // A booking date beats a transaction date beside it...
                       StatementCase{"BookingDateBesideTransactionDate",
                                     "s.csv",
@@ -101,7 +104,8 @@ INSTANTIATE_TEST_SUITE_P(
                                     "11-06-2024;Salaris;100,00;13-06-2024\n",
                                     {-10.0, 100.0},
                                     {QDate(2024, 6, 10), QDate(2024, 6, 13)},
-                                    {}},
+                                    {},
+                                    "USD"},
                       // ...but a posted date does not: card exports that show both are
                       // dated by the transaction.
                       StatementCase{"PostedDateBesideTransactionDate",
@@ -111,7 +115,8 @@ INSTANTIATE_TEST_SUITE_P(
                                     "2024-06-11,2024-06-13,Salary,100.00\n",
                                     {-10.0, 100.0},
                                     {QDate(2024, 6, 9), QDate(2024, 6, 11)},
-                                    {}}),
+                                    {},
+                                    "USD"}),
     CaseName());
 
 } // namespace
