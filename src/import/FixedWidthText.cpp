@@ -361,7 +361,21 @@ bool TFixedWidthTables::Align(QList<int> *offLayout) {
   for (const QString &line : std::as_const(FLines))
     if (line.contains(QLatin1Char('\t')))
       return false;
+  // Files without a heading among their first lines are passed over before
+  // the fields of every line are found.
+  {
+    std::vector<TSpan> fields;
+    bool heading = false;
+    for (qsizetype i = 0; i < std::min(n, kHeadingSearch) && !heading; ++i) {
+      fields.clear();
+      AppendFields(FLines[i], fields);
+      heading = IsHeading(FLines[i], fields.data(), static_cast<qsizetype>(fields.size()));
+    }
+    if (!heading)
+      return false;
+  }
   FFields.First.reserve(static_cast<std::size_t>(n) + 1);
+  FFields.Spans.reserve(static_cast<std::size_t>(n) * 6);
   FFields.First.push_back(0);
   for (const QString &line : std::as_const(FLines)) {
     AppendFields(line, FFields.Spans);
@@ -424,6 +438,36 @@ bool TFixedWidthTables::Align(QList<int> *offLayout) {
       if (offLayout)
         offLayout->append(static_cast<int>(i));
       continue;
+    }
+    // A row's fields are in line order and so, but in odd layouts, are
+    // their columns: the line is written at once, fields that share a
+    // column joined by a space.
+    if (role == TLineRole::Row) {
+      const TTable &table =
+          FTables[static_cast<std::size_t>(FTableOf[static_cast<std::size_t>(i)])];
+      QString line;
+      line.reserve(FLines[i].size() + columns);
+      int at = 0, previous = -1;
+      bool inOrder = true;
+      for (qsizetype k = 0; k < FFields.Count(i) && inOrder; ++k) {
+        const TSpan &f = FFields.Of(i)[k];
+        const int p = position[SlotOf(table, f)];
+        inOrder = p >= previous;
+        if (!inOrder)
+          break;
+        if (p == previous)
+          line += QLatin1Char(' ');
+        for (; at < p; ++at)
+          line += QLatin1Char('\t');
+        line += FieldText(FLines[i], f);
+        previous = p;
+      }
+      if (inOrder) {
+        for (; at < columns - 1; ++at)
+          line += QLatin1Char('\t');
+        FLines[i] = std::move(line);
+        continue;
+      }
     }
     for (QString &c : cells)
       c.resize(0);
