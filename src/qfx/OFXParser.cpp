@@ -1282,6 +1282,13 @@ const TWrittenSecurity &SecurityOf(const TParsedTransaction *T) {
     s.UniqueID = s.Ticker;
     s.IDType = QStringLiteral("TICKER");
   }
+  // A security column that holds the symbol leaves the name to the row's
+  // description, when that describes the security rather than the action.
+  if (name.isEmpty() || name.toUpper() == s.Ticker || name.toUpper() == s.UniqueID) {
+    const QString memo = T->RawMemo().simplified();
+    if (!memo.isEmpty() && ClassifyActionText(memo) == TActionWord::None)
+      s.Name = memo;
+  }
   if (s.UniqueID.isEmpty()) {
     s.UniqueID = SecurityNameHash(key);
     s.IDType = QStringLiteral("NAMEHASH");
