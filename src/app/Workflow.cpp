@@ -488,7 +488,8 @@ void MarkInvestmentAccounts(TReadReport &r, const TCSVConfig &c,
     if (!a || a->AccountType() != atInvestment)
       continue;
     const QString action = InvestmentActionText(*t).simplified();
-    if (action.isEmpty() || ClassifyInvestmentRow(*t).Matched)
+    // Rows of amount 0 that are no trade are left out, not written.
+    if (action.isEmpty() || t->Amount() == 0 || ClassifyInvestmentRow(*t).Matched)
       continue;
     ++unmatchedRows;
     const qsizetype at = unmatched.indexOf(action);
@@ -501,15 +502,18 @@ void MarkInvestmentAccounts(TReadReport &r, const TCSVConfig &c,
   }
   if (marked == 0)
     return;
-  r.Notes.append(QStringLiteral("read as a brokerage statement (%1): written as an investment "
-                                "account; choose another account type to write it otherwise.")
+  r.Notes.append(QStringLiteral("read as a brokerage statement (%1): an investment account "
+                                "unless another account type is chosen.")
                      .arg(why));
   if (unmatched.isEmpty())
     return;
   QStringList shown;
   for (qsizetype k = 0; k < unmatched.size() && k < 5; ++k)
-    shown << QStringLiteral("\"%1\" (line %2)")
-                 .arg(unmatched.at(k).left(60), LineListText(unmatchedLines.at(k), 3));
+    shown << QStringLiteral("\"%1\" (%2 %3)")
+                 .arg(unmatched.at(k).left(60),
+                      unmatchedLines.at(k).size() == 1 ? QStringLiteral("line")
+                                                       : QStringLiteral("lines"),
+                      LineListText(unmatchedLines.at(k), 3));
   if (unmatched.size() > 5)
     shown << QStringLiteral("%1 more").arg(unmatched.size() - 5);
   r.Notes.append(

@@ -139,16 +139,17 @@ TEST_F(InvestmentWorkflowTest, OfxparseReadsTradesIncomeAndSecurities) {
       cells << cell.toString();
     txs << cells.join(QLatin1Char('|'));
   }
-  // Trades first, then the cash moves (the order the OFX DTD asks for);
-  // units positive for a purchase, negative for a sale; TOTAL negative for
+  // ofxparse groups the transactions by kind: compared in sorted order.
+  // Units positive for a purchase, negative for a sale; TOTAL negative for
   // money out; the cash effect of each row is the file's amount.
+  txs.sort();
   EXPECT_EQ(txs,
-            (QStringList{QStringLiteral("buystock|2024-03-04|10.000000|12.500000|-125.00|ACME|"),
-                         QStringLiteral("sellstock|2024-03-05|-4.000000|13.000000|52.00|ACME|"),
-                         QStringLiteral("income|2024-03-06|0|0|1.20|ACME|DIV"),
-                         QStringLiteral("buymf|2024-03-07|0.500000|20.000000|-10.00|GRWTX|"),
+            (QStringList{QStringLiteral("bank:credit|2024-03-09|||3.00||"),
                          QStringLiteral("bank:int|2024-03-08|||0.05||"),
-                         QStringLiteral("bank:credit|2024-03-09|||3.00||")}))
+                         QStringLiteral("buymf|2024-03-07|0.500000|20.000000|-10.00|GRWTX|"),
+                         QStringLiteral("buystock|2024-03-04|10.000000|12.500000|-125.00|ACME|"),
+                         QStringLiteral("income|2024-03-06|0|0|1.20|ACME|DIV"),
+                         QStringLiteral("sellstock|2024-03-05|-4.000000|13.000000|52.00|ACME|")}))
       << txs.join(QLatin1Char('\n')).toStdString();
   QStringList secs;
   for (const auto &row : result.value(QStringLiteral("secs")).toArray()) {
