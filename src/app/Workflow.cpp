@@ -313,12 +313,56 @@ int TConversionWorkflow::ParseLines(QStringList &lines, const QString &label) {
   TParseStats stats;
   stats.LineNumbers = FLineNumbers;
   stats.UseStatementYear = !options.YearGiven;
+  const qsizetype firstAdded = transactions.size();
   const int found = ParseCSVLines(lines, conf, &FLastColumnNames, label, rowCallback,
                                   headerCallback, &transactions, &stats);
+  SettleUnprovenDateOrder(firstAdded, stats.DecimalComma);
   FLastSummaryRowsSkipped = stats.SummaryRowsSkipped;
   FLastStats = std::move(stats);
   ParsedLines = lines;
   return found;
+}
+
+void TConversionWorkflow::SettleUnprovenDateOrder(qsizetype firstAdded, bool decimalComma) {
+  FLastOrderFromNotation = false;
+  FLastAmbiguousDateLine = 0;
+  const QString dmy = QStringLiteral("D/M/Y");
+  const QString mdy = QStringLiteral("M/D/Y");
+  if (transactions.size() == firstAdded)
+    return;
+  for (const QString &order : {mdy, dmy, QStringLiteral("Y/M/D")})
+    if (TDateHelper::DateFormatWeight(order) > 0)
+      return;
+  QString current = AsciiUpper(TDateHelper::GetCurrentDateFormat());
+  if (current == QLatin1String("Y/M/D"))
+    return;
+  // Nearly every country that writes a decimal comma writes the day first,
+  // so such a statement whose dates leave the order open is read day first,
+  // unless an order was chosen.
+  if (current == mdy && decimalComma && !options.DateOrderGiven) {
+    TDateHelper::SetPreferredDateFormat(dmy);
+    current = AsciiUpper(TDateHelper::GetCurrentDateFormat());
+    for (qsizetype i = firstAdded; i < transactions.size(); ++i) {
+      TParsedTransaction *t = transactions.at(i);
+      TDateTime date = 0;
+      if (t->Date() != 0 && TDateHelper::ConvertDate(t->RawDate(), date, current, 0))
+        t->SetDate(date);
+    }
+    FLastOrderFromNotation = true;
+  }
+  // Whether the order matters: a date that reads as another day the other
+  // way round. A few thousand rows are enough to find one.
+  const QString other = current == dmy ? mdy : dmy;
+  const qsizetype last = std::min(transactions.size(), firstAdded + 5000);
+  for (qsizetype i = firstAdded; i < last; ++i) {
+    const TParsedTransaction *t = transactions.at(i);
+    TDateTime date = 0;
+    if (t->Date() != 0 && TDateHelper::ConvertDate(t->RawDate(), date, other, 0) &&
+        date != t->Date()) {
+      FLastAmbiguousDateLine = t->SourceLine();
+      break;
+    }
+  }
 }
 
 int TConversionWorkflow::LoadTransactions(const QString &aLabel, QStringList &Lines,
@@ -586,6 +630,21 @@ void TConversionWorkflow::AddParseReport(const QString &label, const QString &pr
                  Trim(FirstRawDate(firstAdded, pending.first())),
                  pending.size() == 1 ? QStringLiteral("the row is written with")
                                      : QStringLiteral("those rows are written with")));
+  // An order no date proves is said when it changes what a date means.
+  if (FLastAmbiguousDateLine > 0) {
+    const bool dayFirst = r.DateOrder == QLatin1String("D/M/Y");
+    r.Notes.append(
+        QStringLiteral("line %1: dates read %2 (%3): no date in the file proves the order%4. "
+                       "--date-order %5 reads them %6.")
+            .arg(QString::number(FLastAmbiguousDateLine),
+                 dayFirst ? QStringLiteral("day first") : QStringLiteral("month first"),
+                 r.DateOrder,
+                 FLastOrderFromNotation
+                     ? QStringLiteral("; the amounts' decimal comma suggests day first")
+                     : QString(),
+                 dayFirst ? QStringLiteral("M/D/Y") : QStringLiteral("D/M/Y"),
+                 dayFirst ? QStringLiteral("month first") : QStringLiteral("day first")));
+  }
   QList<int> badAmounts;
   for (const TLeftOutRow &row : std::as_const(r.LeftOut))
     if (row.Reason == TLeftOutReason::BadAmount)
