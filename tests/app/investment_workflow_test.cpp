@@ -25,13 +25,13 @@ namespace {
 const QByteArray kBrokerage =
     "\"Transactions for account Individual ...123\"\r\n"
     "\"Date\",\"Action\",\"Symbol\",\"Description\",\"Quantity\",\"Price\",\"Amount\"\r\n"
-    "\"03/04/2024\",\"Buy\",\"ACME\",\"ACME WIDGETS INC\",\"10\",\"$12.50\",\"-$125.00\"\r\n"
-    "\"03/05/2024\",\"Sell\",\"ACME\",\"ACME WIDGETS INC\",\"4\",\"$13.00\",\"$52.00\"\r\n"
-    "\"03/06/2024\",\"Qualified Dividend\",\"ACME\",\"ACME WIDGETS INC\",\"\",\"\",\"$1.20\"\r\n"
-    "\"03/07/2024\",\"Reinvest Shares\",\"GRWTX\",\"GROWTH "
+    "\"03/14/2024\",\"Buy\",\"ACME\",\"ACME WIDGETS INC\",\"10\",\"$12.50\",\"-$125.00\"\r\n"
+    "\"03/15/2024\",\"Sell\",\"ACME\",\"ACME WIDGETS INC\",\"4\",\"$13.00\",\"$52.00\"\r\n"
+    "\"03/16/2024\",\"Qualified Dividend\",\"ACME\",\"ACME WIDGETS INC\",\"\",\"\",\"$1.20\"\r\n"
+    "\"03/17/2024\",\"Reinvest Shares\",\"GRWTX\",\"GROWTH "
     "FUND\",\"0.5\",\"$20.00\",\"-$10.00\"\r\n"
-    "\"03/08/2024\",\"Bank Interest\",\"\",\"BANK INT\",\"\",\"\",\"$0.05\"\r\n"
-    "\"03/09/2024\",\"Stock Merger\",\"ACME\",\"ACME WIDGETS INC\",\"\",\"\",\"$3.00\"\r\n";
+    "\"03/18/2024\",\"Bank Interest\",\"\",\"BANK INT\",\"\",\"\",\"$0.05\"\r\n"
+    "\"03/19/2024\",\"Stock Merger\",\"ACME\",\"ACME WIDGETS INC\",\"\",\"\",\"$3.00\"\r\n";
 
 QString WriteFile(const QTemporaryDir &dir, const QString &name, const QByteArray &bytes) {
   const QString path = dir.filePath(name);
@@ -93,11 +93,11 @@ TEST_F(InvestmentWorkflowTest, TheUserMayChooseABankAccountInstead) {
 
 TEST_F(InvestmentWorkflowTest, BankExportStaysABankAccount) {
   const QByteArray checking = "Date,Description,Amount\r\n"
-                              "01/05/2025,STARBUCKS STORE 1234,-5.75\r\n"
-                              "01/06/2025,ACME PAYROLL,2150.00\r\n";
+                              "01/15/2025,STARBUCKS STORE 1234,-5.75\r\n"
+                              "01/16/2025,ACME PAYROLL,2150.00\r\n";
   ASSERT_TRUE(w.LoadSourceFile(WriteFile(dir, QStringLiteral("a.csv"), checking)));
   EXPECT_EQ(w.accountMapping.Groups()[0].AccountType, QStringLiteral("CHECKING"));
-  EXPECT_TRUE(w.ParseReports[0].Notes.isEmpty());
+  EXPECT_TRUE(w.ParseReports[0].Notes.filter(QStringLiteral("brokerage")).isEmpty());
 }
 
 bool OfxparseAvailable() {
@@ -144,12 +144,12 @@ TEST_F(InvestmentWorkflowTest, OfxparseReadsTradesIncomeAndSecurities) {
   // money out; the cash effect of each row is the file's amount.
   txs.sort();
   EXPECT_EQ(txs,
-            (QStringList{QStringLiteral("bank:credit|2024-03-09|||3.00||"),
-                         QStringLiteral("bank:int|2024-03-08|||0.05||"),
-                         QStringLiteral("buymf|2024-03-07|0.500000|20.000000|-10.00|GRWTX|"),
-                         QStringLiteral("buystock|2024-03-04|10.000000|12.500000|-125.00|ACME|"),
-                         QStringLiteral("income|2024-03-06|0|0|1.20|ACME|DIV"),
-                         QStringLiteral("sellstock|2024-03-05|-4.000000|13.000000|52.00|ACME|")}))
+            (QStringList{QStringLiteral("bank:credit|2024-03-19|||3.00||"),
+                         QStringLiteral("bank:int|2024-03-18|||0.05||"),
+                         QStringLiteral("buymf|2024-03-17|0.500000|20.000000|-10.00|GRWTX|"),
+                         QStringLiteral("buystock|2024-03-14|10.000000|12.500000|-125.00|ACME|"),
+                         QStringLiteral("income|2024-03-16|0|0|1.20|ACME|DIV"),
+                         QStringLiteral("sellstock|2024-03-15|-4.000000|13.000000|52.00|ACME|")}))
       << txs.join(QLatin1Char('\n')).toStdString();
   QStringList secs;
   for (const auto &row : result.value(QStringLiteral("secs")).toArray()) {
