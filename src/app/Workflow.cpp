@@ -427,6 +427,24 @@ int TConversionWorkflow::LoadTransactions(const QString &aLabel, QStringList &Li
     if (!balance.SignConvention.isEmpty()) {
       report.SignConvention = balance.SignConvention;
       report.SignWhy = balance.SignWhy;
+    } else if (FLastSignsAssumed) {
+      // One amount column without a minus anywhere: the file does not show
+      // which way money moves. A card statement that shows its charges as
+      // positive looks just like an account that only received money.
+      bool anyNegative = false;
+      int firstLine = 0;
+      for (qsizetype i = first; i < transactions.size() && !anyNegative; ++i) {
+        const TParsedTransaction *t = transactions.at(i);
+        anyNegative = t->Amount() < 0;
+        if (firstLine == 0 && t->Amount() > 0)
+          firstLine = t->SourceLine();
+      }
+      if (!anyNegative && firstLine > 0)
+        report.AddDoubt(TDoubtKind::Sign, {firstLine},
+                        QStringLiteral("every amount is positive, and nothing in the file shows "
+                                       "which way money moves; they are written as money in. A "
+                                       "card statement that shows its charges as positive needs "
+                                       "the charges-positive option (--charges-positive)."));
     }
   }
   if (options.CreditCardSwitch == 1) {
@@ -476,7 +494,9 @@ namespace {
 // The sign convention a mapping reads amounts with, and why: the report names
 // what was assumed, since a card export that shows charges as positive
 // cannot say so itself.
-void DescribeSigns(TReadReport &r, const TCSVConfig &c, bool chargesPositive, int amountMarkers) {
+// Returns whether the signs were merely taken as written, with nothing in the
+// file to prove them.
+bool DescribeSigns(TReadReport &r, const TCSVConfig &c, bool chargesPositive, int amountMarkers) {
   const QString flip = QStringLiteral(" Charges shown as positive need the charges-positive "
                                       "option (--charges-positive).");
   if (!c.AmountInField.isEmpty() && !c.AmountOutField.isEmpty() &&
@@ -498,14 +518,15 @@ void DescribeSigns(TReadReport &r, const TCSVConfig &c, bool chargesPositive, in
   } else if (chargesPositive) {
     r.SignConvention = QStringLiteral("positive amounts are money out");
     r.SignWhy = QStringLiteral("the charges-positive option");
-    return;
+    return false;
   } else {
     r.SignConvention = QStringLiteral("negative amounts are money out");
     r.SignWhy = QStringLiteral("assumed: amounts are signed as written.") + flip;
-    return;
+    return true;
   }
   if (chargesPositive)
     r.SignWhy += QStringLiteral("; every sign reversed by the charges-positive option");
+  return false;
 }
 
 // A brokerage statement is an investment account: every account of the
@@ -584,7 +605,8 @@ void TConversionWorkflow::AddParseReport(const QString &label, const QString &pr
   r.Transactions = found;
   r.HeaderLine = FLastStats.HeaderLine;
   r.RowsRead = FLastStats.RowsRead;
-  DescribeSigns(r, conf, options.CreditCardSwitch == 1, FLastStats.AmountMarkers);
+  FLastSignsAssumed =
+      DescribeSigns(r, conf, options.CreditCardSwitch == 1, FLastStats.AmountMarkers);
   r.LeftOut = std::move(FLastStats.LeftOut);
   FLastStats = TParseStats();
   const int index = static_cast<int>(ParseReports.size());

@@ -257,6 +257,8 @@ private:
   // came from the amounts' decimal comma, and the first source line whose
   // date reads otherwise in the other order (0: none does).
   bool FLastOrderFromNotation = false;
+  // The last parse took its signs as written, with nothing to prove them.
+  bool FLastSignsAssumed = false;
   int FLastAmbiguousDateLine = 0;
   // The source lines of the lines being parsed (null: line i is line i + 1).
   const QList<int> *FLineNumbers = nullptr;
