@@ -17,13 +17,16 @@
 // --- name=value lists --------------------------------------------------------
 
 QString MappingKey(const QString &line) {
-  const qsizetype eq = line.indexOf(QLatin1Char('='));
-  return eq < 0 ? line : line.left(eq);
+  return MappingRuleName(line);
 }
 
 QString MappingValue(const QString &line) {
-  const qsizetype eq = line.indexOf(QLatin1Char('='));
+  const qsizetype eq = MappingRuleSeparator(line);
   return eq < 0 ? QString() : line.mid(eq + 1);
+}
+
+QString MappingLine(const QString &key, const QString &value) {
+  return EscapeMappingRuleName(key) + QLatin1Char('=') + value;
 }
 
 namespace {
@@ -31,9 +34,13 @@ namespace {
 int FindMappingLine(const QStringList &lines, const QString &name) {
   for (int i = 0; i < lines.size(); ++i) {
     const QString &line = lines.at(i);
-    const qsizetype eq = line.indexOf(QLatin1Char('='));
+    const qsizetype eq = MappingRuleSeparator(line);
     const QStringView key = eq < 0 ? QStringView(line) : QStringView(line).left(eq);
-    if (key.compare(name, Qt::CaseInsensitive) == 0)
+    // Only a key with an escape needs unescaping to compare.
+    const bool same = key.contains(QLatin1Char('\\'))
+                          ? MappingRuleName(key).compare(name, Qt::CaseInsensitive) == 0
+                          : key.compare(name, Qt::CaseInsensitive) == 0;
+    if (same)
       return i;
   }
   return -1;
@@ -42,6 +49,12 @@ int FindMappingLine(const QStringList &lines, const QString &name) {
 // Key used to compare texts without regard to case.
 QString CaseKey(const QString &s) {
   return s.toCaseFolded();
+}
+
+// True when the line has a non-blank key and a value: a rule that can fit.
+bool IsCompleteRule(const QString &line) {
+  const qsizetype eq = MappingRuleSeparator(line);
+  return eq > 0 && eq + 1 < line.size() && !Trim(line.left(eq)).isEmpty();
 }
 
 } // namespace
@@ -54,7 +67,7 @@ QString FindMappingValue(const QStringList &lines, const QString &name, bool *fo
 }
 
 void SetMappingValue(QStringList &lines, const QString &name, const QString &value) {
-  const QString line = name + QLatin1Char('=') + value;
+  const QString line = MappingLine(name, value);
   const int i = FindMappingLine(lines, name);
   if (i < 0)
     lines.append(line);
@@ -352,14 +365,9 @@ void RebuildTransactions(const QList<TParsedTransaction *> &transactions,
 
 QStringList ActiveMappingRules(const QStringList &table) {
   QStringList rules;
-  for (const QString &line : table) {
-    const qsizetype eq = line.indexOf(QLatin1Char('='));
-    if (eq <= 0 || eq + 1 >= line.size())
-      continue;
-    if (Trim(line.left(eq)).isEmpty())
-      continue;
-    rules.append(line);
-  }
+  for (const QString &line : table)
+    if (IsCompleteRule(line))
+      rules.append(line);
   return rules;
 }
 
@@ -369,7 +377,7 @@ void ApplyRenameRules(TParsedTransaction &t, const TRenameTables &activeRules) {
 
 void MappingCleanup(QStringList &table) {
   table.removeIf([](const QString &line) {
-    const qsizetype eq = line.indexOf(QLatin1Char('='));
+    const qsizetype eq = MappingRuleSeparator(line);
     return eq <= 0 || eq + 1 >= line.size();
   });
 }
@@ -455,7 +463,7 @@ void AppendMissingKeys(const QList<QStringList *> &tables, const QList<TKeyedTex
       if (keys.at(i).contains(name.Key))
         continue;
       if (row.isNull())
-        row = name.Text + QLatin1Char('=');
+        row = MappingLine(name.Text, QString());
       tables.at(i)->append(row);
     }
   }

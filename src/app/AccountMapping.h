@@ -6,7 +6,8 @@
 // can use it without any window.
 //
 // Rename tables are lists of "key=value" lines in grid order; keys are unique
-// without regard to case.
+// without regard to case, and any text can be a key: "=" and "\" in a key are
+// escaped (MappingRuleSeparator).
 #pragma once
 
 #include <QHash>
@@ -34,11 +35,13 @@ struct TRenameTables {
 
 // --- name=value lists --------------------------------------------------------
 
-// The key of a "key=value" line (the text before the first "="; the whole
-// line when there is no "=").
+// The key of a "key=value" line, unescaped (the whole line when there is no
+// "=" ending a key).
 QString MappingKey(const QString &line);
 // The value of a "key=value" line (empty when there is no "=").
 QString MappingValue(const QString &line);
+// The line of key and value; MappingKey and MappingValue give them back.
+QString MappingLine(const QString &key, const QString &value);
 // The value of the first line whose key equals name without regard to case;
 // found tells whether such a line exists.
 QString FindMappingValue(const QStringList &lines, const QString &name, bool *found = nullptr);

@@ -158,6 +158,19 @@ TEST_F(RenamePageTest, DuplicateKeyRefusedVisibly) {
   EXPECT_EQ(tables.Payee.last(), QStringLiteral("Bakery=Baker"));
 }
 
+// Any payee text is an input: one holding "=" is kept as typed.
+TEST_F(RenamePageTest, InputWithEqualsIsKeptAsTyped) {
+  TRenameTableModel *m = page.Model(0);
+  const int row = m->AddRow();
+  EXPECT_TRUE(m->setData(m->index(row, 0), QStringLiteral("SHOP=REF 99"), Qt::EditRole));
+  EXPECT_TRUE(m->setData(m->index(row, 1), QStringLiteral("Ref shop"), Qt::EditRole));
+  EXPECT_EQ(m->index(row, 0).data().toString(), QStringLiteral("SHOP=REF 99"));
+  EXPECT_EQ(m->index(row, 1).data().toString(), QStringLiteral("Ref shop"));
+  EXPECT_EQ(MappingKey(tables.Payee.last()), QStringLiteral("SHOP=REF 99"));
+  EXPECT_EQ(MappingValue(tables.Payee.last()), QStringLiteral("Ref shop"));
+  EXPECT_EQ(m->index(0, 0).data().toString(), QStringLiteral("Shop"));
+}
+
 TEST_F(RenamePageTest, IncompleteRowsGoAtCleanup) {
   page.AddButton(1)->click();
   page.Model(0)->AddRow();
