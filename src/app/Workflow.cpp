@@ -99,6 +99,41 @@ void TConversionWorkflow::SelectProfile(const QString &name) {
   ReloadFile();
 }
 
+// --- Mapping review ----------------------------------------------------------
+
+TMappingDraft TConversionWorkflow::MappingDraft() const {
+  TMappingDraft d;
+  d.Config = conf;
+  d.CurrentProfile = SelectedProfileName();
+  d.ProfileName =
+      d.CurrentProfile.isEmpty() ? ProposeCSVProfileName(ProfilesFolder) : d.CurrentProfile;
+  d.Lines = ParsedLines;
+  d.BodyLines = BodyLines;
+  return d;
+}
+
+bool TConversionWorkflow::ApplyMapping(const QString &name, const TCSVConfig &config) {
+  const QString profile = name.trimmed();
+  QString why;
+  if (!SaveCSVProfile(ProfilesFolder, profile, config, &why)) {
+    Message(TMessageKind::Error,
+            FormatText(MainText(10630, QStringLiteral("The mapping could not be saved: %s")), why));
+    return false;
+  }
+  conf = config;
+  options.CurrentProfile = profile;
+  SelectProfile(profile);
+  if (!FallenBackSources.isEmpty()) {
+    if (!HelpText.isEmpty())
+      HelpText += QLatin1Char(' ');
+    HelpText += FormatText(MainText(10631, QStringLiteral("The saved mapping %s found no "
+                                                          "transactions; the columns were "
+                                                          "detected automatically.")),
+                           profile);
+  }
+  return true;
+}
+
 // --- Loading -----------------------------------------------------------------
 
 bool TConversionWorkflow::ReadSourceFile(const QString &fileName, TLoadedSource &source,

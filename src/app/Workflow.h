@@ -51,6 +51,16 @@ struct TLoadedSource {
   QList<int> HiddenLines;
 };
 
+// What Review Mapping starts from: the mapping of the last parse and the
+// profile name it is proposed to be saved under.
+struct TMappingDraft {
+  TCSVConfig Config;
+  QString ProfileName;    // the selected profile, else the first free "Mapping" + n
+  QString CurrentProfile; // the selected profile; empty for "[auto]"
+  QStringList Lines;      // the table of the last parse
+  QList<int> BodyLines;   // its body rows
+};
+
 class TConversionWorkflow {
 public:
   TConversionWorkflow();
@@ -124,6 +134,16 @@ public:
   QString SelectedProfileName() const { return SelectedProfile; }
   // Selects a profile (empty for "[auto]") and reloads what is loaded.
   void SelectProfile(const QString &name);
+
+  // --- Mapping review --------------------------------------------------------
+  TMappingDraft MappingDraft() const;
+  // Saves config as the profile name (trimmed), makes it the current and
+  // selected profile and parses what is loaded again with it, so that the
+  // list and what Convert writes both follow the saved mapping. When the
+  // mapping fits no source the help text says so (their columns were
+  // detected). A failed save changes nothing: an Error message says why,
+  // and the answer is false.
+  bool ApplyMapping(const QString &name, const TCSVConfig &config);
 
   // Reads one file by its extension and adds it to what is loaded (several
   // inputs of one run add up), then fills the rename tables, rebuilds the

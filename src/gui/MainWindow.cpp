@@ -1193,10 +1193,14 @@ void TfmMain::ConnectOptionSignals() {
     });
 
   connect(btReviewMapping, &QPushButton::clicked, this, [this] {
+    if (FBusy)
+      return;
     OptionsChanged();
-    QString notice;
+    // The reload runs as a job: the list, the table view and the read report
+    // show what the saved mapping parsed, which is what Convert writes.
     if (!ReviewMapping(this, FServices, FWorkflow, cbBankID->lineEdit()->validator(),
-                       cbBranchID->lineEdit()->validator(), &notice))
+                       cbBranchID->lineEdit()->validator(),
+                       [this](const std::function<void()> &apply) { RunJob(apply); }))
       return;
     UpdateProfileList();
     const int at = cbProfile->findText(FWorkflow.SelectedProfileName());
@@ -1210,8 +1214,6 @@ void TfmMain::ConnectOptionSignals() {
     const int currency = cbCurrency->findData(FWorkflow.conf.OutputCurrency);
     if (!FWorkflow.conf.OutputCurrency.isEmpty() && currency >= 0)
       cbCurrency->setCurrentIndex(currency);
-    if (!notice.isEmpty())
-      laHelp->setText(notice);
     ShowMappingState();
   });
 }
