@@ -302,11 +302,21 @@ bool TConversionWorkflow::LoadSourceFiles(const QStringList &fileNames) {
   return true;
 }
 
-bool TConversionWorkflow::LoadClipboardText(const QString &text) {
+bool TConversionWorkflow::LoadClipboardText(const QString &text, QString *error) {
   if (text.isEmpty()) {
     Message(TMessageKind::Information,
             MainText(10204, QStringLiteral("Clipboard appears to be empty. Please copy your data "
                                            "to clipboard first")));
+    return false;
+  }
+  // A line of megabytes would take minutes to split and detect, and is no
+  // statement: refused before any of that.
+  if (const QString why = OverlongLineReason(text); !why.isEmpty()) {
+    if (error)
+      *error = why;
+    else
+      Message(TMessageKind::Error,
+              FormatText(MainText(10760, QStringLiteral("The pasted text was not read: %s")), why));
     return false;
   }
   TLoadedSource source;

@@ -156,8 +156,11 @@ public:
   // each file that was not read, and why. False when none was read (what
   // was loaded stays).
   bool LoadSourceFiles(const QStringList &fileNames);
-  // Pasted text replaces the loaded work (tab as the list separator).
-  bool LoadClipboardText(const QString &text);
+  // Pasted text replaces the loaded work (tab as the list separator). Text
+  // that is no statement (OverlongLineReason) is refused at once: nothing
+  // changes, and the reason goes to error when given, else into an Error
+  // message.
+  bool LoadClipboardText(const QString &text, QString *error = nullptr);
   // Adds delimited text read from a stream (standard input) to what is
   // loaded, as LoadSourceFile adds a file: decoded by the input-encoding
   // rules of a file, without TXT alignment, never as a workbook. Bytes that
