@@ -1082,6 +1082,16 @@ void TConversionWorkflow::FillPayeeCategoryMapping() {
 }
 
 void TConversionWorkflow::UpdateAccountMapping() {
+  // Choices are remembered by file name for files only: pasted text and
+  // standard input have none.
+  QSet<QString> unnamed;
+  for (const TLoadedSource &source : std::as_const(Sources))
+    if (source.Pasted || source.Streamed)
+      unnamed.insert(source.Label);
+  QStringList &names = accountMapping.InputNames;
+  names.clear();
+  for (const TReadReport &r : std::as_const(ParseReports))
+    names.append(unnamed.contains(r.Label) ? QString() : r.Label);
   accountMapping.UpdateAccountMapping(transactions, conf);
 }
 

@@ -737,6 +737,9 @@ QWidget *TfmMain::BuildRightPanel() {
   am->addWidget(laMapAccounts);
   paAccountTable = new TAccountMappingPanel(FWorkflow.accountMapping, paAccountMapping);
   am->addWidget(paAccountTable);
+  // Keeping files apart or together reads the loaded work again.
+  connect(paAccountTable, &TAccountMappingPanel::OneAccountPerFileChanged, this,
+          [this] { ReloadLoaded(); });
   // The account rows appear here once a statement is loaded.
   paAccountMapping->setVisible(false);
   col->addWidget(paAccountMapping);
@@ -884,6 +887,7 @@ QWidget *TfmMain::BuildRightPanel() {
   paRight->setWidget(inner);
   inner->installEventFilter(paRight);
   FTabChain.insert(FTabChain.end(), {cbTarget,
+                                     paAccountTable->OneAccountPerFileBox(),
                                      rbDot,
                                      rbComma,
                                      seAmountDecimals,
@@ -911,6 +915,14 @@ QWidget *TfmMain::BuildRightPanel() {
       [this](const QString &t) { paAccountTable->Model()->setHeaderData(1, Qt::Horizontal, t); });
   AddCaption(10070, QStringLiteral("Account Type"), kNoMnemonic, [this](const QString &t) {
     paAccountTable->Model()->setHeaderData(2, Qt::Horizontal, t);
+  });
+  AddCaption(10772, QStringLiteral("Number from"), kNoMnemonic, [this](const QString &t) {
+    paAccountTable->Model()->setHeaderData(TAccountMappingModel::kOriginColumn, Qt::Horizontal, t);
+  });
+  AddCaption(10770, QStringLiteral("One account per file"), kNoMnemonic, [this](const QString &t) {
+    paAccountTable->SetOneAccountPerFileText(
+        t, Text(10771, QStringLiteral("Files that name no account: one account for each file "
+                                      "instead of one for all of them.")));
   });
   AddCaption(kTextMapAccounts, QStringLiteral("Map Accounts:"), kNoMnemonic,
              [this](const QString &t) { laMapAccounts->setText(t); });

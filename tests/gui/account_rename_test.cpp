@@ -61,7 +61,7 @@ TEST_F(AccountPanelTest, OneRowPerLabelIgnoringCaseNumberedFrom1000001) {
   EXPECT_EQ(Cell(panel, 1, 2), QStringLiteral("CHECKING"));
 }
 
-TEST_F(AccountPanelTest, EditsApplyAtOnceAndAreRememberedByLabelAndPosition) {
+TEST_F(AccountPanelTest, EditsApplyAtOnceAndAreRememberedByLabel) {
   TParsedAccount *a = Account(QStringLiteral("Main"), QString());
   Add(a);
   mapping.UpdateAccountMapping(list, profile);
@@ -73,7 +73,7 @@ TEST_F(AccountPanelTest, EditsApplyAtOnceAndAreRememberedByLabelAndPosition) {
       panel.Model()->setData(panel.Model()->index(0, 2), QStringLiteral("SAVINGS"), Qt::EditRole));
   EXPECT_EQ(a->TargetAccountID(), QStringLiteral("424242"));
   EXPECT_EQ(a->TargetAccountRawType(), QStringLiteral("SAVINGS"));
-  EXPECT_EQ(FindMappingValue(mapping.MemorizedAccountMapping, QStringLiteral("T0")),
+  EXPECT_EQ(FindMappingValue(mapping.MemorizedAccountMapping, QStringLiteral("TYPE:Main")),
             QStringLiteral("SAVINGS"));
   bool byLabel = false;
   for (const QString &line : mapping.MemorizedAccountMapping)

@@ -15,8 +15,10 @@
 #include "TestUtil.h"
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QFile>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRegularExpression>
@@ -164,6 +166,61 @@ TEST_F(MappingWindowTest, ListShowsWhatConvertWritesAfterReview) {
   std::sort(written.begin(), written.end());
   std::sort(shown.begin(), shown.end());
   EXPECT_EQ(written, shown);
+}
+
+// A number typed for one file: kept for it, not shown for another file
+// (which starts empty with a hint), a refused number says why, and two files
+// that name no account can be kept apart.
+TEST_F(MappingWindowTest, AccountNumbersBelongToTheirFile) {
+  const QString other = FConfig.path() + QStringLiteral("/other.csv");
+  {
+    QFile f(other);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("Date,Description,Amount\n2024-02-02,Tea,-2.00\n");
+  }
+  FWindow->LoadFiles({Statement});
+  TAccountMappingPanel *panel = FWindow->AccountMappingPanel();
+  TAccountMappingModel *m = panel->Model();
+  ASSERT_EQ(m->rowCount(), 1);
+  const QModelIndex id = m->index(0, TAccountMappingModel::kAccountIDColumn);
+  EXPECT_EQ(id.data(Qt::EditRole).toString(), QString());
+  EXPECT_EQ(id.data(Qt::DisplayRole).toString(), QStringLiteral("1000001"));
+  EXPECT_TRUE(id.data(Qt::FontRole).value<QFont>().italic());
+  EXPECT_TRUE(panel->Notice()->isVisibleTo(panel));
+  EXPECT_TRUE(panel->Notice()->text().contains(QStringLiteral("statement.csv")))
+      << panel->Notice()->text().toStdString();
+
+  EXPECT_FALSE(m->setData(id, QStringLiteral("ACC#1"), Qt::EditRole));
+  EXPECT_TRUE(panel->Notice()->text().contains(QStringLiteral("ACC#1")))
+      << panel->Notice()->text().toStdString();
+  EXPECT_TRUE(m->setData(id, QStringLiteral("Giro 4711"), Qt::EditRole));
+  EXPECT_EQ(id.data(Qt::DisplayRole).toString(), QStringLiteral("Giro 4711"));
+  EXPECT_EQ(m->index(0, TAccountMappingModel::kOriginColumn).data().toString(),
+            QStringLiteral("typed, remembered for statement.csv"));
+
+  FWindow->LoadFiles({other});
+  ASSERT_EQ(m->rowCount(), 1);
+  EXPECT_EQ(m->index(0, TAccountMappingModel::kAccountIDColumn).data(Qt::EditRole).toString(),
+            QString());
+  EXPECT_EQ(m->index(0, TAccountMappingModel::kOriginColumn).data().toString(), QString());
+  EXPECT_FALSE(panel->OneAccountPerFileBox()->isVisibleTo(panel));
+
+  FWindow->LoadFiles({Statement});
+  EXPECT_EQ(m->index(0, TAccountMappingModel::kAccountIDColumn).data(Qt::EditRole).toString(),
+            QStringLiteral("Giro 4711"));
+  EXPECT_EQ(m->index(0, TAccountMappingModel::kOriginColumn).data().toString(),
+            QStringLiteral("remembered for the file statement.csv"));
+
+  FWindow->LoadFiles({Statement, other});
+  ASSERT_EQ(m->rowCount(), 1);
+  ASSERT_TRUE(panel->OneAccountPerFileBox()->isVisibleTo(panel));
+  panel->OneAccountPerFileBox()->click();
+  ASSERT_EQ(m->rowCount(), 2);
+  EXPECT_EQ(m->index(0, TAccountMappingModel::kAccountIDColumn).data(Qt::EditRole).toString(),
+            QStringLiteral("Giro 4711"));
+  EXPECT_EQ(m->index(1, TAccountMappingModel::kLabelColumn).data().toString(),
+            QStringLiteral("other.csv"));
+  EXPECT_EQ(W().transactions.size(), 3);
 }
 
 } // namespace
