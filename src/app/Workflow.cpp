@@ -16,6 +16,7 @@
 #include "model/ParsedTransaction.h"
 #include "qfx/OFXParser.h"
 #include "recognition/AmountHelper.h"
+#include "recognition/Currencies.h"
 #include "recognition/DateHelper.h"
 
 #include <QElapsedTimer>
@@ -168,7 +169,7 @@ bool TConversionWorkflow::ReadSourceFile(const QString &fileName, TLoadedSource 
   }
   case TSourceKind::Text:
     if (ReadTextSource(fileName, options.InputEncoding, source.Lines, &source.Encoding,
-                       &source.LineNumbers, &why, &source.EncodingHow))
+                       &source.LineNumbers, &why, &source.EncodingHow, &source.OffLayoutLines))
       return true;
     return false;
   case TSourceKind::Unsupported:
@@ -197,13 +198,18 @@ void TConversionWorkflow::ParseSource(TLoadedSource &source, bool remapOnEmpty) 
   if (!ParseReports.isEmpty()) {
     ParseReports.last().Encoding = source.Encoding;
     ParseReports.last().EncodingHow = source.EncodingHow;
-    // Hidden rows below the heading are the statement rows left out.
-    if (!source.HiddenLines.isEmpty()) {
+    // Hidden rows below the heading, and the balance blocks between the rows
+    // of a fixed-width statement, are statement rows left out.
+    if (!source.HiddenLines.isEmpty() || !source.OffLayoutLines.isEmpty()) {
       TReadReport &r = ParseReports.last();
       QList<TLeftOutRow> &leftOut = r.LeftOut;
       for (const int line : std::as_const(source.HiddenLines))
         if (line > r.HeaderLine)
           leftOut.append({line, TLeftOutReason::Hidden});
+      // A page's balance block between the rows of a fixed-width statement.
+      for (const int line : std::as_const(source.OffLayoutLines))
+        if (line > r.HeaderLine)
+          leftOut.append({line, TLeftOutReason::Summary});
       std::stable_sort(leftOut.begin(), leftOut.end(),
                        [](const TLeftOutRow &a, const TLeftOutRow &b) { return a.Line < b.Line; });
     }
@@ -356,12 +362,56 @@ int TConversionWorkflow::ParseLines(QStringList &lines, const QString &label) {
   TParseStats stats;
   stats.LineNumbers = FLineNumbers;
   stats.UseStatementYear = !options.YearGiven;
+  const qsizetype firstAdded = transactions.size();
   const int found = ParseCSVLines(lines, conf, &FLastColumnNames, label, rowCallback,
                                   headerCallback, &transactions, &stats);
+  SettleUnprovenDateOrder(firstAdded, stats.DecimalComma);
   FLastSummaryRowsSkipped = stats.SummaryRowsSkipped;
   FLastStats = std::move(stats);
   ParsedLines = lines;
   return found;
+}
+
+void TConversionWorkflow::SettleUnprovenDateOrder(qsizetype firstAdded, bool decimalComma) {
+  FLastOrderFromNotation = false;
+  FLastAmbiguousDateLine = 0;
+  const QString dmy = QStringLiteral("D/M/Y");
+  const QString mdy = QStringLiteral("M/D/Y");
+  if (transactions.size() == firstAdded)
+    return;
+  for (const QString &order : {mdy, dmy, QStringLiteral("Y/M/D")})
+    if (TDateHelper::DateFormatWeight(order) > 0)
+      return;
+  QString current = AsciiUpper(TDateHelper::GetCurrentDateFormat());
+  if (current == QLatin1String("Y/M/D"))
+    return;
+  // Nearly every country that writes a decimal comma writes the day first,
+  // so such a statement whose dates leave the order open is read day first,
+  // unless an order was chosen.
+  if (current == mdy && decimalComma && !options.DateOrderGiven) {
+    TDateHelper::SetPreferredDateFormat(dmy);
+    current = AsciiUpper(TDateHelper::GetCurrentDateFormat());
+    for (qsizetype i = firstAdded; i < transactions.size(); ++i) {
+      TParsedTransaction *t = transactions.at(i);
+      TDateTime date = 0;
+      if (t->Date() != 0 && TDateHelper::ConvertDate(t->RawDate(), date, current, 0))
+        t->SetDate(date);
+    }
+    FLastOrderFromNotation = true;
+  }
+  // Whether the order matters: a date that reads as another day the other
+  // way round. A few thousand rows are enough to find one.
+  const QString other = current == dmy ? mdy : dmy;
+  const qsizetype last = std::min(transactions.size(), firstAdded + 5000);
+  for (qsizetype i = firstAdded; i < last; ++i) {
+    const TParsedTransaction *t = transactions.at(i);
+    TDateTime date = 0;
+    if (t->Date() != 0 && TDateHelper::ConvertDate(t->RawDate(), date, other, 0) &&
+        date != t->Date()) {
+      FLastAmbiguousDateLine = t->SourceLine();
+      break;
+    }
+  }
 }
 
 int TConversionWorkflow::LoadTransactions(const QString &aLabel, QStringList &Lines,
@@ -426,6 +476,24 @@ int TConversionWorkflow::LoadTransactions(const QString &aLabel, QStringList &Li
     if (!balance.SignConvention.isEmpty()) {
       report.SignConvention = balance.SignConvention;
       report.SignWhy = balance.SignWhy;
+    } else if (FLastSignsAssumed) {
+      // One amount column without a minus anywhere: the file does not show
+      // which way money moves. A card statement that shows its charges as
+      // positive looks just like an account that only received money.
+      bool anyNegative = false;
+      int firstLine = 0;
+      for (qsizetype i = first; i < transactions.size() && !anyNegative; ++i) {
+        const TParsedTransaction *t = transactions.at(i);
+        anyNegative = t->Amount() < 0;
+        if (firstLine == 0 && t->Amount() > 0)
+          firstLine = t->SourceLine();
+      }
+      if (!anyNegative && firstLine > 0)
+        report.AddDoubt(TDoubtKind::Sign, {firstLine},
+                        QStringLiteral("every amount is positive, and nothing in the file shows "
+                                       "which way money moves; they are written as money in. A "
+                                       "card statement that shows its charges as positive needs "
+                                       "the charges-positive option (--charges-positive)."));
     }
   }
   if (options.CreditCardSwitch == 1) {
@@ -475,7 +543,9 @@ namespace {
 // The sign convention a mapping reads amounts with, and why: the report names
 // what was assumed, since a card export that shows charges as positive
 // cannot say so itself.
-void DescribeSigns(TReadReport &r, const TCSVConfig &c, bool chargesPositive, int amountMarkers) {
+// Returns whether the signs were merely taken as written, with nothing in the
+// file to prove them.
+bool DescribeSigns(TReadReport &r, const TCSVConfig &c, bool chargesPositive, int amountMarkers) {
   const QString flip = QStringLiteral(" Charges shown as positive need the charges-positive "
                                       "option (--charges-positive).");
   if (!c.AmountInField.isEmpty() && !c.AmountOutField.isEmpty() &&
@@ -497,14 +567,15 @@ void DescribeSigns(TReadReport &r, const TCSVConfig &c, bool chargesPositive, in
   } else if (chargesPositive) {
     r.SignConvention = QStringLiteral("positive amounts are money out");
     r.SignWhy = QStringLiteral("the charges-positive option");
-    return;
+    return false;
   } else {
     r.SignConvention = QStringLiteral("negative amounts are money out");
     r.SignWhy = QStringLiteral("assumed: amounts are signed as written.") + flip;
-    return;
+    return true;
   }
   if (chargesPositive)
     r.SignWhy += QStringLiteral("; every sign reversed by the charges-positive option");
+  return false;
 }
 
 } // namespace
@@ -523,7 +594,8 @@ void TConversionWorkflow::AddParseReport(const QString &label, const QString &pr
   r.Transactions = found;
   r.HeaderLine = FLastStats.HeaderLine;
   r.RowsRead = FLastStats.RowsRead;
-  DescribeSigns(r, conf, options.CreditCardSwitch == 1, FLastStats.AmountMarkers);
+  FLastSignsAssumed =
+      DescribeSigns(r, conf, options.CreditCardSwitch == 1, FLastStats.AmountMarkers);
   r.LeftOut = std::move(FLastStats.LeftOut);
   FLastStats = TParseStats();
   const int index = static_cast<int>(ParseReports.size());
@@ -568,6 +640,21 @@ void TConversionWorkflow::AddParseReport(const QString &label, const QString &pr
                  Trim(FirstRawDate(firstAdded, pending.first())),
                  pending.size() == 1 ? QStringLiteral("the row is written with")
                                      : QStringLiteral("those rows are written with")));
+  // An order no date proves is said when it changes what a date means.
+  if (FLastAmbiguousDateLine > 0) {
+    const bool dayFirst = r.DateOrder == QLatin1String("D/M/Y");
+    r.Notes.append(
+        QStringLiteral("line %1: dates read %2 (%3): no date in the file proves the order%4. "
+                       "--date-order %5 reads them %6.")
+            .arg(QString::number(FLastAmbiguousDateLine),
+                 dayFirst ? QStringLiteral("day first") : QStringLiteral("month first"),
+                 r.DateOrder,
+                 FLastOrderFromNotation
+                     ? QStringLiteral("; the amounts' decimal comma suggests day first")
+                     : QString(),
+                 dayFirst ? QStringLiteral("M/D/Y") : QStringLiteral("D/M/Y"),
+                 dayFirst ? QStringLiteral("month first") : QStringLiteral("day first")));
+  }
   QList<int> badAmounts;
   for (const TLeftOutRow &row : std::as_const(r.LeftOut))
     if (row.Reason == TLeftOutReason::BadAmount)
@@ -625,8 +712,16 @@ void TConversionWorkflow::ReportCurrency(TReadReport &r, qsizetype firstAdded) c
     return;
   }
   r.Currency = stated.join(QStringLiteral(", "));
-  r.CurrencySource = conf.CurrencyField.isEmpty() ? QStringLiteral("symbol on the amounts")
-                                                  : QStringLiteral("currency column");
+  if (!conf.CurrencyField.isEmpty()) {
+    r.CurrencySource = QStringLiteral("currency column");
+  } else {
+    // "Amount (EUR)": the money column's heading names the currency.
+    const QString money = conf.AmountField.isEmpty() ? conf.AmountInField : conf.AmountField;
+    const QString named = CurrencyInHeading(money);
+    r.CurrencySource = stated.size() == 1 && named == stated.first()
+                           ? QStringLiteral("heading of the amount column")
+                           : QStringLiteral("symbol on the amounts");
+  }
   if (!options.ForceCurrency)
     return;
   for (qsizetype k = 0; k < stated.size(); ++k) {
