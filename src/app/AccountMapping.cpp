@@ -1,4 +1,5 @@
 #include "app/AccountMapping.h"
+#include "app/AppTexts.h"
 #include "infra/Parallel.h"
 #include "infra/Progress.h"
 
@@ -9,6 +10,7 @@
 #include "recognition/ParserCommons.h"
 
 #include <QHash>
+#include <QPair>
 #include <QSet>
 
 #include <algorithm>
@@ -17,13 +19,16 @@
 // --- name=value lists --------------------------------------------------------
 
 QString MappingKey(const QString &line) {
-  const qsizetype eq = line.indexOf(QLatin1Char('='));
-  return eq < 0 ? line : line.left(eq);
+  return MappingRuleName(line);
 }
 
 QString MappingValue(const QString &line) {
-  const qsizetype eq = line.indexOf(QLatin1Char('='));
+  const qsizetype eq = MappingRuleSeparator(line);
   return eq < 0 ? QString() : line.mid(eq + 1);
+}
+
+QString MappingLine(const QString &key, const QString &value) {
+  return EscapeMappingRuleName(key) + QLatin1Char('=') + value;
 }
 
 namespace {
@@ -31,9 +36,13 @@ namespace {
 int FindMappingLine(const QStringList &lines, const QString &name) {
   for (int i = 0; i < lines.size(); ++i) {
     const QString &line = lines.at(i);
-    const qsizetype eq = line.indexOf(QLatin1Char('='));
+    const qsizetype eq = MappingRuleSeparator(line);
     const QStringView key = eq < 0 ? QStringView(line) : QStringView(line).left(eq);
-    if (key.compare(name, Qt::CaseInsensitive) == 0)
+    // Only a key with an escape needs unescaping to compare.
+    const bool same = key.contains(QLatin1Char('\\'))
+                          ? MappingRuleName(key).compare(name, Qt::CaseInsensitive) == 0
+                          : key.compare(name, Qt::CaseInsensitive) == 0;
+    if (same)
       return i;
   }
   return -1;
@@ -42,6 +51,12 @@ int FindMappingLine(const QStringList &lines, const QString &name) {
 // Key used to compare texts without regard to case.
 QString CaseKey(const QString &s) {
   return s.toCaseFolded();
+}
+
+// True when the line has a non-blank key and a value: a rule that can fit.
+bool IsCompleteRule(const QString &line) {
+  const qsizetype eq = MappingRuleSeparator(line);
+  return eq > 0 && eq + 1 < line.size() && !Trim(line.left(eq)).isEmpty();
 }
 
 } // namespace
@@ -54,7 +69,7 @@ QString FindMappingValue(const QStringList &lines, const QString &name, bool *fo
 }
 
 void SetMappingValue(QStringList &lines, const QString &name, const QString &value) {
-  const QString line = name + QLatin1Char('=') + value;
+  const QString line = MappingLine(name, value);
   const int i = FindMappingLine(lines, name);
   if (i < 0)
     lines.append(line);
@@ -352,14 +367,9 @@ void RebuildTransactions(const QList<TParsedTransaction *> &transactions,
 
 QStringList ActiveMappingRules(const QStringList &table) {
   QStringList rules;
-  for (const QString &line : table) {
-    const qsizetype eq = line.indexOf(QLatin1Char('='));
-    if (eq <= 0 || eq + 1 >= line.size())
-      continue;
-    if (Trim(line.left(eq)).isEmpty())
-      continue;
-    rules.append(line);
-  }
+  for (const QString &line : table)
+    if (IsCompleteRule(line))
+      rules.append(line);
   return rules;
 }
 
@@ -369,7 +379,7 @@ void ApplyRenameRules(TParsedTransaction &t, const TRenameTables &activeRules) {
 
 void MappingCleanup(QStringList &table) {
   table.removeIf([](const QString &line) {
-    const qsizetype eq = line.indexOf(QLatin1Char('='));
+    const qsizetype eq = MappingRuleSeparator(line);
     return eq <= 0 || eq + 1 >= line.size();
   });
 }
@@ -455,7 +465,7 @@ void AppendMissingKeys(const QList<QStringList *> &tables, const QList<TKeyedTex
       if (keys.at(i).contains(name.Key))
         continue;
       if (row.isNull())
-        row = name.Text + QLatin1Char('=');
+        row = MappingLine(name.Text, QString());
       tables.at(i)->append(row);
     }
   }
@@ -498,28 +508,32 @@ void FillPayeeCategoryMapping(const QList<TParsedTransaction *> &transactions,
 void TAccountMapping::Clear() {
   FGroups.clear();
   FIndexByAccount.clear();
+  FInputOf.clear();
+  FFileAccounts.clear();
+  FUnnamedFiles = 0;
 }
 
 namespace {
 
 const QLatin1String kIdByLabel("ID:");
 const QLatin1String kTypeByLabel("TYPE:");
+const QLatin1String kIdByFile("IDFILE:");
+const QLatin1String kTypeByFile("TYPEFILE:");
 
-// The key of a choice remembered for an account label. Labels come from the
-// statement: "=" would end the key and "%" escapes it, so both are escaped.
-QString LabelKey(QLatin1String prefix, const QString &label) {
+// The key of a choice remembered for an account label or a file name. They
+// come from the statement or the disk: "%" escapes "=" and itself, as
+// settings stored by earlier versions have it.
+QString ChoiceKey(QLatin1String prefix, const QString &label) {
   QString key = label;
   key.replace(QLatin1Char('%'), QLatin1String("%25"));
   key.replace(QLatin1Char('='), QLatin1String("%3D"));
   return prefix + key;
 }
 
-bool HasLabelKeys(const QStringList &lines) {
-  for (const QString &line : lines)
-    if (line.startsWith(kIdByLabel, Qt::CaseInsensitive) ||
-        line.startsWith(kTypeByLabel, Qt::CaseInsensitive))
-      return true;
-  return false;
+// True when the statement's cells name the account (number, name or type):
+// its label is the statement's own.
+bool NamedByStatement(const TParsedAccount *a) {
+  return !a->AccountName().isEmpty() || !a->AccountID().isEmpty() || !a->AccountRawType().isEmpty();
 }
 
 } // namespace
@@ -528,8 +542,36 @@ int TAccountMapping::IndexOf(const TParsedAccount *a) const {
   return FIndexByAccount.value(a, -1);
 }
 
+void TAccountMapping::SeparateFiles(const QList<TParsedTransaction *> &transactions) {
+  // The account of each file, by the unnamed account and the input.
+  QHash<QPair<const TParsedAccount *, int>, TParsedAccount *> own;
+  for (TParsedTransaction *t : transactions) {
+    if (!t || !t->Account() || NamedByStatement(t->Account()))
+      continue;
+    const QString name = InputNames.value(t->Source());
+    if (name.isEmpty())
+      continue;
+    TParsedAccount *a = t->Account();
+    const auto key = qMakePair(static_cast<const TParsedAccount *>(a), t->Source());
+    TParsedAccount *target = own.value(key, nullptr);
+    if (!target) {
+      target = TParsedAccount::FindOrCreateAccount(name, a->Currency());
+      if (target->AccountName() != name)
+        target->SetAccountName(name);
+      if (target->Currency() != a->Currency())
+        target->SetCurrency(a->Currency());
+      own.insert(key, target);
+      FFileAccounts.insert(target, name);
+    }
+    t->SwitchAccount(target);
+  }
+}
+
 void TAccountMapping::UpdateAccountMapping(const QList<TParsedTransaction *> &transactions,
                                            const TCSVConfig &profile) {
+  if (OneAccountPerFile)
+    SeparateFiles(transactions);
+  FInputOf = FFileAccounts;
   // Rows of one account in several currencies stay in one account per
   // currency, each labelled with its code.
   TParsedAccount::SeparateCurrencies();
@@ -538,6 +580,10 @@ void TAccountMapping::UpdateAccountMapping(const QList<TParsedTransaction *> &tr
   QHash<QString, TParsedAccount *> firstByLabel;
   QHash<TParsedAccount *, TParsedAccount *> target;
   QList<TParsedAccount *> order;
+  // The inputs of the rows of accounts the statement does not name.
+  QHash<const TParsedAccount *, QSet<int>> unnamedInputs;
+  const TParsedAccount *lastUnnamed = nullptr;
+  int lastInput = -2;
   qsizetype done = 0;
   for (TParsedTransaction *t : transactions) {
     TProgress::Tick(done++, transactions.size());
@@ -561,7 +607,30 @@ void TAccountMapping::UpdateAccountMapping(const QList<TParsedTransaction *> &tr
     }
     if (it.value() != a)
       t->SwitchAccount(it.value());
+    const TParsedAccount *account = it.value();
+    if ((account != lastUnnamed || t->Source() != lastInput) && !NamedByStatement(account)) {
+      unnamedInputs[account].insert(t->Source());
+      lastUnnamed = account;
+      lastInput = t->Source();
+    }
   }
+  QSet<int> files;
+  for (auto u = unnamedInputs.cbegin(); u != unnamedInputs.cend(); ++u) {
+    QSet<QString> names;
+    bool other = false;
+    for (const int input : u.value()) {
+      const QString name = InputNames.value(input);
+      if (name.isEmpty())
+        other = true;
+      else {
+        names.insert(name);
+        files.insert(input);
+      }
+    }
+    if (names.size() == 1 && !other && !FInputOf.contains(u.key()))
+      FInputOf.insert(u.key(), *names.cbegin());
+  }
+  FUnnamedFiles = static_cast<int>(files.size());
   for (TParsedAccount *a : order)
     AddAccountMapping(a, profile);
 }
@@ -576,7 +645,19 @@ int TAccountMapping::AddAccountMapping(TParsedAccount *a, const TCSVConfig &prof
   TMappedAccount g;
   g.Account = a;
   g.Caption = a->AccountLabel();
+  g.DefaultID = QString::number(1000001 + n);
   TOFXParser::FillAccountTypes(g.TypeItems);
+  // A choice is remembered for the label the statement gives the account,
+  // else for the one file its rows come from; an account of several files
+  // or of pasted text has nothing to remember it by.
+  if (const auto file = FInputOf.constFind(a); file != FInputOf.cend()) {
+    g.RememberFor = file.value();
+    g.RememberForFile = true;
+  } else if (NamedByStatement(a)) {
+    g.RememberFor = g.Caption;
+  }
+  const QLatin1String idPrefix = g.RememberForFile ? kIdByFile : kIdByLabel;
+  const QLatin1String typePrefix = g.RememberForFile ? kTypeByFile : kTypeByLabel;
 
   auto findItem = [&g](const QString &s) {
     for (const QString &item : g.TypeItems) {
@@ -593,22 +674,12 @@ int TAccountMapping::AddAccountMapping(TParsedAccount *a, const TCSVConfig &prof
     type = findItem(TOFXParser::OFXAccountTypeOfKind(atInvestment));
   if (type.isEmpty())
     type = g.TypeItems.value(0);
-  // Position keys come from settings stored before choices were remembered
-  // by label; once labels are remembered, positions mean nothing (another
-  // statement may list its accounts in another order).
-  const bool byPosition = !HasLabelKeys(MemorizedAccountMapping);
-  if (byPosition && type == g.TypeItems.value(0)) {
+  if (!g.RememberFor.isEmpty()) {
     const QString remembered =
-        findItem(FindMappingValue(MemorizedAccountMapping, QStringLiteral("T%1").arg(n)));
+        findItem(FindMappingValue(MemorizedAccountMapping, ChoiceKey(typePrefix, g.RememberFor)));
     if (!remembered.isEmpty())
       type = remembered;
   }
-  // A choice remembered for this account's label wins over one remembered
-  // for its position: statements may list their accounts in another order.
-  const QString typeByLabel =
-      findItem(FindMappingValue(MemorizedAccountMapping, LabelKey(kTypeByLabel, g.Caption)));
-  if (!typeByLabel.isEmpty())
-    type = typeByLabel;
   if (!profile.OutputAccountOFXType.isEmpty()) {
     const QString fromProfile = findItem(profile.OutputAccountOFXType);
     if (!fromProfile.isEmpty())
@@ -618,57 +689,62 @@ int TAccountMapping::AddAccountMapping(TParsedAccount *a, const TCSVConfig &prof
   a->SetTargetAccountRawType(type);
 
   QString id = a->AccountID();
-  if (id.isEmpty())
-    id = profile.OutputAccountID;
+  if (!id.isEmpty())
+    g.IdOrigin = TAccountIdOrigin::Statement;
   // The currencies of one statement account share its number (the writer
   // adds each one's code).
-  if (id.isEmpty() && a->SeparateCurrency()) {
+  if (a->SeparateCurrency()) {
     const QString base = CaseKey(a->BaseLabel());
     for (const TMappedAccount &other : std::as_const(FGroups))
       if (other.Account && other.Account->SeparateCurrency() &&
           CaseKey(other.Account->BaseLabel()) == base) {
-        id = other.AccountID;
+        g.DefaultID = other.DefaultID;
+        if (id.isEmpty()) {
+          id = other.AccountID;
+          g.IdOrigin = other.IdOrigin;
+        }
         break;
       }
   }
-  if (id.isEmpty())
-    id = QString::number(1000001 + n);
-  const QString rememberedId =
-      byPosition ? FindMappingValue(MemorizedAccountMapping,
-                                    QLatin1Char('A') +
-                                        TParsedAccount::GetAccountRawType(a->AccountType()) +
-                                        QString::number(n))
-                 : QString();
-  if (!rememberedId.isEmpty())
-    id = rememberedId;
-  const QString idByLabel =
-      FindMappingValue(MemorizedAccountMapping, LabelKey(kIdByLabel, g.Caption));
-  if (!idByLabel.isEmpty())
-    id = idByLabel;
-  if (!profile.OutputAccountID.isEmpty())
+  if (!g.RememberFor.isEmpty()) {
+    const QString remembered =
+        Trim(FindMappingValue(MemorizedAccountMapping, ChoiceKey(idPrefix, g.RememberFor)));
+    if (!remembered.isEmpty()) {
+      id = remembered;
+      g.IdOrigin = TAccountIdOrigin::Remembered;
+    }
+  }
+  if (!profile.OutputAccountID.isEmpty()) {
     id = profile.OutputAccountID;
+    g.IdOrigin = TAccountIdOrigin::Profile;
+  }
   g.AccountID = id;
-  a->SetTargetAccountID(id);
+  a->SetTargetAccountID(id.isEmpty() ? g.DefaultID : id);
 
   FIndexByAccount.insert(a, n);
   FGroups.append(g);
   return n;
 }
 
-void TAccountMapping::MappingAccountChange(int n, const QString &text) {
+QString TAccountMapping::MappingAccountChange(int n, const QString &text) {
   if (n < 0 || n >= FGroups.size())
-    return;
-  TMappedAccount &g = FGroups[n];
-  g.AccountID = text;
+    return QString();
   const QString id = Trim(text);
-  if (g.Account) {
-    g.Account->SetTargetAccountID(id);
+  // The command line's --account-id takes the same numbers.
+  if (!id.isEmpty() && TOFXParser::GivenAccountNumber(id).isEmpty())
+    return FormatText(MainText(10761, QStringLiteral("\"%s\" is no account number: type 1 to 22 "
+                                                     "letters or digits (spaces and hyphens "
+                                                     "are left out).")),
+                      id);
+  TMappedAccount &g = FGroups[n];
+  g.AccountID = id;
+  g.IdOrigin = id.isEmpty() ? TAccountIdOrigin::None : TAccountIdOrigin::Typed;
+  if (g.Account)
+    g.Account->SetTargetAccountID(id.isEmpty() ? g.DefaultID : id);
+  if (!g.RememberFor.isEmpty())
     SetMappingValue(MemorizedAccountMapping,
-                    QLatin1Char('A') + TParsedAccount::GetAccountRawType(g.Account->AccountType()) +
-                        QString::number(n),
-                    id);
-  }
-  SetMappingValue(MemorizedAccountMapping, LabelKey(kIdByLabel, g.Caption), id);
+                    ChoiceKey(g.RememberForFile ? kIdByFile : kIdByLabel, g.RememberFor), id);
+  return QString();
 }
 
 void TAccountMapping::MappingAccountTypeChange(int n, const QString &text) {
@@ -679,8 +755,52 @@ void TAccountMapping::MappingAccountTypeChange(int n, const QString &text) {
   g.AccountType = entry;
   if (g.Account)
     g.Account->SetTargetAccountRawType(entry);
-  SetMappingValue(MemorizedAccountMapping, QStringLiteral("T%1").arg(n), entry);
-  SetMappingValue(MemorizedAccountMapping, LabelKey(kTypeByLabel, g.Caption), entry);
+  if (!g.RememberFor.isEmpty())
+    SetMappingValue(MemorizedAccountMapping,
+                    ChoiceKey(g.RememberForFile ? kTypeByFile : kTypeByLabel, g.RememberFor),
+                    entry);
+}
+
+QString TAccountMapping::OriginText(int n) const {
+  if (n < 0 || n >= FGroups.size())
+    return QString();
+  const TMappedAccount &g = FGroups.at(n);
+  switch (g.IdOrigin) {
+  case TAccountIdOrigin::None:
+    return QString();
+  case TAccountIdOrigin::Statement:
+    return MainText(10762, QStringLiteral("from the statement"));
+  case TAccountIdOrigin::Profile:
+    return MainText(10763, QStringLiteral("from the profile"));
+  case TAccountIdOrigin::Remembered:
+    return FormatText(g.RememberForFile
+                          ? MainText(10764, QStringLiteral("remembered for the file %s"))
+                          : MainText(10765, QStringLiteral("remembered for the account %s")),
+                      g.RememberFor);
+  case TAccountIdOrigin::Typed:
+    return g.RememberFor.isEmpty()
+               ? MainText(10767, QStringLiteral("typed, for this time only"))
+               : FormatText(MainText(10766, QStringLiteral("typed, remembered for %s")),
+                            g.RememberFor);
+  }
+  return QString();
+}
+
+QString TAccountMapping::HintText(int n) const {
+  if (n < 0 || n >= FGroups.size())
+    return QString();
+  const TMappedAccount &g = FGroups.at(n);
+  if (g.RememberFor.isEmpty())
+    return FormatText(MainText(10769, QStringLiteral("Left empty, %s is written. A number typed "
+                                                     "here is not remembered: the account's "
+                                                     "rows come from no single file.")),
+                      g.DefaultID);
+  return FormatText(
+      FormatText(MainText(10768, QStringLiteral("Type the account number (1 to 22 letters or "
+                                                "digits); it is remembered for %s only. Left "
+                                                "empty, %s is written.")),
+                 g.RememberFor),
+      g.DefaultID);
 }
 
 void TAccountMapping::MemorizeAccountMapping() {

@@ -6,7 +6,8 @@
 // can use it without any window.
 //
 // Rename tables are lists of "key=value" lines in grid order; keys are unique
-// without regard to case.
+// without regard to case, and any text can be a key: "=" and "\" in a key are
+// escaped (MappingRuleSeparator).
 #pragma once
 
 #include <QHash>
@@ -34,11 +35,13 @@ struct TRenameTables {
 
 // --- name=value lists --------------------------------------------------------
 
-// The key of a "key=value" line (the text before the first "="; the whole
-// line when there is no "=").
+// The key of a "key=value" line, unescaped (the whole line when there is no
+// "=" ending a key).
 QString MappingKey(const QString &line);
 // The value of a "key=value" line (empty when there is no "=").
 QString MappingValue(const QString &line);
+// The line of key and value; MappingKey and MappingValue give them back.
+QString MappingLine(const QString &key, const QString &value);
 // The value of the first line whose key equals name without regard to case;
 // found tells whether such a line exists.
 QString FindMappingValue(const QStringList &lines, const QString &name, bool *found = nullptr);
@@ -83,13 +86,30 @@ void FillPayeeCategoryMapping(const QList<TParsedTransaction *> &transactions,
 
 // --- Account mapping -------------------------------------------------------
 
+// Where the account number of a mapping group came from.
+enum class TAccountIdOrigin {
+  None,       // nothing: the box is empty and DefaultID is written
+  Statement,  // the statement's account cells
+  Profile,    // the profile's output account
+  Remembered, // typed earlier for this file or this account label
+  Typed,      // typed now
+};
+
 // One mapping group: a statement account and what the QFX file calls it.
 struct TMappedAccount {
   TParsedAccount *Account = nullptr;
   QString Caption;       // the account's label
-  QString AccountID;     // the account-number box
+  QString AccountID;     // the account-number box; empty when nothing gave a number
   QString AccountType;   // the selected account-type entry
   QStringList TypeItems; // the account-type entries
+  TAccountIdOrigin IdOrigin = TAccountIdOrigin::None;
+  // What a typed number is remembered for: the account label when the
+  // statement names the account, else the one file its rows come from;
+  // empty when neither (pasted text, rows of several files).
+  QString RememberFor;
+  bool RememberForFile = false;
+  // Written when AccountID is empty: "1000001" + the group's index.
+  QString DefaultID;
 };
 
 class TAccountMapping {
@@ -101,14 +121,21 @@ public:
 
   // Merges accounts whose labels are equal without regard to case (the
   // transactions move to the first of them) and adds a group for every
-  // distinct account in order of first appearance.
+  // distinct account in order of first appearance. With OneAccountPerFile,
+  // the rows of every file that names no account go to an account of that
+  // file (labelled with its name) first.
   void UpdateAccountMapping(const QList<TParsedTransaction *> &transactions,
                             const TCSVConfig &profile);
   // Adds the group of one account unless it has one; returns its index.
   int AddAccountMapping(TParsedAccount *a, const TCSVConfig &profile);
 
-  // The user edited the account number / chose an account type of group n.
-  void MappingAccountChange(int n, const QString &text);
+  // The user edited the account number of group n. What is typed is kept as
+  // typed (trimmed) and remembered for the group's file or label; a text that
+  // is no account number (1 to 22 letters or digits, spaces and hyphens
+  // aside) is refused: the answer is why, and nothing changes. Empty text
+  // clears the box (DefaultID is written).
+  QString MappingAccountChange(int n, const QString &text);
+  // The user chose an account type of group n; remembered as the number is.
   void MappingAccountTypeChange(int n, const QString &text);
 
   // After a conversion: typed account numbers join the remembered ones.
@@ -116,19 +143,43 @@ public:
 
   // Heading shown above the first group.
   static QString HeadingText() { return QStringLiteral("Map Accounts:"); }
+  // Where group n's number came from, in words ("remembered for the file
+  // a.csv"); empty for none.
+  QString OriginText(int n) const;
+  // What the empty number box of group n means and what typing does.
+  QString HintText(int n) const;
+
+  // The file name of each input by its index (TParsedTransaction::Source);
+  // empty for pasted text and standard input.
+  QStringList InputNames;
+  // Rows of files that name no account: one account per file instead of one
+  // for all of them.
+  bool OneAccountPerFile = false;
+  // How many files had rows naming no account at the last update.
+  int UnnamedFiles() const { return FUnnamedFiles; }
 
   const QList<TMappedAccount> &Groups() const { return FGroups; }
   int IndexOf(const TParsedAccount *a) const;
 
   // Account numbers the user typed, newest first ("memorizedaccountids").
   QStringList MemorizedAccounts;
-  // Remembered choices ("AccountMapping"), by the account's label ("ID:<label>"
-  // the account number, "TYPE:<label>" the type entry; these win) and by
-  // mapping index ("T<n>" the type entry, "A<raw type><n>" the account number,
-  // kept for settings stored before labels were remembered).
+  // Remembered choices ("AccountMapping"): by the account's label as the
+  // statement names it ("ID:<label>" the number, "TYPE:<label>" the type) and
+  // by the file whose rows name no account ("IDFILE:<name>", "TYPEFILE:<name>").
+  // Lines stored by earlier versions by position ("T<n>", "A<raw type><n>")
+  // or for the unnamed account ("ID:Default") are kept but no longer applied:
+  // they did not say which file they were typed for.
   QStringList MemorizedAccountMapping;
 
 private:
+  // Moves the rows of unnamed accounts to one account per file.
+  void SeparateFiles(const QList<TParsedTransaction *> &transactions);
+  // Each account's input when all its rows come from one file and the
+  // statement does not name it.
+  QHash<const TParsedAccount *, QString> FInputOf;
+  // The accounts SeparateFiles made, by file (kept until Clear).
+  QHash<const TParsedAccount *, QString> FFileAccounts;
+  int FUnnamedFiles = 0;
   QList<TMappedAccount> FGroups;
   // Group index by account: a mis-mapped account column may make one
   // account per row.

@@ -483,7 +483,9 @@ QString ApplyAccountChoices(TConversionWorkflow &workflow, const TRunOptions &ru
     const int n = ChoiceGroup(workflow.accountMapping, c, QStringLiteral("--account-id"), error);
     if (n < 0)
       return error;
-    workflow.accountMapping.MappingAccountChange(n, c.Value);
+    if (const QString why = workflow.accountMapping.MappingAccountChange(n, c.Value);
+        !why.isEmpty())
+      return QStringLiteral("--account-id: ") + why;
   }
   return QString();
 }

@@ -102,6 +102,41 @@ void TConversionWorkflow::SelectProfile(const QString &name) {
   ReloadFile();
 }
 
+// --- Mapping review ----------------------------------------------------------
+
+TMappingDraft TConversionWorkflow::MappingDraft() const {
+  TMappingDraft d;
+  d.Config = conf;
+  d.CurrentProfile = SelectedProfileName();
+  d.ProfileName =
+      d.CurrentProfile.isEmpty() ? ProposeCSVProfileName(ProfilesFolder) : d.CurrentProfile;
+  d.Lines = ParsedLines;
+  d.BodyLines = BodyLines;
+  return d;
+}
+
+bool TConversionWorkflow::ApplyMapping(const QString &name, const TCSVConfig &config) {
+  const QString profile = name.trimmed();
+  QString why;
+  if (!SaveCSVProfile(ProfilesFolder, profile, config, &why)) {
+    Message(TMessageKind::Error,
+            FormatText(MainText(10630, QStringLiteral("The mapping could not be saved: %s")), why));
+    return false;
+  }
+  conf = config;
+  options.CurrentProfile = profile;
+  SelectProfile(profile);
+  if (!FallenBackSources.isEmpty()) {
+    if (!HelpText.isEmpty())
+      HelpText += QLatin1Char(' ');
+    HelpText += FormatText(MainText(10631, QStringLiteral("The saved mapping %s found no "
+                                                          "transactions; the columns were "
+                                                          "detected automatically.")),
+                           profile);
+  }
+  return true;
+}
+
 // --- Loading -----------------------------------------------------------------
 
 bool TConversionWorkflow::ReadSourceFile(const QString &fileName, TLoadedSource &source,
@@ -275,11 +310,21 @@ bool TConversionWorkflow::LoadSourceFiles(const QStringList &fileNames) {
   return true;
 }
 
-bool TConversionWorkflow::LoadClipboardText(const QString &text) {
+bool TConversionWorkflow::LoadClipboardText(const QString &text, QString *error) {
   if (text.isEmpty()) {
     Message(TMessageKind::Information,
             MainText(10204, QStringLiteral("Clipboard appears to be empty. Please copy your data "
                                            "to clipboard first")));
+    return false;
+  }
+  // A line of megabytes would take minutes to split and detect, and is no
+  // statement: refused before any of that.
+  if (const QString why = OverlongLineReason(text); !why.isEmpty()) {
+    if (error)
+      *error = why;
+    else
+      Message(TMessageKind::Error,
+              FormatText(MainText(10760, QStringLiteral("The pasted text was not read: %s")), why));
     return false;
   }
   TLoadedSource source;
@@ -1195,6 +1240,16 @@ void TConversionWorkflow::FillPayeeCategoryMapping() {
 }
 
 void TConversionWorkflow::UpdateAccountMapping() {
+  // Choices are remembered by file name for files only: pasted text and
+  // standard input have none.
+  QSet<QString> unnamed;
+  for (const TLoadedSource &source : std::as_const(Sources))
+    if (source.Pasted || source.Streamed)
+      unnamed.insert(source.Label);
+  QStringList &names = accountMapping.InputNames;
+  names.clear();
+  for (const TReadReport &r : std::as_const(ParseReports))
+    names.append(unnamed.contains(r.Label) ? QString() : r.Label);
   accountMapping.UpdateAccountMapping(transactions, conf);
 }
 

@@ -55,6 +55,16 @@ struct TLoadedSource {
   QList<int> OffLayoutLines;
 };
 
+// What Review Mapping starts from: the mapping of the last parse and the
+// profile name it is proposed to be saved under.
+struct TMappingDraft {
+  TCSVConfig Config;
+  QString ProfileName;    // the selected profile, else the first free "Mapping" + n
+  QString CurrentProfile; // the selected profile; empty for "[auto]"
+  QStringList Lines;      // the table of the last parse
+  QList<int> BodyLines;   // its body rows
+};
+
 class TConversionWorkflow {
 public:
   TConversionWorkflow();
@@ -129,6 +139,16 @@ public:
   // Selects a profile (empty for "[auto]") and reloads what is loaded.
   void SelectProfile(const QString &name);
 
+  // --- Mapping review --------------------------------------------------------
+  TMappingDraft MappingDraft() const;
+  // Saves config as the profile name (trimmed), makes it the current and
+  // selected profile and parses what is loaded again with it, so that the
+  // list and what Convert writes both follow the saved mapping. When the
+  // mapping fits no source the help text says so (their columns were
+  // detected). A failed save changes nothing: an Error message says why,
+  // and the answer is false.
+  bool ApplyMapping(const QString &name, const TCSVConfig &config);
+
   // Reads one file by its extension and adds it to what is loaded (several
   // inputs of one run add up), then fills the rename tables, rebuilds the
   // list and updates the account mapping. False when nothing was read: the
@@ -140,8 +160,11 @@ public:
   // each file that was not read, and why. False when none was read (what
   // was loaded stays).
   bool LoadSourceFiles(const QStringList &fileNames);
-  // Pasted text replaces the loaded work (tab as the list separator).
-  bool LoadClipboardText(const QString &text);
+  // Pasted text replaces the loaded work (tab as the list separator). Text
+  // that is no statement (OverlongLineReason) is refused at once: nothing
+  // changes, and the reason goes to error when given, else into an Error
+  // message.
+  bool LoadClipboardText(const QString &text, QString *error = nullptr);
   // Adds delimited text read from a stream (standard input) to what is
   // loaded, as LoadSourceFile adds a file: decoded by the input-encoding
   // rules of a file, without TXT alignment, never as a workbook. Bytes that

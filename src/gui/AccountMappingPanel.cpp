@@ -2,8 +2,13 @@
 
 #include "app/AccountMapping.h"
 
+#include <QCheckBox>
 #include <QComboBox>
+#include <QFont>
 #include <QHeaderView>
+#include <QLabel>
+#include <QPalette>
+#include <QSignalBlocker>
 #include <QStyledItemDelegate>
 #include <QTableView>
 #include <QVBoxLayout>
@@ -53,7 +58,7 @@ public:
 TAccountMappingModel::TAccountMappingModel(TAccountMapping &mapping, QObject *parent)
     : QAbstractTableModel(parent),
       FMapping(mapping), FHeaders{QString(), QStringLiteral("Account ID"),
-                                  QStringLiteral("Account Type")} {}
+                                  QStringLiteral("Account Type"), QStringLiteral("Number from")} {}
 
 void TAccountMappingModel::Refresh() {
   beginResetModel();
@@ -83,16 +88,29 @@ int TAccountMappingModel::columnCount(const QModelIndex &parent) const {
 QVariant TAccountMappingModel::data(const QModelIndex &index, int role) const {
   if (!index.isValid() || index.row() >= FMapping.Groups().size())
     return {};
+  const TMappedAccount &g = FMapping.Groups().at(index.row());
+  // An empty number box shows, greyed, the number written instead.
+  const bool placeholder = index.column() == kAccountIDColumn && g.AccountID.isEmpty();
+  if (placeholder && role == Qt::ForegroundRole)
+    return QPalette().color(QPalette::Disabled, QPalette::Text);
+  if (placeholder && role == Qt::FontRole) {
+    QFont font;
+    font.setItalic(true);
+    return font;
+  }
+  if (index.column() == kAccountIDColumn && role == Qt::ToolTipRole)
+    return FMapping.HintText(index.row());
   if (role != Qt::DisplayRole && role != Qt::EditRole && role != Qt::ToolTipRole)
     return {};
-  const TMappedAccount &g = FMapping.Groups().at(index.row());
   switch (index.column()) {
   case kLabelColumn:
     return g.Caption;
   case kAccountIDColumn:
-    return g.AccountID;
+    return placeholder && role == Qt::DisplayRole ? g.DefaultID : g.AccountID;
   case kAccountTypeColumn:
     return g.AccountType;
+  case kOriginColumn:
+    return FMapping.OriginText(index.row());
   default:
     return {};
   }
@@ -107,7 +125,8 @@ QVariant TAccountMappingModel::headerData(int section, Qt::Orientation orientati
 
 Qt::ItemFlags TAccountMappingModel::flags(const QModelIndex &index) const {
   Qt::ItemFlags f = QAbstractTableModel::flags(index);
-  if (index.isValid() && index.column() != kLabelColumn)
+  if (index.isValid() &&
+      (index.column() == kAccountIDColumn || index.column() == kAccountTypeColumn))
     f |= Qt::ItemIsEditable;
   return f;
 }
@@ -115,13 +134,18 @@ Qt::ItemFlags TAccountMappingModel::flags(const QModelIndex &index) const {
 bool TAccountMappingModel::setData(const QModelIndex &index, const QVariant &value, int role) {
   if (role != Qt::EditRole || !index.isValid() || index.row() >= FMapping.Groups().size())
     return false;
-  if (index.column() == kAccountIDColumn)
-    FMapping.MappingAccountChange(index.row(), value.toString());
-  else if (index.column() == kAccountTypeColumn)
+  if (index.column() == kAccountIDColumn) {
+    const QString why = FMapping.MappingAccountChange(index.row(), value.toString());
+    if (!why.isEmpty()) {
+      emit Refused(why);
+      return false;
+    }
+  } else if (index.column() == kAccountTypeColumn) {
     FMapping.MappingAccountTypeChange(index.row(), value.toString());
-  else
+  } else {
     return false;
-  emit dataChanged(index, index);
+  }
+  emit dataChanged(this->index(index.row(), 0), this->index(index.row(), kColumnCount - 1));
   return true;
 }
 
@@ -147,11 +171,56 @@ TAccountMappingPanel::TAccountMappingPanel(TAccountMapping &mapping, QWidget *pa
   FView->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   FView->setWordWrap(false);
   layout->addWidget(FView);
+  FNotice = new QLabel(this);
+  FNotice->setObjectName(QStringLiteral("laAccountNotice"));
+  FNotice->setWordWrap(true);
+  layout->addWidget(FNotice);
+  FOneAccountPerFile = new QCheckBox(QStringLiteral("One account per file"), this);
+  FOneAccountPerFile->setObjectName(QStringLiteral("ckOneAccountPerFile"));
+  FOneAccountPerFile->setToolTip(QStringLiteral(
+      "Files that name no account: one account for each file instead of one for all of them."));
+  layout->addWidget(FOneAccountPerFile);
+  connect(FModel, &TAccountMappingModel::Refused, this, [this](const QString &why) {
+    FNotice->setStyleSheet(QStringLiteral("color: #b00000"));
+    FNotice->setText(why);
+    FNotice->setVisible(true);
+  });
+  connect(FModel, &QAbstractItemModel::dataChanged, this, [this] { ShowHint(); });
+  connect(FOneAccountPerFile, &QCheckBox::toggled, this, [this](bool on) {
+    if (FModel->Mapping().OneAccountPerFile == on)
+      return;
+    FModel->Mapping().OneAccountPerFile = on;
+    emit OneAccountPerFileChanged(on);
+  });
   Refresh();
+}
+
+void TAccountMappingPanel::SetOneAccountPerFileText(const QString &text, const QString &hint) {
+  FOneAccountPerFile->setText(text);
+  FOneAccountPerFile->setToolTip(hint);
+}
+
+void TAccountMappingPanel::ShowHint() {
+  // What the first empty number box means, where the user looks.
+  const TAccountMapping &mapping = FModel->Mapping();
+  QString hint;
+  for (int n = 0; n < mapping.Groups().size() && hint.isEmpty(); ++n)
+    if (mapping.Groups().at(n).AccountID.isEmpty())
+      hint = mapping.HintText(n);
+  FNotice->setStyleSheet(QString());
+  FNotice->setText(hint);
+  FNotice->setVisible(!hint.isEmpty());
 }
 
 void TAccountMappingPanel::Refresh() {
   FModel->Refresh();
+  ShowHint();
+  const TAccountMapping &mapping = FModel->Mapping();
+  {
+    const QSignalBlocker blocker(FOneAccountPerFile);
+    FOneAccountPerFile->setChecked(mapping.OneAccountPerFile);
+  }
+  FOneAccountPerFile->setVisible(mapping.OneAccountPerFile || mapping.UnnamedFiles() > 1);
   const int rows = FModel->rowCount();
   // Compact: as high as its rows, up to eight of them, then it scrolls.
   const int rowHeight = FView->verticalHeader()->defaultSectionSize();

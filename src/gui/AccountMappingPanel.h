@@ -1,5 +1,7 @@
 // The account mapping of the output panel: one table row per statement
-// account (label | Account ID | Account Type). Editors exist only while a
+// account (label | Account ID | Account Type | where the number came from),
+// a line below saying what an empty number means or why a typed one was
+// refused, and the choice to keep files that name no account apart. Editors exist only while a
 // cell is edited, so a statement with very many accounts costs one model row
 // each and no widget.
 #pragma once
@@ -7,6 +9,8 @@
 #include <QAbstractTableModel>
 #include <QWidget>
 
+class QCheckBox;
+class QLabel;
 class QTableView;
 class TAccountMapping;
 
@@ -14,7 +18,7 @@ class TAccountMappingModel : public QAbstractTableModel {
   Q_OBJECT
 
 public:
-  enum { kLabelColumn, kAccountIDColumn, kAccountTypeColumn, kColumnCount };
+  enum { kLabelColumn, kAccountIDColumn, kAccountTypeColumn, kOriginColumn, kColumnCount };
 
   explicit TAccountMappingModel(TAccountMapping &mapping, QObject *parent = nullptr);
 
@@ -29,8 +33,12 @@ public:
   bool setHeaderData(int section, Qt::Orientation orientation, const QVariant &value,
                      int role = Qt::EditRole) override;
   Qt::ItemFlags flags(const QModelIndex &index) const override;
-  // Applies an edit at once to the mapping (and so to the account's target).
+  // Applies an edit at once to the mapping (and so to the account's target);
+  // a number the mapping refuses changes nothing and is told (Refused).
   bool setData(const QModelIndex &index, const QVariant &value, int role) override;
+
+signals:
+  void Refused(const QString &why);
 
 private:
   TAccountMapping &FMapping;
@@ -48,8 +56,21 @@ public:
 
   QTableView *View() const { return FView; }
   TAccountMappingModel *Model() const { return FModel; }
+  QLabel *Notice() const { return FNotice; }
+  QCheckBox *OneAccountPerFileBox() const { return FOneAccountPerFile; }
+  // The texts of the notice and the check box (translated by the window).
+  void SetOneAccountPerFileText(const QString &text, const QString &hint);
+
+signals:
+  // The user chose whether files that name no account get one account
+  // each; the loaded work is to be read again.
+  void OneAccountPerFileChanged(bool on);
 
 private:
+  void ShowHint();
+
   QTableView *FView = nullptr;
   TAccountMappingModel *FModel = nullptr;
+  QLabel *FNotice = nullptr;
+  QCheckBox *FOneAccountPerFile = nullptr;
 };

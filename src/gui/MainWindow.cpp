@@ -738,6 +738,9 @@ QWidget *TfmMain::BuildRightPanel() {
   am->addWidget(laMapAccounts);
   paAccountTable = new TAccountMappingPanel(FWorkflow.accountMapping, paAccountMapping);
   am->addWidget(paAccountTable);
+  // Keeping files apart or together reads the loaded work again.
+  connect(paAccountTable, &TAccountMappingPanel::OneAccountPerFileChanged, this,
+          [this] { ReloadLoaded(); });
   // The account rows appear here once a statement is loaded.
   paAccountMapping->setVisible(false);
   col->addWidget(paAccountMapping);
@@ -885,6 +888,7 @@ QWidget *TfmMain::BuildRightPanel() {
   paRight->setWidget(inner);
   inner->installEventFilter(paRight);
   FTabChain.insert(FTabChain.end(), {cbTarget,
+                                     paAccountTable->OneAccountPerFileBox(),
                                      rbDot,
                                      rbComma,
                                      seAmountDecimals,
@@ -912,6 +916,14 @@ QWidget *TfmMain::BuildRightPanel() {
       [this](const QString &t) { paAccountTable->Model()->setHeaderData(1, Qt::Horizontal, t); });
   AddCaption(10070, QStringLiteral("Account Type"), kNoMnemonic, [this](const QString &t) {
     paAccountTable->Model()->setHeaderData(2, Qt::Horizontal, t);
+  });
+  AddCaption(10772, QStringLiteral("Number from"), kNoMnemonic, [this](const QString &t) {
+    paAccountTable->Model()->setHeaderData(TAccountMappingModel::kOriginColumn, Qt::Horizontal, t);
+  });
+  AddCaption(10770, QStringLiteral("One account per file"), kNoMnemonic, [this](const QString &t) {
+    paAccountTable->SetOneAccountPerFileText(
+        t, Text(10771, QStringLiteral("Files that name no account: one account for each file "
+                                      "instead of one for all of them.")));
   });
   AddCaption(kTextMapAccounts, QStringLiteral("Map Accounts:"), kNoMnemonic,
              [this](const QString &t) { laMapAccounts->setText(t); });
@@ -1195,10 +1207,14 @@ void TfmMain::ConnectOptionSignals() {
     });
 
   connect(btReviewMapping, &QPushButton::clicked, this, [this] {
+    if (FBusy)
+      return;
     OptionsChanged();
-    QString notice;
+    // The reload runs as a job: the list, the table view and the read report
+    // show what the saved mapping parsed, which is what Convert writes.
     if (!ReviewMapping(this, FServices, FWorkflow, cbBankID->lineEdit()->validator(),
-                       cbBranchID->lineEdit()->validator(), &notice))
+                       cbBranchID->lineEdit()->validator(),
+                       [this](const std::function<void()> &apply) { RunJob(apply); }))
       return;
     UpdateProfileList();
     const int at = cbProfile->findText(FWorkflow.SelectedProfileName());
@@ -1212,8 +1228,6 @@ void TfmMain::ConnectOptionSignals() {
     const int currency = cbCurrency->findData(FWorkflow.conf.OutputCurrency);
     if (!FWorkflow.conf.OutputCurrency.isEmpty() && currency >= 0)
       cbCurrency->setCurrentIndex(currency);
-    if (!notice.isEmpty())
-      laHelp->setText(notice);
     ShowMappingState();
   });
 }

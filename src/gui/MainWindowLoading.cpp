@@ -422,8 +422,10 @@ void TfmMain::LoadFiles(const QStringList &files) {
   edFileName->blockSignals(false);
   OptionsChanged();
   const quint64 clearings = FWorkflow.Clearings;
-  // Cancelled: the file box names what is still loaded.
-  if (!RunJob([this, files] { FWorkflow.LoadSourceFiles(files); }) && !FBusy) {
+  bool read = false;
+  const bool finished = RunJob([this, files, &read] { read = FWorkflow.LoadSourceFiles(files); });
+  // Cancelled, or no file read: the file box names what is still loaded.
+  if ((!finished || !read) && !FBusy) {
     edFileName->blockSignals(true);
     edFileName->setText(before);
     edFileName->blockSignals(false);
@@ -443,7 +445,9 @@ void TfmMain::PasteFromClipboard() {
   OptionsChanged();
   const QString text = QGuiApplication::clipboard()->text();
   bool read = false;
-  const bool finished = RunJob([this, &text, &read] { read = FWorkflow.LoadClipboardText(text); });
+  QString why;
+  const bool finished =
+      RunJob([this, &text, &read, &why] { read = FWorkflow.LoadClipboardText(text, &why); });
   // The pasted text replaced the file: the file box no longer names what is
   // loaded, and the save dialog proposes no file's name.
   if (finished && read) {
@@ -453,10 +457,14 @@ void TfmMain::PasteFromClipboard() {
     edFileName->blockSignals(false);
     OptionsChanged();
   }
-  // An empty clipboard has been told by the workflow.
+  // An empty clipboard has been told by the workflow; text that is no
+  // statement is refused before it is read, with the reason.
   if (finished && !read && !text.isEmpty())
-    FServices.ShowMessage(this, QMessageBox::Critical,
-                          Text(10203, QStringLiteral("Could not parse what is in clipboard")));
+    FServices.ShowMessage(
+        this, QMessageBox::Critical,
+        why.isEmpty()
+            ? Text(10203, QStringLiteral("Could not parse what is in clipboard"))
+            : FormatText(Text(10760, QStringLiteral("The pasted text was not read: %s")), why));
 }
 
 void TfmMain::ReloadLoaded(bool reread) {

@@ -3,7 +3,6 @@
 #include "app/AppTexts.h"
 #include "app/Workflow.h"
 #include "gui/DesktopServices.h"
-#include "gui/MappingTexts.h"
 #include "import/CSVParser.h"
 #include "infra/Translator.h"
 
@@ -308,36 +307,24 @@ bool TfmCSVMapper::DoCSVMapping(QWidget *parent, IDesktopServices &services,
 
 bool ReviewMapping(QWidget *parent, IDesktopServices &services, TConversionWorkflow &workflow,
                    const QValidator *bankIDValidator, const QValidator *branchIDValidator,
-                   QString *notice) {
-  if (notice)
-    notice->clear();
+                   const std::function<void(const std::function<void()> &)> &run) {
+  TMappingDraft draft = workflow.MappingDraft();
   TMapperInput input;
-  input.Lines = workflow.ParsedLines;
-  input.BodyLines = workflow.BodyLines;
+  input.Lines = std::move(draft.Lines);
+  input.BodyLines = std::move(draft.BodyLines);
   input.ProfilesFolder = workflow.ProfilesFolder;
-  input.CurrentProfile = workflow.SelectedProfileName();
+  input.CurrentProfile = draft.CurrentProfile;
   input.BankIDValidator = bankIDValidator;
   input.BranchIDValidator = branchIDValidator;
-  QString name = input.CurrentProfile.isEmpty() ? ProposeCSVProfileName(workflow.ProfilesFolder)
-                                                : input.CurrentProfile;
-  TCSVConfig config = workflow.conf;
-  if (!TfmCSVMapper::DoCSVMapping(parent, services, input, config, name) || name.isEmpty())
+  QString name = draft.ProfileName;
+  if (!TfmCSVMapper::DoCSVMapping(parent, services, input, draft.Config, name) || name.isEmpty())
     return false;
-  QString why;
-  if (!SaveCSVProfile(workflow.ProfilesFolder, name, config, &why)) {
-    services.ShowMessage(parent, QMessageBox::Critical,
-                         FormatText(MainText(kTextMappingSaveFailed,
-                                             QStringLiteral("The mapping could not be saved: %s")),
-                                    why));
-    return false;
-  }
-  workflow.conf = config;
-  workflow.options.CurrentProfile = name;
-  workflow.SelectProfile(name);
-  if (notice && !workflow.FallenBackSources.isEmpty())
-    *notice = FormatText(MainText(kTextMappingFellBack,
-                                  QStringLiteral("The saved mapping %s found no transactions; the "
-                                                 "columns were detected automatically.")),
-                         name);
-  return true;
+  // The workflow saves, selects and reloads; the list shows what it parsed.
+  bool saved = false;
+  const auto apply = [&] { saved = workflow.ApplyMapping(name, draft.Config); };
+  if (run)
+    run(apply);
+  else
+    apply();
+  return saved;
 }

@@ -11,6 +11,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
+
 class IDesktopServices;
 class QComboBox;
 class QLabel;
@@ -88,12 +90,12 @@ private:
 // The text of entry key in the dialog's language section, or english.
 QString MapperText(int key, const QString &english);
 
-// The Review Mapping button: proposes a name (the selected profile, or the
-// first free "Mapping" + n), runs the dialog on the last source parsed, saves
-// the profile, remembers it as "CurrentProfile", selects it and reloads.
-// A failed save says why and changes nothing. True when saved and reloaded;
-// notice then holds what the help line should say (empty when the mapping
-// fitted every source).
+// The Review Mapping button: runs the dialog on the workflow's mapping draft
+// (the last parse's table and mapping, the proposed profile name); on Save
+// the workflow saves the profile, selects it and reloads (ApplyMapping),
+// through run when given (the window runs it as a job, which refreshes its
+// views). True when saved and reloaded; a failed save went to the
+// workflow's messages.
 bool ReviewMapping(QWidget *parent, IDesktopServices &services, TConversionWorkflow &workflow,
                    const QValidator *bankIDValidator, const QValidator *branchIDValidator,
-                   QString *notice = nullptr);
+                   const std::function<void(const std::function<void()> &)> &run = {});

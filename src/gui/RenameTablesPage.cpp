@@ -19,14 +19,6 @@
 
 #include <algorithm>
 
-namespace {
-
-QString Line(const QString &key, const QString &value) {
-  return key + QLatin1Char('=') + value;
-}
-
-} // namespace
-
 TRenameTableModel::TRenameTableModel(QStringList &lines, QObject *parent)
     : QAbstractTableModel(parent), FLines(lines) {}
 
@@ -97,11 +89,6 @@ bool TRenameTableModel::setData(const QModelIndex &index, const QVariant &value,
   QString output = MappingValue(line);
   const QString text = value.toString().trimmed();
   if (index.column() == 0) {
-    // A key holds no "=": the line's key ends at the first one.
-    if (text.contains(QLatin1Char('='))) {
-      emit Refused(text);
-      return false;
-    }
     if (!text.isEmpty()) {
       for (qsizetype i = 0; i < FLines.size(); ++i) {
         if (i != index.row() && MappingKey(FLines[i]).compare(text, Qt::CaseInsensitive) == 0) {
@@ -114,7 +101,7 @@ bool TRenameTableModel::setData(const QModelIndex &index, const QVariant &value,
   } else {
     output = text;
   }
-  const QString updated = Line(key, output);
+  const QString updated = MappingLine(key, output);
   if (updated == line)
     return true;
   FLines[index.row()] = updated;

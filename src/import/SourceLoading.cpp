@@ -183,6 +183,37 @@ QString NotAStatementReason(const QByteArray &data) {
   return QString();
 }
 
+QString OverlongLineReason(QStringView text) {
+  const qsizetype size = text.size();
+  qsizetype line = 1;
+  qsizetype start = 0;
+  while (start < size) {
+    const qsizetype lf = text.indexOf(QLatin1Char('\n'), start);
+    const qsizetype stop = lf < 0 ? size : lf;
+    if (stop - start > kMaxLineCharacters) {
+      // Lines ended by CR alone.
+      const QStringView stretch = text.left(stop);
+      qsizetype p = start;
+      while (p < stop) {
+        const qsizetype cr = stretch.indexOf(QLatin1Char('\r'), p);
+        const qsizetype lineEnd = cr < 0 ? stop : cr;
+        if (lineEnd - p > kMaxLineCharacters)
+          return QStringLiteral("line %1 is longer than 1 MiB; a statement has short lines")
+              .arg(line);
+        if (cr < 0)
+          break;
+        p = cr + 1;
+        ++line;
+      }
+    }
+    if (lf < 0)
+      break;
+    start = lf + 1;
+    ++line;
+  }
+  return QString();
+}
+
 void PrepareTableLines(QStringList &lines, QList<int> *lineNumbers) {
   const QChar separator = DetectFieldSeparator(lines, Regional().ListSeparator);
   JoinContinuationLines(lines, separator, lineNumbers);

@@ -35,6 +35,9 @@ inline constexpr qint64 kMaxTextFileBytes = 2LL * 1024 * 1024 * 1024 - 1;
 // characters. The scan looks at each byte at most twice, so that a large
 // binary file is refused in a fraction of the time decoding would take.
 QString NotAStatementReason(const QByteArray &data);
+// Why text that is already decoded (pasted) is no statement: a line longer
+// than the same limit as above; empty when none is.
+QString OverlongLineReason(QStringView text);
 
 // Decodes the bytes of delimited text under the input-encoding choice, as a
 // file's are, and prepares the table (no TXT alignment). encoding, when

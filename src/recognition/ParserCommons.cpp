@@ -641,14 +641,55 @@ QString PayeeFromMemo(const QString &memo) {
   return FinishPayeeFromMemo(work);
 }
 
+qsizetype MappingRuleSeparator(QStringView line) {
+  for (qsizetype i = 0; i < line.size(); ++i) {
+    const QChar c = line[i];
+    if (c == QLatin1Char('='))
+      return i;
+    if (c == QLatin1Char('\\') && i + 1 < line.size() &&
+        (line[i + 1] == QLatin1Char('=') || line[i + 1] == QLatin1Char('\\')))
+      ++i;
+  }
+  return -1;
+}
+
+QString MappingRuleName(QStringView line) {
+  const qsizetype eq = MappingRuleSeparator(line);
+  const QStringView name = eq < 0 ? line : line.left(eq);
+  if (!name.contains(QLatin1Char('\\')))
+    return name.toString();
+  QString text;
+  text.reserve(name.size());
+  for (qsizetype i = 0; i < name.size(); ++i) {
+    if (name[i] == QLatin1Char('\\') && i + 1 < name.size() &&
+        (name[i + 1] == QLatin1Char('=') || name[i + 1] == QLatin1Char('\\')))
+      ++i;
+    text += name[i];
+  }
+  return text;
+}
+
+QString EscapeMappingRuleName(const QString &name) {
+  if (!name.contains(QLatin1Char('=')) && !name.contains(QLatin1Char('\\')))
+    return name;
+  QString text;
+  text.reserve(name.size() + 4);
+  for (const QChar c : name) {
+    if (c == QLatin1Char('=') || c == QLatin1Char('\\'))
+      text += QLatin1Char('\\');
+    text += c;
+  }
+  return text;
+}
+
 TCompiledMappingRules CompileMappingRules(const QStringList &rules) {
   TCompiledMappingRules compiled;
   compiled.reserve(static_cast<size_t>(rules.size()));
   for (const QString &rule : rules) {
-    const qsizetype eq = rule.indexOf(QLatin1Char('='));
+    const qsizetype eq = MappingRuleSeparator(rule);
     if (eq < 0)
       continue; // a line without "=" has no name
-    QString key = Trim(FullUpper(rule.left(eq)));
+    QString key = Trim(FullUpper(MappingRuleName(rule)));
     const QString value = rule.mid(eq + 1);
     if (key.isEmpty() || value.isEmpty())
       continue;

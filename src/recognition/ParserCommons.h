@@ -36,6 +36,17 @@ void TestPayeeFromMemoDates(TPayeeFromMemo &work);
 // The payee: what PayeeFromMemo(memo) returns.
 QString FinishPayeeFromMemo(TPayeeFromMemo &work);
 
+// A rename rule is a line "name=value". Its name may hold any text: "=" and
+// "\" in a name are written "\=" and "\\"; any other "\" stands for itself,
+// as in lines stored before names were escaped. The value is the rest of the
+// line as it is.
+// The index of the "=" that ends the name, -1 when there is none.
+qsizetype MappingRuleSeparator(QStringView line);
+// The name of a rule line, unescaped (the whole line when it has no "=").
+QString MappingRuleName(QStringView line);
+// The name as a rule line writes it.
+QString EscapeMappingRuleName(const QString &name);
+
 // Applies the first fitting rename rule of `rules` (lines "name=value"; a name
 // may begin and/or end with "*") to `text`; no fitting rule gives
 // `defaultValue`. With `wholeValue` a plain rule replaces the whole value,

@@ -277,6 +277,21 @@ TEST_F(HeadlessRunTest, ProfileAutoIgnoresTheSavedProfile) {
             WithoutClockIds(Run({"MyBank", "%d/s.csv", "%d/o.qfx"}).Qfx));
 }
 
+// A rename rule for a payee holding "=", stored as the window stores it,
+// renames that payee and no other.
+TEST_F(HeadlessRunTest, RenameRuleForPayeeWithEquals) {
+  Write(D + "eq.csv", "Date,Payee,Amount\n2024-01-02,SHOP,-1.00\n2024-01-03,SHOP=REF 99,-2.00\n");
+  const TRun run = Run({"%d/eq.csv", "%d/o.qfx"},
+                       "payeemapping=1\n[main_payeemapping]\n0=SHOP\\=REF 99=Ref shop\n");
+  ASSERT_EQ(run.Status, 0) << run.Err.toStdString();
+  EXPECT_TRUE(run.Qfx.contains("<NAME>Ref shop")) << run.Qfx.toStdString();
+  EXPECT_FALSE(run.Qfx.contains("<NAME>SHOP=REF 99"));
+  EXPECT_FALSE(run.Qfx.contains("<NAME>REF 99"));
+  EXPECT_TRUE(QRegularExpression(QStringLiteral("<NAME>SHOP\\s"))
+                  .match(QString::fromLatin1(run.Qfx))
+                  .hasMatch());
+}
+
 // --- The saved settings stay as they are -------------------------------------
 
 TEST_F(HeadlessRunTest, OptionsLeaveTheSettingsFileAlone) {

@@ -278,9 +278,13 @@ TEST_F(AccountMappingTest, AccountsWithoutNumberCountFrom1000001) {
   TAccountMapping m;
   m.UpdateAccountMapping(list, profile);
   ASSERT_EQ(m.Groups().size(), 2);
-  EXPECT_EQ(m.Groups()[0].AccountID, QStringLiteral("1000001"));
+  // The boxes stay empty; the numbers written instead count up.
+  EXPECT_EQ(m.Groups()[0].AccountID, QString());
+  EXPECT_EQ(m.Groups()[0].DefaultID, QStringLiteral("1000001"));
+  EXPECT_EQ(m.Groups()[0].Account->TargetAccountID(), QStringLiteral("1000001"));
   EXPECT_EQ(m.Groups()[0].AccountType, QStringLiteral("CREDITCARD"));
-  EXPECT_EQ(m.Groups()[1].AccountID, QStringLiteral("1000002"));
+  EXPECT_EQ(m.Groups()[1].DefaultID, QStringLiteral("1000002"));
+  EXPECT_EQ(m.Groups()[1].Account->TargetAccountID(), QStringLiteral("1000002"));
   EXPECT_EQ(m.Groups()[1].AccountType, QStringLiteral("CHECKING"));
   EXPECT_EQ(m.Groups()[1].Account->TargetAccountRawType(), QStringLiteral("CHECKING"));
 }
@@ -289,13 +293,12 @@ TEST_F(AccountMappingTest, RememberedChoicesThenProfileWin) {
   TParsedAccount *a = Account(QStringLiteral("Main"), QString());
   Add(a);
   TAccountMapping m;
-  m.MemorizedAccountMapping = {QStringLiteral("T0=SAVINGS"),
-                               QStringLiteral("A") +
-                                   TParsedAccount::GetAccountRawType(a->AccountType()) +
-                                   QStringLiteral("0=777777")};
+  m.MemorizedAccountMapping = {QStringLiteral("TYPE:Main=SAVINGS"),
+                               QStringLiteral("ID:Main=777777")};
   m.UpdateAccountMapping(list, profile);
   EXPECT_EQ(m.Groups()[0].AccountType, QStringLiteral("SAVINGS"));
   EXPECT_EQ(a->TargetAccountID(), QStringLiteral("777777"));
+  EXPECT_EQ(m.Groups()[0].IdOrigin, TAccountIdOrigin::Remembered);
 
   m.Clear();
   profile.OutputAccountID = QStringLiteral("555555");
@@ -303,11 +306,11 @@ TEST_F(AccountMappingTest, RememberedChoicesThenProfileWin) {
   m.UpdateAccountMapping(list, profile);
   EXPECT_EQ(a->TargetAccountID(), QStringLiteral("555555"));
   EXPECT_EQ(a->TargetAccountRawType(), QStringLiteral("CREDITLINE"));
+  EXPECT_EQ(m.Groups()[0].IdOrigin, TAccountIdOrigin::Profile);
 }
 
 // Choices made for an account follow its label when a later statement lists
-// the accounts in another order; position keys count only in settings stored
-// before labels were remembered (RememberedChoicesThenProfileWin).
+// the accounts in another order.
 TEST_F(AccountMappingTest, ChoicesFollowTheLabelNotThePosition) {
   TParsedAccount *first = Account(QStringLiteral("Main"), QString());
   TParsedAccount *second = Account(QStringLiteral("Card=Visa"), QString());
@@ -349,7 +352,7 @@ TEST_F(AccountMappingTest, EditsAreRememberedAndTypedNumbersMemorised) {
   m.MappingAccountTypeChange(0, QStringLiteral("SAVINGS"));
   EXPECT_EQ(a->TargetAccountID(), QStringLiteral("424242"));
   EXPECT_EQ(a->TargetAccountRawType(), QStringLiteral("SAVINGS"));
-  EXPECT_EQ(FindMappingValue(m.MemorizedAccountMapping, QStringLiteral("t0")),
+  EXPECT_EQ(FindMappingValue(m.MemorizedAccountMapping, QStringLiteral("type:main")),
             QStringLiteral("SAVINGS"));
   m.MemorizeAccountMapping();
   ASSERT_EQ(m.MemorizedAccounts.size(), 10);

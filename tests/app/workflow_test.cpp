@@ -144,7 +144,8 @@ TEST_F(WorkflowTest, LoadsCsvIntoTransactions) {
   EXPECT_EQ(Amounts(w), (QList<double>{-5.75, 2150.0, -84.12}));
   EXPECT_EQ(w.LoadList.size(), 1);
   EXPECT_EQ(w.accountMapping.Groups().size(), 1);
-  EXPECT_EQ(w.accountMapping.Groups()[0].AccountID, QStringLiteral("1000001"));
+  EXPECT_EQ(w.accountMapping.Groups()[0].AccountID, QString());
+  EXPECT_EQ(w.accountMapping.Groups()[0].Account->TargetAccountID(), QStringLiteral("1000001"));
   EXPECT_EQ(w.renameTables.Payee.size(), 3);
   EXPECT_TRUE(w.HelpText.isEmpty()); // a file load ends by emptying the help text
   EXPECT_TRUE(messages.isEmpty());

@@ -61,7 +61,7 @@ TEST_F(AccountPanelTest, OneRowPerLabelIgnoringCaseNumberedFrom1000001) {
   EXPECT_EQ(Cell(panel, 1, 2), QStringLiteral("CHECKING"));
 }
 
-TEST_F(AccountPanelTest, EditsApplyAtOnceAndAreRememberedByLabelAndPosition) {
+TEST_F(AccountPanelTest, EditsApplyAtOnceAndAreRememberedByLabel) {
   TParsedAccount *a = Account(QStringLiteral("Main"), QString());
   Add(a);
   mapping.UpdateAccountMapping(list, profile);
@@ -73,7 +73,7 @@ TEST_F(AccountPanelTest, EditsApplyAtOnceAndAreRememberedByLabelAndPosition) {
       panel.Model()->setData(panel.Model()->index(0, 2), QStringLiteral("SAVINGS"), Qt::EditRole));
   EXPECT_EQ(a->TargetAccountID(), QStringLiteral("424242"));
   EXPECT_EQ(a->TargetAccountRawType(), QStringLiteral("SAVINGS"));
-  EXPECT_EQ(FindMappingValue(mapping.MemorizedAccountMapping, QStringLiteral("T0")),
+  EXPECT_EQ(FindMappingValue(mapping.MemorizedAccountMapping, QStringLiteral("TYPE:Main")),
             QStringLiteral("SAVINGS"));
   bool byLabel = false;
   for (const QString &line : mapping.MemorizedAccountMapping)
@@ -156,6 +156,19 @@ TEST_F(RenamePageTest, DuplicateKeyRefusedVisibly) {
   EXPECT_TRUE(m->setData(m->index(row, 0), QStringLiteral("Bakery"), Qt::EditRole));
   EXPECT_TRUE(m->setData(m->index(row, 1), QStringLiteral("Baker"), Qt::EditRole));
   EXPECT_EQ(tables.Payee.last(), QStringLiteral("Bakery=Baker"));
+}
+
+// Any payee text is an input: one holding "=" is kept as typed.
+TEST_F(RenamePageTest, InputWithEqualsIsKeptAsTyped) {
+  TRenameTableModel *m = page.Model(0);
+  const int row = m->AddRow();
+  EXPECT_TRUE(m->setData(m->index(row, 0), QStringLiteral("SHOP=REF 99"), Qt::EditRole));
+  EXPECT_TRUE(m->setData(m->index(row, 1), QStringLiteral("Ref shop"), Qt::EditRole));
+  EXPECT_EQ(m->index(row, 0).data().toString(), QStringLiteral("SHOP=REF 99"));
+  EXPECT_EQ(m->index(row, 1).data().toString(), QStringLiteral("Ref shop"));
+  EXPECT_EQ(MappingKey(tables.Payee.last()), QStringLiteral("SHOP=REF 99"));
+  EXPECT_EQ(MappingValue(tables.Payee.last()), QStringLiteral("Ref shop"));
+  EXPECT_EQ(m->index(0, 0).data().toString(), QStringLiteral("Shop"));
 }
 
 TEST_F(RenamePageTest, IncompleteRowsGoAtCleanup) {

@@ -250,14 +250,13 @@ TEST_F(ReviewMappingTest, SavedProfileIsSelectedAndReloaded) {
     d.BankIDEdit()->setText(QStringLiteral("123456789"));
     d.SaveButton()->click();
   });
-  QString notice;
-  EXPECT_TRUE(ReviewMapping(nullptr, Services, w, nullptr, nullptr, &notice));
+  EXPECT_TRUE(ReviewMapping(nullptr, Services, w, nullptr, nullptr));
   EXPECT_TRUE(QFile::exists(Folder + QStringLiteral("Mapping1.csvmap")));
   EXPECT_EQ(w.SelectedProfileName(), QStringLiteral("Mapping1"));
   EXPECT_EQ(w.options.CurrentProfile, QStringLiteral("Mapping1"));
   EXPECT_EQ(w.options.BankID, QStringLiteral("123456789"));
   EXPECT_EQ(w.transactions.size(), 3);
-  EXPECT_TRUE(notice.isEmpty());
+  EXPECT_TRUE(w.FallenBackSources.isEmpty());
 }
 
 TEST_F(ReviewMappingTest, MappingThatFindsNothingSaysSo) {
@@ -272,10 +271,9 @@ TEST_F(ReviewMappingTest, MappingThatFindsNothingSaysSo) {
     d.RoleBox(TColumnRole::Amount)->setCurrentIndex(2);
     d.SaveButton()->click();
   });
-  QString notice;
-  EXPECT_TRUE(ReviewMapping(nullptr, Services, w, nullptr, nullptr, &notice));
-  EXPECT_TRUE(notice.contains(QStringLiteral("Mapping1")))
-      << notice.toStdString() << WorkflowMessages.join(QLatin1Char('|')).toStdString() << " "
+  EXPECT_TRUE(ReviewMapping(nullptr, Services, w, nullptr, nullptr));
+  EXPECT_TRUE(w.HelpText.contains(QStringLiteral("Mapping1")))
+      << w.HelpText.toStdString() << WorkflowMessages.join(QLatin1Char('|')).toStdString() << " "
       << w.FallenBackSources.size();
   EXPECT_EQ(w.transactions.size(), 3);
 }
@@ -293,10 +291,10 @@ TEST_F(ReviewMappingTest, FailedSaveSaysWhyAndDoesNotReload) {
     d.SaveButton()->click();
   });
   EXPECT_FALSE(ReviewMapping(nullptr, Services, w, nullptr, nullptr));
-  ASSERT_EQ(Services.Messages.size(), 1);
-  EXPECT_TRUE(Services.Messages[0].startsWith(QStringLiteral("The mapping could not be saved: ")))
-      << Services.Messages[0].toStdString();
-  EXPECT_GT(Services.Messages[0].size(), 33);
+  ASSERT_EQ(WorkflowMessages.size(), 1);
+  EXPECT_TRUE(WorkflowMessages[0].startsWith(QStringLiteral("The mapping could not be saved: ")))
+      << WorkflowMessages[0].toStdString();
+  EXPECT_GT(WorkflowMessages[0].size(), 33);
   EXPECT_TRUE(w.SelectedProfileName().isEmpty());
   EXPECT_TRUE(w.options.CurrentProfile.isEmpty());
   EXPECT_EQ(w.LoadList.size(), loads);

@@ -518,4 +518,35 @@ TEST_F(ReadViewsTest, CancelAfterReadingStartedKeepsTheEarlierWork) {
   EXPECT_EQ(Status("laStatusRows"), QStringLiteral("2 of 3 rows checked"));
 }
 
+// A 20 MB line without a line break, loaded and pasted: refused within a
+// moment while the window keeps painting, with the reason in one message,
+// and the loaded work stays.
+TEST_F(ReadViewsTest, HugeSingleLineIsRefusedQuicklyAndTheWindowStaysLive) {
+  const QString first = Write(QStringLiteral("a.csv"), kClean);
+  FWindow->LoadFiles({first});
+  ASSERT_EQ(FWindow->TransactionModel()->rowCount(), 3);
+  const QByteArray line = "Date,Amount," + QByteArray(20 * 1024 * 1024, 'x');
+  const QString huge = Write(QStringLiteral("huge.csv"), line);
+  for (const bool paste : {false, true}) {
+    SCOPED_TRACE(paste ? "paste" : "file");
+    FServices.Messages.clear();
+    QElapsedTimer clock;
+    clock.start();
+    if (paste) {
+      QGuiApplication::clipboard()->setText(QString::fromLatin1(line));
+      Child<QPushButton>("btPaste")->click();
+    } else {
+      FWindow->LoadFiles({huge});
+    }
+    EXPECT_LT(clock.elapsed(), 3000);
+    EXPECT_LT(FWindow->LongestProgressGap(), 400);
+    EXPECT_FALSE(FWindow->IsBusy());
+    ASSERT_EQ(FServices.Messages.size(), 1) << FServices.Messages.join('|').toStdString();
+    EXPECT_TRUE(FServices.Messages.first().contains(QLatin1String("longer than 1 MiB")))
+        << FServices.Messages.first().toStdString();
+    EXPECT_EQ(FWindow->TransactionModel()->rowCount(), 3);
+    EXPECT_EQ(Child<QLineEdit>("edFileName")->text(), QDir::toNativeSeparators(first));
+  }
+}
+
 } // namespace
