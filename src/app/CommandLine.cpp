@@ -522,7 +522,7 @@ QString ReadWithText(const TParseReport &r) {
   QString text =
       CoreText(10812, "%1: %2; profile %3; encoding %4; separator %5; date order %6 (%7)")
           .arg(r.Label, TransactionCount(r.Transactions))
-          .arg(r.Profile.isEmpty() ? CoreText(10813, "auto") : r.Profile,
+          .arg(r.Profile.isEmpty() ? CoreText(10421, "auto") : r.Profile,
                r.Encoding.isEmpty() ? CoreText(10814, "workbook") : r.Encoding.toLower(),
                SeparatorName(r.Mapping.CFieldSeparator), r.DateOrder,
                r.DateOrderEvidence > 0 ? CoreText(10815, "proven") : CoreText(10816, "not proven"));
@@ -541,7 +541,7 @@ bool ConvertToOutput(TConversionWorkflow &workflow,
                      const std::function<void(const QString &)> &say) {
   QTemporaryDir dir;
   if (!dir.isValid()) {
-    say(CoreText(10819, "no temporary folder for the output: %1").arg(dir.errorString()));
+    say(CoreText(10821, "write error: %1").arg(dir.errorString()));
     return false;
   }
   const QString path = dir.path() + QStringLiteral("/out.qfx");
@@ -760,7 +760,7 @@ int RunHeadlessWith(const QStringList &args, const THeadlessEnvironment &env) {
                   "others)"));
     status = kExitFailed;
   } else if (run.Preview && result.InputsRead == 0) {
-    say(CoreText(10834, "No readable input file; nothing to preview."));
+    say(CoreText(10801, "No readable input file; nothing written."));
     status = kExitFailed;
   } else if (const QString error = ApplyAccountChoices(workflow, run); !error.isEmpty()) {
     status = usage(error);

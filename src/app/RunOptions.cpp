@@ -269,7 +269,7 @@ QString ApplyOption(const TOptionEntry &entry, bool on, const QString &value, in
     int year = 0;
     if (!ReadNumber(value, 1900, currentYear + 100, year))
       return BadValue(option, value,
-                      CoreText(10882, "a year from 1900 to %1").arg(currentYear + 100));
+                      CoreText(10883, "a number from %1 to %2").arg(1900).arg(currentYear + 100));
     r.Year = year;
   } else if (name == QLatin1String("currency")) {
     const QString code = FindEntry(TAmountHelper::Currencies(), value);

@@ -47,9 +47,11 @@ TMappingSelections SelectionsFromConfig(const TCSVConfig &config, const QStringL
   s.BankID = config.OutputBankID;
   s.BranchID = config.OutputBranchID;
   s.CurrencyItems = {QString()};
-  QStringList currencies;
-  TAmountHelper::FillCurrencies(currencies);
-  s.CurrencyItems += currencies;
+  s.CurrencyItems += TAmountHelper::ChoosableCurrencies();
+  // A code the profile stores but the list no longer offers (a withdrawn
+  // one) stays as stored, so that saving the profile keeps it.
+  if (!config.OutputCurrency.isEmpty() && !s.CurrencyItems.contains(config.OutputCurrency))
+    s.CurrencyItems.append(config.OutputCurrency);
   s.Currency = ItemIndex(s.CurrencyItems, config.OutputCurrency);
   return s;
 }

@@ -402,12 +402,27 @@ std::vector<TLanguageMenuItem> TPellowTranslator::GetLanguageMenuItems() const {
     if (captions.contains(info.Caption))
       continue;
     captions.insert(info.Caption);
-    const bool checked = info.CountryLanguage.compare(FLanguage, Qt::CaseInsensitive) == 0;
-    items.push_back(TLanguageMenuItem{info.CountryLanguage, info.Caption, checked});
+    items.push_back(TLanguageMenuItem{info.CountryLanguage, info.Caption, false});
   }
   std::sort(items.begin(), items.end(), [](const TLanguageMenuItem &a, const TLanguageMenuItem &b) {
     return a.Caption < b.Caption;
   });
+  // The language the texts are in is ticked: the current code, or the
+  // built-in English while the current one ("default", a code without a
+  // file) has no translation; a code the menu lists only without its
+  // country ticks that entry.
+  const QString active =
+      IsTranslationAvailable(FLanguage) ? FLanguage.toLower() : QStringLiteral("en");
+  const auto tick = [&items](const QString &code) {
+    for (TLanguageMenuItem &item : items)
+      if (item.Code.compare(code, Qt::CaseInsensitive) == 0) {
+        item.Checked = true;
+        return true;
+      }
+    return false;
+  };
+  if (!tick(active))
+    tick(active.section(QLatin1Char('-'), 0, 0));
   return items;
 }
 

@@ -145,7 +145,8 @@ public:
   QString GetPathToWrite() const;
 
   // The language menu: one item per available language of the system's
-  // locales, captions unique and sorted, the current language checked.
+  // locales, captions unique and sorted, the language the texts are in
+  // checked (English while the current code has no translation).
   std::vector<TLanguageMenuItem> GetLanguageMenuItems() const;
 
   // A language picked from the menu: when its code differs from the current

@@ -46,6 +46,22 @@ TEST(MappingSelectionsTest, RoundTripKeepsEveryRoleAndLeavesOtherFields) {
   EXPECT_EQ(back.OutputBankID, QStringLiteral("123"));
 }
 
+// A profile's withdrawn currency code is offered as stored and saved back
+// unchanged; the list for new choices holds each code once and no
+// withdrawn one.
+TEST(MappingSelectionsTest, StoredWithdrawnCurrencyStays) {
+  TCSVConfig c = FullyMapped();
+  c.OutputCurrency = QStringLiteral("BYR");
+  const TMappingSelections s = SelectionsFromConfig(c, kColumns);
+  EXPECT_EQ(s.CurrencyItems.value(s.Currency), QStringLiteral("BYR"));
+  EXPECT_EQ(s.CurrencyItems.count(QStringLiteral("AUD")), 1);
+  TCSVConfig back = c;
+  ConfigFromSelections(s, back);
+  EXPECT_EQ(back.OutputCurrency, QStringLiteral("BYR"));
+  c.OutputCurrency = QStringLiteral("EUR");
+  EXPECT_FALSE(SelectionsFromConfig(c, kColumns).CurrencyItems.contains(QStringLiteral("BYR")));
+}
+
 TEST(MappingSelectionsTest, AsDetectedEntriesReadBackEmpty) {
   TCSVConfig c;
   ResetCSVConfig(c);
