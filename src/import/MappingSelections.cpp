@@ -23,7 +23,13 @@ QString ItemAt(const QStringList &items, int index) {
 TMappingSelections SelectionsFromConfig(const TCSVConfig &config, const QStringList &columnNames) {
   TMappingSelections s;
   s.ColumnNames = columnNames;
-  for (const TColumnRole role : kMappingDialogRoles) {
+  // The dialog's own rows, then every other role the mapping names a
+  // column for.
+  QList<TColumnRole> roles(kMappingDialogRoles.begin(), kMappingDialogRoles.end());
+  for (const TColumnRole role : AllColumnRoles())
+    if (!roles.contains(role) && !ColumnOf(config, role).isEmpty())
+      roles.append(role);
+  for (const TColumnRole role : std::as_const(roles)) {
     TMappingRoleRow row;
     row.Role = role;
     const QString &column = ColumnOf(config, role);

@@ -9,8 +9,8 @@
 
 namespace {
 
-const QStringList kColumns{"Posted", "Text", "Value", "Out",  "In", "Payee",
-                           "Doc",    "Ref",  "Kind",  "Acct", "DC", "Saldo"};
+const QStringList kColumns{"Posted", "Text", "Value", "Out", "In",    "Payee", "Doc",
+                           "Ref",    "Kind", "Acct",  "DC",  "Saldo", "Ccy",   "Cat"};
 
 // Every dialog role mapped to its own column, in the order of the rows.
 TCSVConfig FullyMapped() {
@@ -60,6 +60,30 @@ TEST(MappingSelectionsTest, StoredWithdrawnCurrencyStays) {
   EXPECT_EQ(back.OutputCurrency, QStringLiteral("BYR"));
   c.OutputCurrency = QStringLiteral("EUR");
   EXPECT_FALSE(SelectionsFromConfig(c, kColumns).CurrencyItems.contains(QStringLiteral("BYR")));
+}
+
+// Currency and category have rows of their own; any other role the
+// mapping names (a quantity column) gets a row after them, so that what Save
+// writes is what the dialog shows.
+TEST(MappingSelectionsTest, EveryRoleTheMappingNamesHasARow) {
+  TCSVConfig c = FullyMapped();
+  c.QuantityField = QStringLiteral("Units");
+  const QStringList columns = kColumns + QStringList{"Units"};
+  const TMappingSelections s = SelectionsFromConfig(c, columns);
+  QList<TColumnRole> roles;
+  for (const TMappingRoleRow &row : s.Roles)
+    roles.append(row.Role);
+  EXPECT_TRUE(roles.contains(TColumnRole::Currency));
+  EXPECT_TRUE(roles.contains(TColumnRole::Category));
+  ASSERT_EQ(roles.size(), qsizetype(kMappingDialogRoles.size()) + 1);
+  EXPECT_EQ(roles.last(), TColumnRole::Quantity);
+  EXPECT_EQ(s.Roles.last().Choice, columns.size());
+  TMappingSelections changed = s;
+  changed.Roles.last().Choice = 0; // "Do not use"
+  TCSVConfig back = c;
+  ConfigFromSelections(changed, back);
+  EXPECT_TRUE(back.QuantityField.isEmpty());
+  EXPECT_EQ(back.CurrencyField, QStringLiteral("Ccy"));
 }
 
 TEST(MappingSelectionsTest, AsDetectedEntriesReadBackEmpty) {
