@@ -690,6 +690,7 @@ int RunHeadlessWith(const QStringList &args, const THeadlessEnvironment &env) {
   TWorkflowOptions options = ReadWorkflowOptions(settings, country, false);
   options.Year = run.Year > 0 ? run.Year : currentYear;
   options.YearGiven = run.Year > 0;
+  options.DateOrderGiven = overridden("inputdateformat") != nullptr;
   if (run.FieldSeparator >= 0)
     options.FieldSeparator = run.FieldSeparator;
   workflow.ApplyOptions(options);

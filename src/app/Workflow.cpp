@@ -312,12 +312,56 @@ int TConversionWorkflow::ParseLines(QStringList &lines, const QString &label) {
   TParseStats stats;
   stats.LineNumbers = FLineNumbers;
   stats.UseStatementYear = !options.YearGiven;
+  const qsizetype firstAdded = transactions.size();
   const int found = ParseCSVLines(lines, conf, &FLastColumnNames, label, rowCallback,
                                   headerCallback, &transactions, &stats);
+  SettleUnprovenDateOrder(firstAdded, stats.DecimalComma);
   FLastSummaryRowsSkipped = stats.SummaryRowsSkipped;
   FLastStats = std::move(stats);
   ParsedLines = lines;
   return found;
+}
+
+void TConversionWorkflow::SettleUnprovenDateOrder(qsizetype firstAdded, bool decimalComma) {
+  FLastOrderFromNotation = false;
+  FLastAmbiguousDateLine = 0;
+  const QString dmy = QStringLiteral("D/M/Y");
+  const QString mdy = QStringLiteral("M/D/Y");
+  if (transactions.size() == firstAdded)
+    return;
+  for (const QString &order : {mdy, dmy, QStringLiteral("Y/M/D")})
+    if (TDateHelper::DateFormatWeight(order) > 0)
+      return;
+  QString current = AsciiUpper(TDateHelper::GetCurrentDateFormat());
+  if (current == QLatin1String("Y/M/D"))
+    return;
+  // Nearly every country that writes a decimal comma writes the day first,
+  // so such a statement whose dates leave the order open is read day first,
+  // unless an order was chosen.
+  if (current == mdy && decimalComma && !options.DateOrderGiven) {
+    TDateHelper::SetPreferredDateFormat(dmy);
+    current = AsciiUpper(TDateHelper::GetCurrentDateFormat());
+    for (qsizetype i = firstAdded; i < transactions.size(); ++i) {
+      TParsedTransaction *t = transactions.at(i);
+      TDateTime date = 0;
+      if (t->Date() != 0 && TDateHelper::ConvertDate(t->RawDate(), date, current, 0))
+        t->SetDate(date);
+    }
+    FLastOrderFromNotation = true;
+  }
+  // Whether the order matters: a date that reads as another day the other
+  // way round. A few thousand rows are enough to find one.
+  const QString other = current == dmy ? mdy : dmy;
+  const qsizetype last = std::min(transactions.size(), firstAdded + 5000);
+  for (qsizetype i = firstAdded; i < last; ++i) {
+    const TParsedTransaction *t = transactions.at(i);
+    TDateTime date = 0;
+    if (t->Date() != 0 && TDateHelper::ConvertDate(t->RawDate(), date, other, 0) &&
+        date != t->Date()) {
+      FLastAmbiguousDateLine = t->SourceLine();
+      break;
+    }
+  }
 }
 
 int TConversionWorkflow::LoadTransactions(const QString &aLabel, QStringList &Lines,
@@ -382,6 +426,24 @@ int TConversionWorkflow::LoadTransactions(const QString &aLabel, QStringList &Li
     if (!balance.SignConvention.isEmpty()) {
       report.SignConvention = balance.SignConvention;
       report.SignWhy = balance.SignWhy;
+    } else if (FLastSignsAssumed) {
+      // One amount column without a minus anywhere: the file does not show
+      // which way money moves. A card statement that shows its charges as
+      // positive looks just like an account that only received money.
+      bool anyNegative = false;
+      int firstLine = 0;
+      for (qsizetype i = first; i < transactions.size() && !anyNegative; ++i) {
+        const TParsedTransaction *t = transactions.at(i);
+        anyNegative = t->Amount() < 0;
+        if (firstLine == 0 && t->Amount() > 0)
+          firstLine = t->SourceLine();
+      }
+      if (!anyNegative && firstLine > 0)
+        report.AddDoubt(TDoubtKind::Sign, {firstLine},
+                        QStringLiteral("every amount is positive, and nothing in the file shows "
+                                       "which way money moves; they are written as money in. A "
+                                       "card statement that shows its charges as positive needs "
+                                       "the charges-positive option (--charges-positive)."));
     }
   }
   if (options.CreditCardSwitch == 1) {
@@ -428,7 +490,9 @@ namespace {
 // The sign convention a mapping reads amounts with, and why: the report names
 // what was assumed, since a card export that shows charges as positive
 // cannot say so itself.
-void DescribeSigns(TReadReport &r, const TCSVConfig &c, bool chargesPositive, int amountMarkers) {
+// Returns whether the signs were merely taken as written, with nothing in the
+// file to prove them.
+bool DescribeSigns(TReadReport &r, const TCSVConfig &c, bool chargesPositive, int amountMarkers) {
   const QString flip = QStringLiteral(" Charges shown as positive need the charges-positive "
                                       "option (--charges-positive).");
   if (!c.AmountInField.isEmpty() && !c.AmountOutField.isEmpty() &&
@@ -450,14 +514,15 @@ void DescribeSigns(TReadReport &r, const TCSVConfig &c, bool chargesPositive, in
   } else if (chargesPositive) {
     r.SignConvention = QStringLiteral("positive amounts are money out");
     r.SignWhy = QStringLiteral("the charges-positive option");
-    return;
+    return false;
   } else {
     r.SignConvention = QStringLiteral("negative amounts are money out");
     r.SignWhy = QStringLiteral("assumed: amounts are signed as written.") + flip;
-    return;
+    return true;
   }
   if (chargesPositive)
     r.SignWhy += QStringLiteral("; every sign reversed by the charges-positive option");
+  return false;
 }
 
 } // namespace
@@ -476,7 +541,8 @@ void TConversionWorkflow::AddParseReport(const QString &label, const QString &pr
   r.Transactions = found;
   r.HeaderLine = FLastStats.HeaderLine;
   r.RowsRead = FLastStats.RowsRead;
-  DescribeSigns(r, conf, options.CreditCardSwitch == 1, FLastStats.AmountMarkers);
+  FLastSignsAssumed =
+      DescribeSigns(r, conf, options.CreditCardSwitch == 1, FLastStats.AmountMarkers);
   r.LeftOut = std::move(FLastStats.LeftOut);
   FLastStats = TParseStats();
   const int index = static_cast<int>(ParseReports.size());
@@ -522,6 +588,21 @@ void TConversionWorkflow::AddParseReport(const QString &label, const QString &pr
                "line %2: %1 date cells say \"%3\" instead of a date; those rows are "
                "written with the statement's latest date.")
             .arg(LineListText(pending), Trim(FirstRawDate(firstAdded, pending.first()))));
+  // An order no date proves is said when it changes what a date means.
+  if (FLastAmbiguousDateLine > 0) {
+    const bool dayFirst = r.DateOrder == QLatin1String("D/M/Y");
+    r.Notes.append(
+        QStringLiteral("line %1: dates read %2 (%3): no date in the file proves the order%4. "
+                       "--date-order %5 reads them %6.")
+            .arg(QString::number(FLastAmbiguousDateLine),
+                 dayFirst ? QStringLiteral("day first") : QStringLiteral("month first"),
+                 r.DateOrder,
+                 FLastOrderFromNotation
+                     ? QStringLiteral("; the amounts' decimal comma suggests day first")
+                     : QString(),
+                 dayFirst ? QStringLiteral("M/D/Y") : QStringLiteral("D/M/Y"),
+                 dayFirst ? QStringLiteral("month first") : QStringLiteral("day first")));
+  }
   QList<int> badAmounts;
   for (const TLeftOutRow &row : std::as_const(r.LeftOut))
     if (row.Reason == TLeftOutReason::BadAmount)

@@ -208,6 +208,10 @@ private:
   void CollectWriteDoubts();
   void Message(TMessageKind kind, const QString &text) const;
   int ParseLines(QStringList &lines, const QString &label);
+  // After a parse whose dates proved no order: reads the rows day first when
+  // the amounts proved a decimal comma (and no order was chosen), and finds
+  // whether the order changes any date.
+  void SettleUnprovenDateOrder(qsizetype firstAdded, bool decimalComma);
   void RebuildList(bool payeesSettled, bool checkAll);
   bool ReadSourceFile(const QString &fileName, TLoadedSource &source, QString &why);
   void ParseSource(TLoadedSource &source, bool remapOnEmpty);
@@ -249,6 +253,13 @@ private:
   int FLastSummaryRowsSkipped = 0;
   // What the last body walk counted and left out.
   TParseStats FLastStats;
+  // How the last parse settled a date order that no date proved: the order
+  // came from the amounts' decimal comma, and the first source line whose
+  // date reads otherwise in the other order (0: none does).
+  bool FLastOrderFromNotation = false;
+  // The last parse took its signs as written, with nothing to prove them.
+  bool FLastSignsAssumed = false;
+  int FLastAmbiguousDateLine = 0;
   // The source lines of the lines being parsed (null: line i is line i + 1).
   const QList<int> *FLineNumbers = nullptr;
   // The separator the field-separator box forces on the source being parsed.

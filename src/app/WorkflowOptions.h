@@ -69,6 +69,9 @@ struct TWorkflowOptions {
   int Year = 0;                                      // the year box (current year)
   // The year was given (--year): it wins over a year the statement states.
   bool YearGiven = false;
+  // The date order was chosen (--date-order, or the Input Dates box changed
+  // by hand): no rule of the file's own replaces it.
+  bool DateOrderGiven = false;
   QString CurrentProfile; // "CurrentProfile"
   // --- Output ---
   int OutputDecimals = 2;                             // "outputdecimals", 0..6

@@ -1146,6 +1146,7 @@ void TfmMain::ShowOptions(const TWorkflowOptions &o) {
 
 void TfmMain::ReadControls(TWorkflowOptions &o) const {
   o.InputDateFormat = cbInputDateFormat->currentText();
+  o.DateOrderGiven = FDateOrderChosen;
   o.Year = seYear->value();
   o.InputEncoding =
       cbInputEncoding->currentIndex() >= 0 ? cbInputEncoding->currentText() : QString();

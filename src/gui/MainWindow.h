@@ -186,6 +186,8 @@ private:
   bool FSettingsFailureShown = false;
   bool FPainted = false;
   bool FShowingOptions = false;
+  // The Input Dates box was changed by hand in this session.
+  bool FDateOrderChosen = false;
   int FPayeeTableHeight = 135;
   int FCategoryTableHeight = 107;
   QString FLastHintName;

@@ -188,8 +188,15 @@ void TfmMain::ConnectLoadSignals() {
   connect(seYear, &QSpinBox::valueChanged, this, [this] { ReloadLoaded(); });
   connect(ckNoBodyDetection, &QCheckBox::toggled, this, [this] { ReloadLoaded(); });
   connect(cbInputEncoding, &QComboBox::currentIndexChanged, this, [this] { ReloadLoaded(true); });
-  for (QComboBox *c : {cbFieldSeparator, cbDetectCreditCard, cbInputDateFormat})
+  for (QComboBox *c : {cbFieldSeparator, cbDetectCreditCard})
     connect(c, &QComboBox::currentIndexChanged, this, [this] { ReloadLoaded(); });
+  // An order picked by hand is read as picked, even where the file's own
+  // notation would suggest the other.
+  connect(cbInputDateFormat, &QComboBox::currentIndexChanged, this, [this] {
+    if (!FShowingOptions)
+      FDateOrderChosen = true;
+    ReloadLoaded();
+  });
   connect(cbProfile, &QComboBox::currentIndexChanged, this, [this] {
     if (FShowingOptions || FWorkflow.Sources.isEmpty())
       return;

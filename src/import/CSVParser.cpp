@@ -1310,9 +1310,12 @@ int ParseCSVLines(QStringList &lines, const TCSVConfig &config, QStringList *nam
   if (stats)
     stats->AmountMarkers = markersSeen;
   for (const TNotationWatch &w : notation)
-    if (w.Comma && !w.Point)
+    if (w.Comma && !w.Point) {
+      if (stats)
+        stats->DecimalComma = true;
       for (TParsedTransaction *t : w.DotRows)
         t->SetAmount(std::round(t->Amount() * 1000));
+    }
   if (transactions) {
     // A file that marks only its credits leaves its debits unmarked.
     const auto ownRows = transactions->mid(firstAdded);

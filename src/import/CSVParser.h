@@ -171,6 +171,9 @@ struct TParseStats {
   // one carried "DR", 2 when one carried "CR", 3 for both (the markers then
   // gave every marked amount its sign).
   int AmountMarkers = 0;
+  // Out: a money column proved a decimal comma ("1.234,56", "500,00") and
+  // none a decimal point.
+  bool DecimalComma = false;
 };
 // Whether a description or type cell names a line that summarises the
 // statement (an opening or closing balance, a total, a turnover), compared

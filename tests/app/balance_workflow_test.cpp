@@ -119,7 +119,9 @@ TEST_F(BalanceWorkflowTest, TurnedSignsAreCorrected) {
   ASSERT_TRUE(Load("turned.csv", kTurned));
   EXPECT_EQ(Amounts(), (QList<double>{-5.75, 2150.0, -84.12}));
   EXPECT_TRUE(w.Doubts().isEmpty());
-  const QStringList notes = w.ParseReports.last().Notes;
+  // Besides the note on the balance, one says the dates leave their order
+  // open.
+  const QStringList notes = w.ParseReports.last().Notes.filter(QStringLiteral("balance"));
   ASSERT_EQ(notes.size(), 1);
   EXPECT_TRUE(
       notes[0].startsWith(QLatin1String("the balance column proves money in and out the other way "
