@@ -1,7 +1,9 @@
 // Text file decoding: the bytes of a statement file read under each encoding
-// choice, every code page, line splitting and the TXT alignment fix-up.
+// choice, every code page, line splitting and the TXT alignment fix-ups
+// (line by line, and by the columns of a fixed-width table).
 #include "FuzzCommon.h"
 
+#include "import/FixedWidthText.h"
 #include "import/TextDecoding.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
@@ -21,6 +23,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     AlignSpacedLine(line);
     IsEmptyWorkbookLine(line);
   }
+  QStringList columns = lines;
+  QList<int> offLayout;
+  AlignFixedWidthLines(columns, &offLayout);
   static const char *const converters[] = {"windows-1252", "windows-1250", "windows-1255",
                                            "windows-932",  "UTF-8",        "UTF-16LE"};
   const QString text = DecodeCodepage(bytes, converters[data[0] % 6]);

@@ -43,6 +43,19 @@ def convert(corpus, row, work, extra=()):
     return p, out
 
 
+def cash_effect(t):
+    """The money a transaction moves into (positive) or out of the account."""
+    if hasattr(t, "units"):  # an investment transaction
+        if t.type in ("transfer", "reinvest"):
+            return Decimal(0)
+        return Decimal(str(t.total))
+    return Decimal(str(t.amount))
+
+
+def transaction_date(t):
+    return t.tradeDate if hasattr(t, "tradeDate") else t.date
+
+
 def differences(row, want_amounts, out):
     """What a real OFX reader sees in the QFX against the manifest row: a
     list of differences (empty when the file was read right), or None when
@@ -52,12 +65,20 @@ def differences(row, want_amounts, out):
             ofx = OfxParser.parse(f)
     except Exception as e:  # a reader failure is a miss, not a crash of the check
         return ["ofxparse failed: %s" % e]
-    got = [t for a in ofx.accounts for t in a.statement.transactions]
-    got_amounts = sorted(Decimal(str(t.amount)).quantize(Decimal("0.01")) for t in got)
+    # An investment statement's transactions count by the money they move:
+    # the TOTAL of a trade or income, none for a transfer of units or a
+    # reinvestment (income and purchase at once), the amount of a cash move.
+    # Records that move no money (units only) are not rows of the manifest.
+    got = [(cash_effect(t), t) for a in ofx.accounts for t in a.statement.transactions]
+    got = [(c, t) for c, t in got if c != 0]
+    # A file that shows a brokerage account's rows from the holdings' side
+    # (a purchase positive) has the cash view of every row the other way.
+    flip = -1 if "position view" in row.get("caveats", "") else 1
+    got_amounts = sorted((flip * c).quantize(Decimal("0.01")) for c, t in got)
     want_n = int(row["nonzero_rows"])
     want_sum = Decimal(row["amount_sum"])
     got_sum = sum(got_amounts, Decimal("0"))
-    dates = sorted(t.date.date().isoformat() for t in got)
+    dates = sorted(transaction_date(t).date().isoformat() for c, t in got)
     diffs = []
     if len(got) != want_n:
         diffs.append("count %d, want %d" % (len(got), want_n))

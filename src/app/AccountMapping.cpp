@@ -586,6 +586,11 @@ int TAccountMapping::AddAccountMapping(TParsedAccount *a, const TCSVConfig &prof
     return QString();
   };
   QString type = findItem(TOFXParser::OFXAccountType(a->AccountRawType()));
+  // A brokerage statement whose rows state no account type is an investment
+  // account (the import marks it so).
+  if (a->AccountType() == atInvestment &&
+      TParsedAccount::GetAccountType(a->AccountRawType()) == atNone)
+    type = findItem(TOFXParser::OFXAccountTypeOfKind(atInvestment));
   if (type.isEmpty())
     type = g.TypeItems.value(0);
   // Position keys come from settings stored before choices were remembered

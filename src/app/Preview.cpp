@@ -90,7 +90,9 @@ void TPreviewRecordReader::Line(QStringView line) {
   case u'S':
   case u'C':
   case u'I':
-    if (line == QLatin1StringView("<STMTTRN>")) {
+    // A bank record, or a trade, income or transfer of an investment
+    // statement (its INVTRAN opens it).
+    if (line == QLatin1StringView("<STMTTRN>") || line == QLatin1StringView("<INVTRAN>")) {
       StartRecord();
       return;
     }
@@ -103,7 +105,10 @@ void TPreviewRecordReader::Line(QStringView line) {
     }
     return;
   case u'/':
-    if (FInRecord && line == QLatin1StringView("</STMTTRN>")) {
+    if (FInRecord &&
+        (line == QLatin1StringView("</STMTTRN>") || line == QLatin1StringView("</INVBUY>") ||
+         line == QLatin1StringView("</INVSELL>") || line == QLatin1StringView("</INCOME>") ||
+         line == QLatin1StringView("</REINVEST>") || line == QLatin1StringView("</TRANSFER>"))) {
       if (FRecord.Source >= 0 && FRecord.Source < FPerSource.size())
         ++FPerSource[FRecord.Source];
       if (FSink)
@@ -122,7 +127,8 @@ void TPreviewRecordReader::Line(QStringView line) {
       FAccountType = v.toString();
     return;
   case u'D':
-    if (FInRecord && LeafValue(line, QLatin1StringView("<DTPOSTED>"), v)) {
+    if (FInRecord && (LeafValue(line, QLatin1StringView("<DTPOSTED>"), v) ||
+                      LeafValue(line, QLatin1StringView("<DTTRADE>"), v))) {
       QString &date = FRecord.Date;
       if (v.size() >= 8) {
         date.append(v.left(4)).append(QLatin1Char('-')).append(v.mid(4, 2));
@@ -133,7 +139,8 @@ void TPreviewRecordReader::Line(QStringView line) {
     }
     return;
   case u'T':
-    if (FInRecord && LeafValue(line, QLatin1StringView("<TRNAMT>"), v))
+    if (FInRecord && (LeafValue(line, QLatin1StringView("<TRNAMT>"), v) ||
+                      LeafValue(line, QLatin1StringView("<TOTAL>"), v)))
       FRecord.Amount.append(v);
     return;
   case u'F':

@@ -8,15 +8,18 @@
 #include "import/CSVParser.h"
 #include "import/ColumnDetection.h"
 #include "import/ColumnRoles.h"
+#include "import/InvestmentLayout.h"
 #include "import/RowConversion.h"
 #include "import/SourceLoading.h"
 #include "import/TextDecoding.h"
 #include "infra/Regional.h"
 #include "infra/StrUtils.h"
 #include "infra/Translator.h"
+#include "model/InvestmentActions.h"
 #include "model/ParsedTransaction.h"
 #include "qfx/OFXParser.h"
 #include "recognition/AmountHelper.h"
+#include "recognition/Currencies.h"
 #include "recognition/DateHelper.h"
 
 #include <QElapsedTimer>
@@ -134,7 +137,7 @@ bool TConversionWorkflow::ReadSourceFile(const QString &fileName, TLoadedSource 
   }
   case TSourceKind::Text:
     if (ReadTextSource(fileName, options.InputEncoding, source.Lines, &source.Encoding,
-                       &source.LineNumbers, &why, &source.EncodingHow))
+                       &source.LineNumbers, &why, &source.EncodingHow, &source.OffLayoutLines))
       return true;
     return false;
   case TSourceKind::Unsupported:
@@ -163,13 +166,18 @@ void TConversionWorkflow::ParseSource(TLoadedSource &source, bool remapOnEmpty) 
   if (!ParseReports.isEmpty()) {
     ParseReports.last().Encoding = source.Encoding;
     ParseReports.last().EncodingHow = source.EncodingHow;
-    // Hidden rows below the heading are the statement rows left out.
-    if (!source.HiddenLines.isEmpty()) {
+    // Hidden rows below the heading, and the balance blocks between the rows
+    // of a fixed-width statement, are statement rows left out.
+    if (!source.HiddenLines.isEmpty() || !source.OffLayoutLines.isEmpty()) {
       TReadReport &r = ParseReports.last();
       QList<TLeftOutRow> &leftOut = r.LeftOut;
       for (const int line : std::as_const(source.HiddenLines))
         if (line > r.HeaderLine)
           leftOut.append({line, TLeftOutReason::Hidden});
+      // A page's balance block between the rows of a fixed-width statement.
+      for (const int line : std::as_const(source.OffLayoutLines))
+        if (line > r.HeaderLine)
+          leftOut.append({line, TLeftOutReason::Summary});
       std::stable_sort(leftOut.begin(), leftOut.end(),
                        [](const TLeftOutRow &a, const TLeftOutRow &b) { return a.Line < b.Line; });
     }
@@ -525,6 +533,66 @@ bool DescribeSigns(TReadReport &r, const TCSVConfig &c, bool chargesPositive, in
   return false;
 }
 
+// A brokerage statement is an investment account: every account of the
+// input whose rows state no type of their own becomes one (the user or a
+// profile may still choose another in the account mapping). The report says
+// why, and lists the actions that name no investment transaction: those
+// rows stay cash moves.
+void MarkInvestmentAccounts(TReadReport &r, const TCSVConfig &c,
+                            const QList<TParsedTransaction *> &transactions, qsizetype first) {
+  QString why;
+  if (first >= transactions.size() || !IsInvestmentLayout(c, &why))
+    return;
+  int marked = 0;
+  QStringList unmatched;
+  QList<QList<int>> unmatchedLines;
+  int unmatchedRows = 0;
+  for (qsizetype i = first; i < transactions.size(); ++i) {
+    TParsedTransaction *t = transactions.at(i);
+    TParsedAccount *a = t->Account();
+    if (a && a->AccountType() == atNone) {
+      a->SetAccountType(atInvestment);
+      ++marked;
+    }
+    if (!a || a->AccountType() != atInvestment)
+      continue;
+    const QString action = InvestmentActionText(*t).simplified();
+    // Rows of amount 0 that are no trade are left out, not written.
+    if (action.isEmpty() || t->Amount() == 0 || ClassifyInvestmentRow(*t).Matched)
+      continue;
+    ++unmatchedRows;
+    const qsizetype at = unmatched.indexOf(action);
+    if (at >= 0) {
+      unmatchedLines[at].append(t->SourceLine());
+    } else {
+      unmatched.append(action);
+      unmatchedLines.append(QList<int>{t->SourceLine()});
+    }
+  }
+  if (marked == 0)
+    return;
+  r.Notes.append(QStringLiteral("read as a brokerage statement (%1): an investment account "
+                                "unless another account type is chosen.")
+                     .arg(why));
+  if (unmatched.isEmpty())
+    return;
+  QStringList shown;
+  for (qsizetype k = 0; k < unmatched.size() && k < 5; ++k)
+    shown << QStringLiteral("\"%1\" (%2 %3)")
+                 .arg(unmatched.at(k).left(60),
+                      unmatchedLines.at(k).size() == 1 ? QStringLiteral("line")
+                                                       : QStringLiteral("lines"),
+                      LineListText(unmatchedLines.at(k), 3));
+  if (unmatched.size() > 5)
+    shown << QStringLiteral("%1 more").arg(unmatched.size() - 5);
+  r.Notes.append(
+      QStringLiteral("%1 an action that names no investment transaction, written as a cash "
+                     "move: %2.")
+          .arg(unmatchedRows == 1 ? QStringLiteral("1 row has")
+                                  : QStringLiteral("%1 rows have").arg(unmatchedRows),
+               shown.join(QStringLiteral(", "))));
+}
+
 } // namespace
 
 void TConversionWorkflow::AddParseReport(const QString &label, const QString &profile,
@@ -546,6 +614,7 @@ void TConversionWorkflow::AddParseReport(const QString &label, const QString &pr
   r.LeftOut = std::move(FLastStats.LeftOut);
   FLastStats = TParseStats();
   const int index = static_cast<int>(ParseReports.size());
+  MarkInvestmentAccounts(r, conf, transactions, firstAdded);
   QList<int> undated, unreadDates, zero, pending;
   for (qsizetype i = firstAdded; i < transactions.size(); ++i) {
     TParsedTransaction *t = transactions.at(i);
@@ -660,8 +729,16 @@ void TConversionWorkflow::ReportCurrency(TReadReport &r, qsizetype firstAdded) c
     return;
   }
   r.Currency = stated.join(QStringLiteral(", "));
-  r.CurrencySource = conf.CurrencyField.isEmpty() ? QStringLiteral("symbol on the amounts")
-                                                  : QStringLiteral("currency column");
+  if (!conf.CurrencyField.isEmpty()) {
+    r.CurrencySource = QStringLiteral("currency column");
+  } else {
+    // "Amount (EUR)": the money column's heading names the currency.
+    const QString money = conf.AmountField.isEmpty() ? conf.AmountInField : conf.AmountField;
+    const QString named = CurrencyInHeading(money);
+    r.CurrencySource = stated.size() == 1 && named == stated.first()
+                           ? QStringLiteral("heading of the amount column")
+                           : QStringLiteral("symbol on the amounts");
+  }
   if (!options.ForceCurrency)
     return;
   for (qsizetype k = 0; k < stated.size(); ++k) {

@@ -49,6 +49,10 @@ struct TLoadedSource {
   QList<int> LineNumbers;
   // The source lines of rows a workbook hides (left out, and reported).
   QList<int> HiddenLines;
+  // The source lines of a fixed-width text statement that stand between its
+  // rows but off its columns: a page's balance block (left out, and
+  // reported as summary lines).
+  QList<int> OffLayoutLines;
 };
 
 class TConversionWorkflow {

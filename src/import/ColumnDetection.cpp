@@ -151,9 +151,24 @@ public:
       return;
     // A booking date beats a value date: value-date columns wait for the
     // last pass.
+    // A booking date beats a transaction date beside it, too.
     if (role == TColumnRole::Date && FPass != THeaderPass::Contains) {
-      column = Claim(HeaderKeywords(role, FPass),
-                     HeaderNegativeKeywords(role) + QLatin1Char(',') + ValueDateKeywords());
+      const QString negative =
+          HeaderNegativeKeywords(role) + QLatin1Char(',') + ValueDateKeywords();
+      // A column that any pass names a date and that names a booking is
+      // looked for first.
+      if (FPass == THeaderPass::Exact)
+        for (const QString &stem : BookingDateStems())
+          for (const THeaderPass pass : kHeaderPasses)
+            if ((column = ClaimIn(pass, HeaderKeywords(role, pass), negative, stem)) >= 0) {
+              // A date column beside it that is named exactly so takes no
+              // other role ("Transaction date" is no investment action).
+              const QString &exact = HeaderKeywords(role, THeaderPass::Exact);
+              while (ClaimIn(THeaderPass::Exact, exact, negative, QString()) >= 0) {
+              }
+              return;
+            }
+      column = Claim(HeaderKeywords(role, FPass), negative);
       return;
     }
     column = Claim(HeaderKeywords(role, FPass), HeaderNegativeKeywords(role));

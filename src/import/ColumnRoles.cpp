@@ -262,6 +262,19 @@ const QString &ValueDateKeywords() {
   return k;
 }
 
+const QStringList &BookingDateStems() {
+  // Upper case, as the header search compares names.
+  static const QStringList k = [] {
+    QStringList stems;
+    for (const char *stem :
+         {"BOEKING", "BOEKDATUM", "BUCHUNG", "BOOKING", "BOKFÖRING", "BOKFØRING", "BOGFØRING",
+          "KSIĘGOWANIA", "ZAÚČTOVÁNÍ", "KÖNYVELÉS", "CONTABILE", "CONTABLE", "ПРОВОДКИ", "记账"})
+      stems.append(QString::fromUtf8(stem));
+    return stems;
+  }();
+  return k;
+}
+
 const QString &AddedHeaderWords() {
   static const QString k = [] {
     QString all;

@@ -8,6 +8,7 @@
 #include "import/CSVConfig.h"
 
 #include <QString>
+#include <QStringList>
 
 #include <array>
 #include <cstddef>
@@ -110,6 +111,12 @@ const QString &HeaderNegativeKeywords(TColumnRole role);
 // Names of value-date columns, which the date role takes only when nothing
 // else in the header names a date.
 const QString &ValueDateKeywords();
+// Words of a booking date ("Buchungstag", "Datum boeking", "Booking date"),
+// upper-cased: among the columns a pass of the header search finds for the
+// date, one whose name holds such a word is taken first. English "posted"
+// and "posting" are not among them: card exports that show a transaction
+// date beside a posted date are dated by the transaction.
+const QStringList &BookingDateStems();
 // The header words of the languages added to the role lists (the header-line
 // search counts them too).
 const QString &AddedHeaderWords();

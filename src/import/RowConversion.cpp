@@ -370,6 +370,18 @@ TCSVRowLayout::TCSVRowLayout(const QStringList &names, const TCSVConfig &config)
     AmountCase = TAmountCase::OneColumn;
   else
     AmountCase = TAmountCase::SeparateColumns;
+  // "Amount (EUR)", "Bedrag in euro's": the heading names the currency of
+  // amounts that carry none.
+  if (!Currency.IsSet()) {
+    const auto headingOf = [&names](TColumn column) {
+      return column.Index >= 0 && column.Index < names.size()
+                 ? CurrencyInHeading(names.at(column.Index))
+                 : QString();
+    };
+    HeadingCurrency = AmountCase == TAmountCase::Signed ? headingOf(Amount) : headingOf(AmountIn);
+    if (HeadingCurrency.isEmpty() && AmountCase == TAmountCase::SeparateColumns)
+      HeadingCurrency = headingOf(AmountOut);
+  }
 
   // Description1, Description2, ... make one memo; generated names such as
   // Field1 never pull in their neighbours.
@@ -589,15 +601,19 @@ QString RowCurrency(const TCSVRowLayout &layout, const QStringList &cells,
   };
   if (layout.Currency.IsSet())
     return CurrencyOfCell(cellView(layout.Currency));
+  QString onAmount;
   switch (layout.AmountCase) {
   case TCSVRowLayout::TAmountCase::Signed:
-    return CurrencyOnAmount(cellView(layout.Amount));
+    onAmount = CurrencyOnAmount(cellView(layout.Amount));
+    break;
   case TCSVRowLayout::TAmountCase::OneColumn:
-    return CurrencyOnAmount(cellView(layout.AmountIn));
+    onAmount = CurrencyOnAmount(cellView(layout.AmountIn));
+    break;
   case TCSVRowLayout::TAmountCase::SeparateColumns:
-    return CurrencyOnAmount(cellView(t.AmountOut() != 0 ? layout.AmountOut : layout.AmountIn));
+    onAmount = CurrencyOnAmount(cellView(t.AmountOut() != 0 ? layout.AmountOut : layout.AmountIn));
+    break;
   }
-  return QString();
+  return onAmount.isEmpty() ? layout.HeadingCurrency : onAmount;
 }
 
 // Attaches the transaction to the account its account cells name (bank id,

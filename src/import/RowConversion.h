@@ -84,6 +84,9 @@ public:
     QString AmountName; // the amount column's name, trimmed
   };
   std::vector<TSplit> Splits;
+  // The currency the money column's heading names, for rows whose amount
+  // carries none; empty with a currency column.
+  QString HeadingCurrency;
 
 private:
   QStringList FNames;

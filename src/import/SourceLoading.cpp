@@ -1,6 +1,7 @@
 #include "import/SourceLoading.h"
 
 #include "import/CSVParser.h"
+#include "import/FixedWidthText.h"
 #include "import/TextDecoding.h"
 #include "import/WorkbookReader.h"
 #include "infra/Progress.h"
@@ -212,7 +213,7 @@ void DecodeTextSource(const QByteArray &data, const QString &encodingChoice, QSt
 
 bool ReadTextSource(const QString &fileName, const QString &encodingChoice, QStringList &lines,
                     QString *encoding, QList<int> *lineNumbers, QString *error,
-                    QString *encodingHow) {
+                    QString *encodingHow, QList<int> *offLayoutLines) {
   const auto fail = [error](const QString &why) {
     if (error)
       *error = why;
@@ -233,8 +234,18 @@ bool ReadTextSource(const QString &fileName, const QString &encodingChoice, QStr
   DecodeTextSource(data, encodingChoice, lines, encoding, lineNumbers, encodingHow);
   if (TProgress::Canceled())
     return false;
-  if (AsciiUpper(QLatin1Char('.') + QFileInfo(fileName).suffix()) == QLatin1String(".TXT"))
+  if (AsciiUpper(QLatin1Char('.') + QFileInfo(fileName).suffix()) == QLatin1String(".TXT")) {
+    // A table aligned by spaces is cut at its columns; what it leaves is
+    // split line by line.
+    QList<int> offLayout;
+    if (AlignFixedWidthLines(lines, &offLayout) && offLayoutLines) {
+      offLayoutLines->clear();
+      for (const int i : std::as_const(offLayout))
+        offLayoutLines->append(lineNumbers && !lineNumbers->isEmpty() ? lineNumbers->value(i, i + 1)
+                                                                      : i + 1);
+    }
     AlignSpacedLines(lines);
+  }
   return !TProgress::Canceled();
 }
 

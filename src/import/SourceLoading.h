@@ -46,10 +46,13 @@ void DecodeTextSource(const QByteArray &data, const QString &encodingChoice, QSt
 // False when the file cannot be read, or holds no statement
 // (NotAStatementReason: nothing is decoded); error, when given, then
 // receives the system's reason or why it is no statement (empty when the
-// read was cancelled).
+// read was cancelled). A TXT file whose table is aligned by spaces is cut at
+// its columns (AlignFixedWidthLines); the source lines it empties as no rows
+// of the table (a page's repeated balance block) go to offLayoutLines.
 bool ReadTextSource(const QString &fileName, const QString &encodingChoice, QStringList &lines,
                     QString *encoding = nullptr, QList<int> *lineNumbers = nullptr,
-                    QString *error = nullptr, QString *encodingHow = nullptr);
+                    QString *error = nullptr, QString *encodingHow = nullptr,
+                    QList<int> *offLayoutLines = nullptr);
 // Reads the active sheet of a workbook as delimited text (list separator,
 // dates YYYY/MM/DD), prepares it and leaves out empty lines and the rows the
 // sheet hides (their source lines go to hiddenLines). False with the

@@ -3,11 +3,14 @@
 #include "infra/Parallel.h"
 #include "infra/Regional.h"
 #include "infra/StrUtils.h"
+#include "model/InvestmentActions.h"
 #include "model/ParsedTransaction.h"
 #include "qfx/OFXEncoding.h"
 #include "recognition/AmountHelper.h"
 
 #include <QFileInfo>
+#include <QHash>
+#include <QRegularExpression>
 #include <QSaveFile>
 #include <QVarLengthArray>
 
@@ -796,6 +799,11 @@ struct TRecordFields {
   TReferenceKey Key;
   quint32 KeyHash = 0;
   QString CheckNum; // without line-break markup
+  // In an investment statement: the trade date and the memo, which a trade
+  // record writes in its INVTRAN, and what the row does.
+  QString Posted;
+  QString MemoText;
+  TInvestmentRow Investment;
   // Characters of the record's texts that the file cannot give back as they
   // were, and the first text that lost any.
   qint32 Unwritable = 0;
@@ -873,6 +881,18 @@ TRecordFields RecordFields(const TParsedTransaction *T, const QString &AmountFor
     trnType = QStringLiteral("CHECK");
   else
     trnType = QStringLiteral("DEBIT");
+  // An investment statement's cash move that pays interest or a dividend
+  // says so.
+  const bool investment = statementKind == atInvestment;
+  if (investment) {
+    f.Investment = ClassifyInvestmentRow(*T);
+    if (f.Investment.Kind == TInvestmentKind::Cash) {
+      if (f.Investment.Word == TActionWord::Interest)
+        trnType = QStringLiteral("INT");
+      else if (f.Investment.Word == TActionWord::Dividend && amount > 0)
+        trnType = QStringLiteral("DIV");
+    }
+  }
   const QString trnAmt = TOFXParser::FormatAmount(amount, AmountFormat);
 
   // "&", "<" and ">" stay: the record writes them as entity references.
@@ -958,9 +978,12 @@ TRecordFields RecordFields(const TParsedTransaction *T, const QString &AmountFor
     f.KeyHash = Fnv1a(f.Key);
   }
 
+  if (investment) {
+    f.Posted = posted;
+    f.MemoText = memoText.isEmpty() ? payee : memoText;
+  }
   // An investment statement holds bank-side cash movements as INVBANKTRAN,
   // the only place the OFX DTD admits a STMTTRN inside INVTRANLIST.
-  const bool investment = statementKind == atInvestment;
   TRecordText record;
   record.Reserve(160 + posted.size() + trnAmt.size() + payee.size() + memoText.size() +
                  (checkNumbered ? 32 : 0));
@@ -1086,6 +1109,376 @@ void NoteUnwritable(const TParsedTransaction *T, qint64 count, TTextField field)
   list.append(u);
 }
 
+// --- Securities of an investment statement -------------------------------------
+
+enum class TSecurityClass : quint8 { Stock, Fund, Other };
+
+// One security as the document names it: SECID, SECNAME, TICKER and the
+// kind of its info aggregate.
+struct TWrittenSecurity {
+  QString UniqueID;
+  QString IDType;
+  QString Name;
+  QString Ticker;
+  TSecurityClass Class = TSecurityClass::Stock;
+};
+
+// The securities the transactions of the document name, in order of first
+// appearance, keyed by the upper-cased name (or ticker).
+struct TSecurityBook {
+  QHash<QString, int> Index;
+  QList<TWrittenSecurity> List;
+  void Clear() {
+    Index.clear();
+    List.clear();
+  }
+};
+
+TSecurityBook &Securities() {
+  static TSecurityBook book;
+  return book;
+}
+
+int AlnumValue(QChar c) {
+  const char16_t u = c.unicode();
+  if (u >= '0' && u <= '9')
+    return u - '0';
+  if (u >= 'A' && u <= 'Z')
+    return u - 'A' + 10;
+  return -1;
+}
+
+} // namespace
+
+bool IsCusip(const QString &s) {
+  if (s.size() != 9)
+    return false;
+  bool digit = false;
+  int sum = 0;
+  for (int i = 0; i < 8; ++i) {
+    const QChar c = s.at(i);
+    int v = AlnumValue(c);
+    if (v < 0) {
+      if (c == QLatin1Char('*'))
+        v = 36;
+      else if (c == QLatin1Char('@'))
+        v = 37;
+      else if (c == QLatin1Char('#'))
+        v = 38;
+      else
+        return false;
+    }
+    digit = digit || v < 10;
+    if (i % 2 == 1)
+      v *= 2;
+    sum += v / 10 + v % 10;
+  }
+  const int check = (10 - sum % 10) % 10;
+  // Tickers are letters: a CUSIP has digits among its first eight.
+  return digit && AlnumValue(s.at(8)) == check;
+}
+
+bool IsIsin(const QString &s) {
+  if (s.size() != 12 || AlnumValue(s.at(0)) < 10 || AlnumValue(s.at(1)) < 10 ||
+      AlnumValue(s.at(11)) < 0 || AlnumValue(s.at(11)) > 9)
+    return false;
+  // The Luhn check over the digits, letters written as two digits each.
+  QString digits;
+  for (const QChar c : s) {
+    const int v = AlnumValue(c);
+    if (v < 0)
+      return false;
+    digits += QString::number(v);
+  }
+  int sum = 0;
+  bool twice = false;
+  for (qsizetype i = digits.size() - 1; i >= 0; --i) {
+    int d = digits.at(i).unicode() - '0';
+    if (twice) {
+      d *= 2;
+      if (d > 9)
+        d -= 9;
+    }
+    sum += d;
+    twice = !twice;
+  }
+  return sum % 10 == 0;
+}
+
+namespace {
+
+// A security column that holds a symbol: one short word of capitals and
+// digits ("BND", "BRK.B", "MMDA10").
+bool LooksLikeTicker(const QString &s) {
+  if (s.isEmpty() || s.size() > 10)
+    return false;
+  bool letter = false;
+  for (const QChar c : s) {
+    const char16_t u = c.unicode();
+    if (u >= 'A' && u <= 'Z')
+      letter = true;
+    else if (!((u >= '0' && u <= '9') || u == '.' || u == '-'))
+      return false;
+  }
+  return letter;
+}
+
+// Whether any word of the text is one of the words of a fund.
+bool NamesFund(const QString &text) {
+  static const QStringList words = {QStringLiteral("FUND"),  QStringLiteral("FUNDS"),
+                                    QStringLiteral("FONDS"), QStringLiteral("FONDO"),
+                                    QStringLiteral("FUNDO"), QStringLiteral("FONDSEN"),
+                                    QStringLiteral("FD"),    QStringLiteral("MMF")};
+  const QStringList parts =
+      AsciiUpper(text).split(QRegularExpression(QStringLiteral("[^A-Z0-9]+")), Qt::SkipEmptyParts);
+  for (const QString &w : parts)
+    if (words.contains(w))
+      return true;
+  return false;
+}
+
+} // namespace
+
+QString SecurityNameHash(const QString &upperName) {
+  quint64 h = 14695981039346656037ull;
+  for (const char c : upperName.toUtf8()) {
+    h ^= static_cast<unsigned char>(c);
+    h *= 1099511628211ull;
+  }
+  return QStringLiteral("%1").arg(h, 16, 16, QLatin1Char('0')).toUpper();
+}
+
+namespace {
+
+// The security of T in the document's book, entered on first sight: its id
+// is the CUSIP or ISIN the file gives, else its ticker, else a fixed hash of
+// its upper-cased name, so that the same file always gives the same ids.
+const TWrittenSecurity &SecurityOf(const TParsedTransaction *T) {
+  TSecurityBook &book = Securities();
+  const QString name = T->SecurityName().trimmed();
+  const QString ticker = T->Ticker().trimmed();
+  const QString key = (name.isEmpty() ? ticker : name).toUpper();
+  if (const auto it = book.Index.constFind(key); it != book.Index.cend())
+    return book.List.at(it.value());
+  TWrittenSecurity s;
+  s.Name = name.isEmpty() ? ticker : name;
+  for (const QString &candidate : {ticker.toUpper(), name.toUpper()}) {
+    if (IsCusip(candidate)) {
+      s.UniqueID = candidate;
+      s.IDType = QStringLiteral("CUSIP");
+      break;
+    }
+    if (IsIsin(candidate)) {
+      s.UniqueID = candidate;
+      s.IDType = QStringLiteral("ISIN");
+      break;
+    }
+  }
+  if (!ticker.isEmpty() && ticker.toUpper() != s.UniqueID)
+    s.Ticker = ticker.toUpper().left(32);
+  else if (s.UniqueID.isEmpty() && LooksLikeTicker(name.toUpper()))
+    s.Ticker = name.toUpper();
+  if (s.UniqueID.isEmpty() && !s.Ticker.isEmpty()) {
+    s.UniqueID = s.Ticker;
+    s.IDType = QStringLiteral("TICKER");
+  }
+  // A security column that holds the symbol leaves the name to the row's
+  // description, when that describes the security rather than the action.
+  if (name.isEmpty() || name.toUpper() == s.Ticker || name.toUpper() == s.UniqueID) {
+    const QString memo = T->RawMemo().simplified();
+    if (!memo.isEmpty() && ClassifyActionText(memo) == TActionWord::None)
+      s.Name = memo;
+  }
+  if (s.UniqueID.isEmpty()) {
+    s.UniqueID = SecurityNameHash(key);
+    s.IDType = QStringLiteral("NAMEHASH");
+  }
+  if (s.IDType == QLatin1String("CUSIP"))
+    s.Class = TSecurityClass::Other;
+  else if (NamesFund(s.Name) || NamesFund(T->RawMemo()) ||
+           (s.Ticker.size() == 5 && s.Ticker.endsWith(QLatin1Char('X')) &&
+            AlnumValue(s.Ticker.at(0)) >= 10))
+    s.Class = TSecurityClass::Fund;
+  book.Index.insert(key, static_cast<int>(book.List.size()));
+  book.List.append(s);
+  return book.List.last();
+}
+
+// The SECID aggregate of a security.
+void SecurityIdLines(TRecordText &record, const TWrittenSecurity &s) {
+  record.Line(QLatin1StringView("<SECID>"));
+  record.Element(QLatin1StringView("<UNIQUEID>"), s.UniqueID);
+  record.Element(QLatin1StringView("<UNIQUEIDTYPE>"), s.IDType);
+  record.Line(QLatin1StringView("</SECID>"));
+}
+
+const char *IncomeTypeText(TIncomeKind kind) {
+  switch (kind) {
+  case TIncomeKind::Dividend:
+    return "DIV";
+  case TIncomeKind::Interest:
+    return "INTEREST";
+  case TIncomeKind::CapGainLong:
+    return "CGLONG";
+  case TIncomeKind::CapGainShort:
+    return "CGSHORT";
+  default:
+    return "MISC";
+  }
+}
+
+// The record of a trade, income, reinvestment or transfer: the elements in
+// the order the OFX DTD gives them. Units are positive for a purchase and
+// negative for a sale; TOTAL is the money the transaction moves, negative
+// for money out, so that a purchase costs and a sale or income pays the
+// amount of the row whatever sign the file shows it with.
+void TradeRecord(TRecordText &record, const TParsedTransaction *T, const TRecordFields &f,
+                 QStringView fitid, const QString &AmountFormat, const QString &SharesFormat) {
+  const TInvestmentRow &row = f.Investment;
+  const TWrittenSecurity &s = SecurityOf(T);
+  const double magnitude = std::fabs(T->Amount());
+  const double units = std::fabs(T->Quantity());
+  const auto amount = [&AmountFormat](double v) {
+    return TOFXParser::FormatAmount(v == 0 ? 0.0 : v, AmountFormat);
+  };
+  const auto shares = [&SharesFormat](double v) {
+    return TOFXParser::FormatAmount(v == 0 ? 0.0 : v, SharesFormat);
+  };
+  const auto invtran = [&] {
+    record.Line(QLatin1StringView("<INVTRAN>"));
+    record.IdElement(QLatin1StringView("<FITID>"), fitid);
+    record.Element(QLatin1StringView("<DTTRADE>"), f.Posted);
+    record.Element(QLatin1StringView("<MEMO>"), f.MemoText);
+    record.Line(QLatin1StringView("</INVTRAN>"));
+  };
+  const auto cashAccounts = [&record](bool fund) {
+    record.Line(QLatin1StringView("<SUBACCTSEC>CASH"));
+    if (fund)
+      record.Line(QLatin1StringView("<SUBACCTFUND>CASH"));
+  };
+  switch (row.Kind) {
+  case TInvestmentKind::Buy:
+  case TInvestmentKind::Sell: {
+    const bool buy = row.Kind == TInvestmentKind::Buy;
+    // Opening and closing tags by security class (stock, fund, other).
+    static const char *const kOpen[2][3] = {{"<SELLSTOCK>", "<SELLMF>", "<SELLOTHER>"},
+                                            {"<BUYSTOCK>", "<BUYMF>", "<BUYOTHER>"}};
+    static const char *const kClose[2][3] = {{"</SELLSTOCK>", "</SELLMF>", "</SELLOTHER>"},
+                                             {"</BUYSTOCK>", "</BUYMF>", "</BUYOTHER>"}};
+    const int cls = static_cast<int>(s.Class);
+    record.Line(QLatin1StringView(kOpen[buy ? 1 : 0][cls]));
+    record.Line(buy ? QLatin1StringView("<INVBUY>") : QLatin1StringView("<INVSELL>"));
+    invtran();
+    SecurityIdLines(record, s);
+    record.Element(QLatin1StringView("<UNITS>"), shares(buy ? units : -units));
+    record.Element(QLatin1StringView("<UNITPRICE>"), shares(std::fabs(T->Price())));
+    if (T->Commission() != 0)
+      record.Element(QLatin1StringView("<COMMISSION>"), amount(std::fabs(T->Commission())));
+    record.Element(QLatin1StringView("<TOTAL>"), amount(buy ? -magnitude : magnitude));
+    cashAccounts(true);
+    record.Line(buy ? QLatin1StringView("</INVBUY>") : QLatin1StringView("</INVSELL>"));
+    if (s.Class != TSecurityClass::Other)
+      record.Line(buy ? QLatin1StringView("<BUYTYPE>BUY") : QLatin1StringView("<SELLTYPE>SELL"));
+    record.Line(QLatin1StringView(kClose[buy ? 1 : 0][cls]));
+    break;
+  }
+  case TInvestmentKind::Income:
+    record.Line(QLatin1StringView("<INCOME>"));
+    invtran();
+    SecurityIdLines(record, s);
+    record.Element(QLatin1StringView("<INCOMETYPE>"),
+                   QString::fromLatin1(IncomeTypeText(row.Income)));
+    record.Element(QLatin1StringView("<TOTAL>"), amount(magnitude));
+    cashAccounts(true);
+    record.Line(QLatin1StringView("</INCOME>"));
+    break;
+  case TInvestmentKind::Reinvest:
+    record.Line(QLatin1StringView("<REINVEST>"));
+    invtran();
+    SecurityIdLines(record, s);
+    record.Element(QLatin1StringView("<INCOMETYPE>"),
+                   QString::fromLatin1(IncomeTypeText(row.Income)));
+    record.Element(QLatin1StringView("<TOTAL>"), amount(-magnitude));
+    cashAccounts(false);
+    record.Element(QLatin1StringView("<UNITS>"), shares(units));
+    record.Element(QLatin1StringView("<UNITPRICE>"), shares(std::fabs(T->Price())));
+    if (T->Commission() != 0)
+      record.Element(QLatin1StringView("<COMMISSION>"), amount(std::fabs(T->Commission())));
+    record.Line(QLatin1StringView("</REINVEST>"));
+    break;
+  case TInvestmentKind::Transfer:
+    record.Line(QLatin1StringView("<TRANSFER>"));
+    invtran();
+    SecurityIdLines(record, s);
+    cashAccounts(false);
+    record.Element(QLatin1StringView("<UNITS>"), shares(row.In ? units : -units));
+    record.Line(row.In ? QLatin1StringView("<TFERACTION>IN")
+                       : QLatin1StringView("<TFERACTION>OUT"));
+    record.Line(QLatin1StringView("<POSTYPE>LONG"));
+    record.Line(QLatin1StringView("</TRANSFER>"));
+    break;
+  default:
+    break;
+  }
+}
+
+// The security list: one info aggregate per security the document's
+// transactions name, after the statement message sets.
+void WriteSecurityList(TOFXLines &lines) {
+  const TSecurityBook &book = Securities();
+  if (book.List.isEmpty())
+    return;
+  TRecordText record;
+  record.Line(QLatin1StringView("<SECLISTMSGSRSV1>"));
+  record.Line(QLatin1StringView("<SECLIST>"));
+  for (const TWrittenSecurity &s : book.List) {
+    const QLatin1StringView open = s.Class == TSecurityClass::Fund ? QLatin1StringView("<MFINFO>")
+                                   : s.Class == TSecurityClass::Other
+                                       ? QLatin1StringView("<OTHERINFO>")
+                                       : QLatin1StringView("<STOCKINFO>");
+    const QLatin1StringView close = s.Class == TSecurityClass::Fund ? QLatin1StringView("</MFINFO>")
+                                    : s.Class == TSecurityClass::Other
+                                        ? QLatin1StringView("</OTHERINFO>")
+                                        : QLatin1StringView("</STOCKINFO>");
+    record.Line(open);
+    record.Line(QLatin1StringView("<SECINFO>"));
+    SecurityIdLines(record, s);
+    record.Element(QLatin1StringView("<SECNAME>"), Cut(TOFXParser::NormalizeASCII(s.Name), 120));
+    record.Element(QLatin1StringView("<TICKER>"), s.Ticker);
+    record.Line(QLatin1StringView("</SECINFO>"));
+    record.Line(close);
+  }
+  record.Line(QLatin1StringView("</SECLIST>"));
+  record.Line(QLatin1StringView("</SECLISTMSGSRSV1>"));
+  lines.AddText(record.Text());
+}
+
+// Records held back until their statement closes: the OFX DTD puts an
+// investment statement's cash moves (INVBANKTRAN) after all its trades.
+class TDeferredLines : public TOFXLines {
+public:
+  void Add(const QString &line) override { Last() += line + QLatin1String("\r\n"); }
+  void AddText(const QString &text) override { Last() += text; }
+  void BeginTransaction(const TParsedTransaction *T) override { FRecords.append({T, QString()}); }
+  // Hands the records on to `lines`, each named by its transaction.
+  void FlushTo(TOFXLines &lines) {
+    for (const auto &r : std::as_const(FRecords)) {
+      lines.BeginTransaction(r.first);
+      if (!r.second.isEmpty())
+        lines.AddText(r.second);
+    }
+    FRecords.clear();
+  }
+
+private:
+  QString &Last() {
+    if (FRecords.isEmpty())
+      FRecords.append({nullptr, QString()});
+    return FRecords.last().second;
+  }
+  QList<std::pair<const TParsedTransaction *, QString>> FRecords;
+};
+
 void WriteRecord(TOFXLines &OFXLines, TParsedTransaction *T, const QString &AmountFormat,
                  const QString &SharesFormat, quint8 statementKind, TRecordText &record,
                  const TRecordFields *prepared, bool useReference) {
@@ -1140,11 +1533,17 @@ void WriteRecord(TOFXLines &OFXLines, TParsedTransaction *T, const QString &Amou
     fitid = QString::fromLatin1(stamp, p - stamp) + QString::number(++gReferenceCounter);
   }
 
-  const QStringView text(f.Text);
+  const QStringView id = fitid.isNull() ? fitidText : QStringView(fitid);
   record.Clear();
-  record.Append(text.left(f.FitidAt));
-  record.IdElement(QLatin1StringView("<FITID>"), fitid.isNull() ? fitidText : QStringView(fitid));
-  record.Append(text.mid(f.FitidAt));
+  if (statementKind == atInvestment && f.Investment.Kind != TInvestmentKind::Cash &&
+      !T->SplitPart()) {
+    TradeRecord(record, T, f, id, AmountFormat, SharesFormat);
+  } else {
+    const QStringView text(f.Text);
+    record.Append(text.left(f.FitidAt));
+    record.IdElement(QLatin1StringView("<FITID>"), id);
+    record.Append(text.mid(f.FitidAt));
+  }
   OFXLines.AddText(record.Text());
   if (unwritable > 0)
     NoteUnwritable(T, unwritable, unwritableIn);
@@ -1314,6 +1713,7 @@ bool TOFXParser::CreateOFX(int /*OFXTarget*/, const QList<TParsedTransaction *> 
   TRecordText record;
   Findings() = TOFXWriteFindings();
   const std::vector<char> repeated = RepeatedReferences(Transactionlist);
+  Securities().Clear();
 
   AddOFXHeader(lines, intubid);
   // Each statement goes into the message set of its own account kind, the
@@ -1326,6 +1726,9 @@ bool TOFXParser::CreateOFX(int /*OFXTarget*/, const QList<TParsedTransaction *> 
   qint64 written = 0;
   bool canceled = false;
   TRecordBatch batch(Transactionlist, amountFormat);
+  // An investment statement's cash moves wait here for the end of their
+  // statement.
+  TDeferredLines deferred;
   for (const TMessageSet set : kSets) {
     const TParsedAccount *setAccount = nullptr;
     bool setOpen = false;
@@ -1345,6 +1748,7 @@ bool TOFXParser::CreateOFX(int /*OFXTarget*/, const QList<TParsedTransaction *> 
       const quint8 kind = AccountKind(A);
       if (MessageSetOf(kind) == set) {
         if (statementOpen && previous != A) {
+          deferred.FlushTo(lines);
           AddAccountFooter(lines, openAccount, amountFormat, sharesFormat);
           statementOpen = false;
         }
@@ -1358,8 +1762,13 @@ bool TOFXParser::CreateOFX(int /*OFXTarget*/, const QList<TParsedTransaction *> 
           openAccount = A;
           statementOpen = true;
         }
-        lines.BeginTransaction(T);
-        WriteRecord(lines, T, amountFormat, sharesFormat, kind, record, batch.Fields(index, set),
+        const TRecordFields *fields = batch.Fields(index, set);
+        TOFXLines &sink = kind == atInvestment && (T->SplitParent() || !fields->Ready ||
+                                                   fields->Investment.Kind == TInvestmentKind::Cash)
+                              ? static_cast<TOFXLines &>(deferred)
+                              : lines;
+        sink.BeginTransaction(T);
+        WriteRecord(sink, T, amountFormat, sharesFormat, kind, record, fields,
                     repeated.empty() || !repeated[static_cast<size_t>(index)]);
         ++written;
       }
@@ -1367,13 +1776,17 @@ bool TOFXParser::CreateOFX(int /*OFXTarget*/, const QList<TParsedTransaction *> 
     }
     if (canceled)
       break;
+    deferred.FlushTo(lines);
     if (statementOpen)
       AddAccountFooter(lines, openAccount, amountFormat, sharesFormat);
     if (setOpen)
       AddAccountTypeFooter(lines, setAccount);
   }
-  if (!canceled)
+  if (!canceled) {
+    WriteSecurityList(lines);
     AddOFXFooter(lines);
+  }
+  Securities().Clear();
 
   ReferenceBook().Clear();
   Regional().DecimalSeparator = savedSeparator;
@@ -1381,7 +1794,14 @@ bool TOFXParser::CreateOFX(int /*OFXTarget*/, const QList<TParsedTransaction *> 
 }
 
 bool TOFXParser::WritesRecord(const TParsedTransaction *T) {
-  return T && T->Amount() != 0;
+  if (!T)
+    return false;
+  if (T->Amount() != 0)
+    return true;
+  // Units bought, sold or moved without money (the cash went in a row of
+  // its own) still change the holdings of an investment account.
+  return T->Quantity() != 0 && !T->SplitParent() && AccountKind(T->Account()) == atInvestment &&
+         ClassifyInvestmentRow(*T).Kind != TInvestmentKind::Cash;
 }
 
 void TOFXParser::AddOFXHeader(TOFXLines &OFXLines, const QString &INTUBID) {

@@ -73,6 +73,16 @@ struct TOFXWriteFindings {
   QList<TRepeatedReference> RepeatedReferences; // by input, then first line
 };
 
+// Whether s is a CUSIP: nine letters and digits (with "*", "@", "#"),
+// digits among the first eight, and the check digit right.
+bool IsCusip(const QString &s);
+// Whether s is an ISIN: two letters, nine letters or digits, and a check
+// digit that the Luhn sum proves.
+bool IsIsin(const QString &s);
+// The fixed id of a security known by name only: the 64-bit FNV-1a hash of
+// the name's UTF-8 bytes as 16 upper-case hexadecimal digits.
+QString SecurityNameHash(const QString &upperName);
+
 class TOFXParser {
 public:
   TOFXParser() = delete;

@@ -348,6 +348,37 @@ QString CurrencyOfCell(QStringView cell) {
   return code.isEmpty() ? SignOf(t) : code;
 }
 
+QString CurrencyInHeading(QStringView name) {
+  // Words are runs of letters; any other character that is not a space or
+  // a bracket stands alone, so that "(€)" gives the sign.
+  const qsizetype n = name.size();
+  for (qsizetype i = 0; i < n;) {
+    const QChar c = name[i];
+    if (c.isSpace() || c == QLatin1Char('(') || c == QLatin1Char(')') || c == QLatin1Char('[') ||
+        c == QLatin1Char(']')) {
+      ++i;
+      continue;
+    }
+    qsizetype j = i + 1;
+    if (c.isLetter())
+      while (j < n && name[j].isLetter())
+        ++j;
+    const QStringView word = name.mid(i, j - i);
+    i = j;
+    if (const QString sign = SignOf(word); !sign.isEmpty())
+      return sign;
+    // A code in capitals ("EUR"): a lower-case word such as "all" or "top"
+    // is no code.
+    if (word.size() == 3 && word.toString().isUpper())
+      if (const QString code = CodeOf(word); !code.isEmpty())
+        return code;
+    if (word.compare(u"euro", Qt::CaseInsensitive) == 0 ||
+        word.compare(u"euros", Qt::CaseInsensitive) == 0)
+      return QStringLiteral("EUR");
+  }
+  return QString();
+}
+
 QString CurrencyOnAmount(QStringView amount) {
   QStringView t = amount.trimmed();
   // A sign before the currency mark ("-£12.50") belongs to the number.

@@ -33,3 +33,7 @@ QString CurrencyOfCell(QStringView cell);
 // number ("£12.50", "12,50 €", "EUR 12.50", "-12.50 USD", "US$ 3"); empty
 // when the amount carries none. A plain number is answered at once.
 QString CurrencyOnAmount(QStringView amount);
+// The currency a money column's heading names: a sign ("Betrag (€)"), a
+// code in capitals ("Amount (EUR)", "Withdrawals (SGD)") or the word euro
+// ("Bedrag in euro's"); empty when it names none.
+QString CurrencyInHeading(QStringView name);

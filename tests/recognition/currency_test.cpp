@@ -149,3 +149,36 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto &param) { return std::string(param.param.name); });
 
 } // namespace
+
+namespace {
+
+// The currency a money column's heading names.
+struct HeadingCase {
+  const char *name;
+  QString heading;
+  QString currency;
+};
+
+class HeadingCurrencyTest : public ::testing::TestWithParam<HeadingCase> {};
+
+TEST_P(HeadingCurrencyTest, ReadsTheHeading) {
+  EXPECT_EQ(CurrencyInHeading(GetParam().heading), GetParam().currency);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, HeadingCurrencyTest,
+    ::testing::Values(
+        HeadingCase{"SignInBrackets", QStringLiteral(u"Betrag (\u20AC)"), QStringLiteral("EUR")},
+        HeadingCase{"CodeInBrackets", QStringLiteral("Withdrawals (SGD)"), QStringLiteral("SGD")},
+        HeadingCase{"CodeAfter", QStringLiteral("Amount EUR"), QStringLiteral("EUR")},
+        HeadingCase{"EuroWord", QStringLiteral("Bedrag in euro's"), QStringLiteral("EUR")},
+        HeadingCase{"EurosWord", QStringLiteral("Amount in euros"), QStringLiteral("EUR")},
+        // Near misses: a word in lower case is no code ("all" is a currency
+        // code too), the dollar sign names no one currency, and a plain
+        // heading names none.
+        HeadingCase{"LowerCaseWordIsNoCode", QStringLiteral("Amount all"), QString()},
+        HeadingCase{"DollarNamesNone", QStringLiteral("Amount ($)"), QString()},
+        HeadingCase{"Plain", QStringLiteral("Amount"), QString()}),
+    [](const auto &param) { return std::string(param.param.name); });
+
+} // namespace
