@@ -6,7 +6,8 @@
 #   share/applications/com.quorvex.ledgrix.desktop
 #   share/icons/hicolor/*/apps/com.quorvex.ledgrix.{svg,png}
 #   share/metainfo/com.quorvex.ledgrix.metainfo.xml
-#   share/doc/ledgrix/                            README.md and the licence as "copyright"
+#   share/doc/ledgrix/                            README.md (the user guide, with its
+#                                                 docs/screenshots) and the licence as "copyright"
 #   share/bash-completion/completions/ledgrix     the command line's completion
 #   share/man/man1/ledgrix.1                      the manual page
 # The program finds its data folder as "../share/ledgrix" from its own folder
@@ -24,7 +25,10 @@ install(TARGETS ledgrix RUNTIME DESTINATION bin)
 # The data folder holds what the program reads at run time, by folder of data/
 # (other files there, such as the shell completion, go where their tools look).
 install(DIRECTORY ${CMAKE_SOURCE_DIR}/data/lang DESTINATION share/ledgrix)
+# The README is also the user guide of Help → User Guide (UserGuidePath);
+# its pictures keep their relative place beside it.
 install(FILES ${CMAKE_SOURCE_DIR}/README.md DESTINATION share/doc/ledgrix)
+install(DIRECTORY ${CMAKE_SOURCE_DIR}/docs/screenshots DESTINATION share/doc/ledgrix/docs)
 install(FILES ${CMAKE_SOURCE_DIR}/LICENSE DESTINATION share/doc/ledgrix RENAME copyright)
 install(FILES ${CMAKE_SOURCE_DIR}/data/man/ledgrix.1 DESTINATION share/man/man1)
 
@@ -75,7 +79,10 @@ personal-finance software imports.
 It runs as a desktop application (review, mapping profiles, account and
 payee mapping) and headless from the command line.")
 if(LEDGRIX_GUI)
-  set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "qt6-translations-l10n, xdg-utils")
+  # The GTK platform theme gives the desktop's own file dialogs on GNOME
+  # and similar desktops; without it Qt's dialog is used.
+  set(CPACK_DEBIAN_PACKAGE_RECOMMENDS
+    "qt6-translations-l10n, xdg-utils, qt6-gtk-platformtheme | qt6-xdgdesktopportal-platformtheme")
   set(CPACK_DEBIAN_PACKAGE_CONFLICTS "ledgrix-cli")
 else()
   # The build without the window is the command line alone: no dialogs to

@@ -4,6 +4,7 @@
 #include "gui/FirstNotice.h"
 
 #include <QDesktopServices>
+#include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QPushButton>
@@ -49,4 +50,26 @@ bool TDesktopServices::OpenDocument(const QString &pathOrAddress) {
 
 void TDesktopServices::ShowFirstRunNotice(QWidget *parent) {
   TConverterFirstNotice::Show(parent, *this);
+}
+
+QString UserGuidePath(const QString &programFolder) {
+  QStringList candidates;
+  if (!programFolder.isEmpty())
+    candidates.append(
+        QDir::cleanPath(programFolder + QStringLiteral("/../share/doc/ledgrix/README.md")));
+#ifdef LEDGRIX_SOURCE_DIR
+  candidates.append(QStringLiteral(LEDGRIX_SOURCE_DIR "/README.md"));
+#endif
+  for (const QString &path : std::as_const(candidates))
+    if (QFileInfo(path).isFile())
+      return path;
+  return QString();
+}
+
+QString HomePageAddress() {
+#ifdef LEDGRIX_HOMEPAGE
+  return QStringLiteral(LEDGRIX_HOMEPAGE);
+#else
+  return QString();
+#endif
 }

@@ -42,7 +42,15 @@ public:
   virtual void ShowFirstRunNotice(QWidget *parent) = 0;
 };
 
-// The real desktop: Qt's dialogs and QDesktopServices.
+// The user guide (the README) of the program in programFolder: the one
+// installed with it ("../share/doc/ledgrix/README.md"), else the one of the
+// source tree it was built from; empty when there is none.
+QString UserGuidePath(const QString &programFolder);
+// The project's public address, as the build was told (empty for none).
+QString HomePageAddress();
+
+// The real desktop: Qt's dialogs (the desktop's own where the platform
+// theme offers them; Qt's otherwise) and QDesktopServices.
 class TDesktopServices : public IDesktopServices {
 public:
   QMessageBox::StandardButton ShowMessage(QWidget *parent, QMessageBox::Icon icon,

@@ -221,6 +221,7 @@ TfmMain::TfmMain(IDesktopServices &services, QWidget *parent)
 
   SetUpLoading();
   OpenSettings();
+  ReadEditingSettings();
   ConnectOptionSignals();
   BuildConvertCommand();
   ConnectLoadSignals();
@@ -1476,12 +1477,18 @@ void TfmMain::Browse() {
 }
 
 void TfmMain::ShowAbout() {
-  const QString text = QStringLiteral("<b>") + QLatin1String(kProductName) +
-                       QStringLiteral("</b><br>") +
-                       Text(kTextAboutVersion, QStringLiteral("Version:")) + QLatin1Char(' ') +
-                       GetVersionText().toHtmlEscaped() + QStringLiteral("<br>") +
-                       Text(kTextAboutQt, QStringLiteral("Qt version:")) + QLatin1Char(' ') +
-                       QString::fromLatin1(qVersion());
+  QString text = QStringLiteral("<b>") + QLatin1String(kProductName) + QStringLiteral("</b><br>") +
+                 Text(kTextAboutVersion, QStringLiteral("Version:")) + QLatin1Char(' ') +
+                 GetVersionText().toHtmlEscaped() + QStringLiteral("<br>") +
+                 Text(kTextAboutQt, QStringLiteral("Qt version:")) + QLatin1Char(' ') +
+                 QString::fromLatin1(qVersion()) + QStringLiteral("<br><br>") +
+                 Text(kTextAboutLicence, QStringLiteral("Licence:")) +
+                 QStringLiteral(" MIT License<br>") +
+                 QStringLiteral("Copyright &copy; 2026 The Ledgrix developers");
+  const QString home = HomePageAddress();
+  if (!home.isEmpty())
+    text += QStringLiteral("<br>") + Text(kTextAboutHomePage, QStringLiteral("Home page:")) +
+            QStringLiteral(" <a href=\"%1\">%1</a>").arg(home.toHtmlEscaped());
   FServices.ShowAbout(this, StripMnemonic(mnAbout->text()), text);
 }
 
@@ -1532,6 +1539,11 @@ int RunInteractive(int &argc, char **argv) {
 
 // ---------------------------------------------------------------------------
 // Convert and the Bank ID lookup
+
+bool TfmMain::WriteTo(const QString &path) {
+  OptionsChanged();
+  return FConvert->Write(path);
+}
 
 void TfmMain::BuildConvertCommand() {
   TConvertCommand::TWindowHooks hooks;

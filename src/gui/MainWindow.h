@@ -35,6 +35,7 @@ class QTabWidget;
 class QListView;
 class QTableView;
 class QTableWidget;
+class QUndoStack;
 class QWidget;
 class TParsedTransaction;
 class TRawLinesModel;
@@ -108,6 +109,9 @@ public:
   }
   // The longest time between two progress calls of the last write (ms).
   qint64 LongestWriteGap() const;
+  // Convert's write to path as after the save dialog, with the options the
+  // controls show (the window benchmark); true when the file was written.
+  bool WriteTo(const QString &path);
   // The "Look up" button: the Bank ID lookup into the INTU.BID box.
   void LookUpINTUBID();
   // --- Loading and the transaction list ----------------------------------------
@@ -160,6 +164,27 @@ public:
   void SetStatusMessage(const QString &text);
   TAccountMappingPanel *AccountMappingPanel() const { return paAccountTable; }
   TRenameTablesPage *RenameTablesPage() const { return paRenameTables; }
+  // --- Undo, recent files, columns and help ----------------------------------
+  // Check marks, sign changes and the edits of the account and rename
+  // tables; a new statement starts a new history.
+  QUndoStack *UndoStack() const { return FUndoStack; }
+  // The files loaded last, newest first (at most kMaxRecentFiles).
+  const QStringList &RecentFiles() const { return FRecentFiles; }
+  // A recent file chosen: loads it, or says that it is gone and takes it
+  // off the list.
+  void OpenRecentFile(const QString &path);
+  void ClearRecentFiles();
+  // The header's column chooser, filled for the columns as they are now.
+  QMenu *ColumnChooser();
+  // Shows or hides a column by the user's choice (stored in the settings);
+  // a column that is empty for every row stays hidden until it holds
+  // something.
+  void SetColumnChosen(int column, bool shown);
+  bool ColumnChosen(int column) const;
+  // Help → User Guide: the README installed with the program.
+  void OpenUserGuide();
+  QLabel *DropHint() const { return laDropHint; }
+  static constexpr int kMaxRecentFiles = 8;
 
 protected:
   void closeEvent(QCloseEvent *event) override;
@@ -211,6 +236,17 @@ private:
   QAction *mnOnlineHelp = nullptr;
   QAction *mnCheckForUpdates = nullptr;
   QAction *mnAbout = nullptr;
+  QAction *mnUserGuide = nullptr;
+  QMenu *mnRecent = nullptr;
+  QStringList FRecentFiles;
+  QUndoStack *FUndoStack = nullptr;
+  QAction *mnUndo = nullptr;
+  QAction *mnRedo = nullptr;
+  QString FUndoCaption;
+  QString FRedoCaption;
+  QMenu *mnColumns = nullptr;
+  std::vector<bool> FColumnChosen;
+  QLabel *laDropHint = nullptr;
 
   // --- Top bar ---
   QLineEdit *edFileName = nullptr;
@@ -370,11 +406,23 @@ private:
   void ScheduleStatusUpdate();
   QString LeftOutReasonCaption(TLeftOutReason reason) const;
   void LoadStartFiles();
-  // LEDGRIX_WINDOW_BENCH=1: loads the start files, prints the timings of
-  // loading, showing, sorting and the raw view, and with
-  // LEDGRIX_WINDOW_BENCH_OUT=FILE of writing that file as Convert does after
-  // the save dialog, and quits.
-  void RunWindowBench(const QStringList &files);
+  // Undo, recent files, the column chooser and the drop hint (built with
+  // the Edit menu), and the recent files and hidden columns from the settings.
+  void SetUpEditing();
+  void ReadEditingSettings();
+  void UpdateUndoActions();
+  // Makes a change of marks on the transactions undoable.
+  void ChangeMarks(const QList<TParsedTransaction *> &list, const QString &caption,
+                   const std::function<void()> &change);
+  // signs: a sign was changed (a column may have filled or emptied).
+  void MarksChanged(bool signs);
+  void AddRecentFiles(const QStringList &files);
+  void BuildRecentMenu();
+  void ApplyColumnVisibility();
+  // Row # wide enough for six digits beside its check box; the free-text
+  // columns as wide as their cells within limits.
+  void FitColumns();
+  void UpdateDropHint();
   void ShowWorkflowMessage(TMessageKind kind, const QString &text);
 };
 

@@ -39,6 +39,7 @@
 #include <QTabWidget>
 #include <QTableView>
 #include <QTimer>
+#include <QUndoStack>
 #include <QUrl>
 
 #include <algorithm>
@@ -171,6 +172,7 @@ void TfmMain::SetUpLoading() {
   };
   UpdateSelectionBar();
   ConnectReadViews();
+  SetUpEditing();
 }
 
 void TfmMain::ConnectLoadSignals() {
@@ -368,10 +370,12 @@ void TfmMain::ShowLoadResult(bool unchanged) {
   for (QTableView *view : {lvImport, tbTableView}) {
     const int columns = view->model()->columnCount();
     for (int c = 0; c < columns; ++c) {
-      view->resizeColumnToContents(c);
+      if (!view->isColumnHidden(c))
+        view->resizeColumnToContents(c);
       TProgress::Step(c, columns);
     }
   }
+  FitColumns();
 
   ShowReadReports();
   if (!unchanged && !FWorkflow.Sources.isEmpty()) {
@@ -417,12 +421,19 @@ void TfmMain::LoadFiles(const QStringList &files) {
   edFileName->setText(QDir::toNativeSeparators(files.first()));
   edFileName->blockSignals(false);
   OptionsChanged();
+  const quint64 clearings = FWorkflow.Clearings;
   // Cancelled: the file box names what is still loaded.
   if (!RunJob([this, files] { FWorkflow.LoadSourceFiles(files); }) && !FBusy) {
     edFileName->blockSignals(true);
     edFileName->setText(before);
     edFileName->blockSignals(false);
     OptionsChanged();
+    return;
+  }
+  // A new statement: a new history, and the files join the recent ones.
+  if (FWorkflow.Clearings != clearings && !FWorkflow.Sources.isEmpty()) {
+    FUndoStack->clear();
+    AddRecentFiles(files);
   }
 }
 
@@ -436,6 +447,7 @@ void TfmMain::PasteFromClipboard() {
   // The pasted text replaced the file: the file box no longer names what is
   // loaded, and the save dialog proposes no file's name.
   if (finished && read) {
+    FUndoStack->clear();
     edFileName->blockSignals(true);
     edFileName->clear();
     edFileName->blockSignals(false);
@@ -475,10 +487,7 @@ void TfmMain::LoadStartFiles() {
     return;
   }
   FStartFiles.clear();
-  if (qEnvironmentVariable("LEDGRIX_WINDOW_BENCH") == QLatin1String("1"))
-    RunWindowBench(files);
-  else
-    LoadFiles(files);
+  LoadFiles(files);
 }
 
 void TfmMain::dragEnterEvent(QDragEnterEvent *event) {
@@ -526,23 +535,26 @@ void TfmMain::UpdateSelectionBar() {
 }
 
 void TfmMain::CheckSelected(bool checked) {
-  for (TParsedTransaction *t : SelectedTransactions())
-    t->SetSelected(checked);
-  FListModel->CellsChanged();
+  const QList<TParsedTransaction *> list = SelectedTransactions();
+  ChangeMarks(list, checked ? mnCheck->text() : mnUncheck->text(), [&list, checked] {
+    for (TParsedTransaction *t : list)
+      t->SetSelected(checked);
+  });
 }
 
 void TfmMain::ToggleSelectedChecks() {
-  for (TParsedTransaction *t : SelectedTransactions())
-    t->SetSelected(!t->Selected());
-  FListModel->CellsChanged();
+  const QList<TParsedTransaction *> list = SelectedTransactions();
+  ChangeMarks(list, mnCheck->text() + QStringLiteral(" / ") + mnUncheck->text(), [&list] {
+    for (TParsedTransaction *t : list)
+      t->SetSelected(!t->Selected());
+  });
 }
 
 void TfmMain::ChangeSignOfSelected() {
   const QList<TParsedTransaction *> list = SelectedTransactions();
   if (list.isEmpty())
     return;
-  FWorkflow.ChangeSign(list);
-  FListModel->CellsChanged();
+  ChangeMarks(list, mnChangeSign->text(), [this, &list] { FWorkflow.ChangeSign(list); });
 }
 
 QString TfmMain::SelectedRowsText() const {

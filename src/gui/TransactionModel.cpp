@@ -82,7 +82,107 @@ TTransactionModel::TTransactionModel(const QList<TParsedTransaction *> &transact
     : QAbstractTableModel(parent), FTransactions(transactions) {
   for (int i = 0; i < kColumnCount; ++i)
     FCaptions.append(QString());
+  FFilled.assign(kColumnCount, false);
   BuildOrder();
+  UpdateFilledColumns();
+}
+
+namespace {
+
+const char *const kColumnIds[TTransactionModel::kColumnCount] = {
+    "row",    "date",     "amount", "deposit", "withdrawal", "payee",       "memo",      "checknum",
+    "refnum", "currency", "bankid", "trntype", "account",    "accounttype", "accountid", "balance"};
+
+// True when the transaction has something in the column.
+bool HasContent(const TParsedTransaction &t, int column) {
+  const TParsedAccount *a = t.Account();
+  switch (column) {
+  case TTransactionModel::colRow:
+  case TTransactionModel::colDate:
+  case TTransactionModel::colAmount:
+    return true;
+  case TTransactionModel::colDeposit:
+    return t.AmountIn() != 0;
+  case TTransactionModel::colWithdrawal:
+    return t.AmountOut() != 0;
+  case TTransactionModel::colName:
+    return !t.MappedPayee().isEmpty();
+  case TTransactionModel::colMemo:
+    return !t.Memo().isEmpty();
+  case TTransactionModel::colCheckNum:
+    return !t.CheckNum().isEmpty();
+  case TTransactionModel::colReference:
+    return !t.Reference().isEmpty();
+  case TTransactionModel::colCurrency:
+    return !t.Currency().isEmpty();
+  case TTransactionModel::colBankID:
+    return a && !a->BankID().isEmpty();
+  case TTransactionModel::colTransType:
+    return !t.TransType().isEmpty();
+  case TTransactionModel::colAccount:
+    return a && !a->AccountLabel().isEmpty();
+  case TTransactionModel::colAccountType:
+    return a && !a->AccountRawType().isEmpty();
+  case TTransactionModel::colAccountID:
+    return a && !a->AccountID().isEmpty();
+  case TTransactionModel::colBalance:
+    return t.BalanceGiven() || t.Balance() != 0;
+  default:
+    return false;
+  }
+}
+
+} // namespace
+
+QString TTransactionModel::ColumnId(int column) {
+  return column >= 0 && column < kColumnCount ? QString::fromLatin1(kColumnIds[column]) : QString();
+}
+
+int TTransactionModel::ColumnById(const QString &id) {
+  for (int c = 0; c < kColumnCount; ++c)
+    if (id == QLatin1String(kColumnIds[c]))
+      return c;
+  return -1;
+}
+
+bool TTransactionModel::ColumnFilled(int column) const {
+  return column >= 0 && column < kColumnCount && FFilled[static_cast<std::size_t>(column)];
+}
+
+void TTransactionModel::UpdateFilledColumns() {
+  std::vector<bool> filled(kColumnCount, false);
+  // Columns still to be found; each stops being looked at once found.
+  std::vector<int> open;
+  open.reserve(kColumnCount);
+  for (int c = 0; c < kColumnCount; ++c)
+    open.push_back(c);
+  const qint64 n = FTransactions.size();
+  for (qint64 i = 0; i < n && !open.empty(); ++i) {
+    // A column empty for a million rows is looked at a million times: the
+    // progress dialog of the job paints meanwhile.
+    TProgress::Tick(i, n);
+    const TParsedTransaction *t = FTransactions.at(i);
+    for (std::size_t k = 0; k < open.size();) {
+      if (HasContent(*t, open[k])) {
+        filled[static_cast<std::size_t>(open[k])] = true;
+        open[k] = open.back();
+        open.pop_back();
+      } else {
+        ++k;
+      }
+    }
+  }
+  // The row number, date and amount are always shown; an empty list shows
+  // the payee and memo too, the columns every statement fills.
+  for (int c : {colRow, colDate, colAmount})
+    filled[static_cast<std::size_t>(c)] = true;
+  if (FTransactions.isEmpty())
+    for (int c : {colName, colMemo})
+      filled[static_cast<std::size_t>(c)] = true;
+  if (filled == FFilled)
+    return;
+  FFilled = std::move(filled);
+  emit FilledColumnsChanged();
 }
 
 int TTransactionModel::rowCount(const QModelIndex &parent) const {
@@ -181,8 +281,11 @@ bool TTransactionModel::setData(const QModelIndex &index, const QVariant &value,
   TParsedTransaction *t = index.isValid() ? At(index.row()) : nullptr;
   if (!t || role != Qt::CheckStateRole || index.column() != colRow)
     return false;
+  const bool was = t->Selected();
   t->SetSelected(value.toInt() == Qt::Checked);
   emit dataChanged(index, index, {Qt::CheckStateRole});
+  if (was != t->Selected())
+    emit CheckMarkSet(t, was);
   return true;
 }
 
@@ -228,6 +331,7 @@ void TTransactionModel::Refresh() {
   beginResetModel();
   BuildOrder();
   endResetModel();
+  UpdateFilledColumns();
 }
 
 void TTransactionModel::BeginReplace() {
@@ -238,6 +342,7 @@ void TTransactionModel::BeginReplace() {
 void TTransactionModel::EndReplace() {
   BuildOrder();
   endResetModel();
+  UpdateFilledColumns();
 }
 
 void TTransactionModel::sort(int column, Qt::SortOrder order) {

@@ -61,7 +61,8 @@ public:
   // until EndReplace shows the new list in the sort order chosen last.
   void BeginReplace();
   void EndReplace();
-  // Cells changed without the list changing (check marks, signs, formats).
+  // Cells changed without the list changing (check marks, signs, formats);
+  // after sign changes, UpdateFilledColumns too.
   void CellsChanged();
 
   // The transaction shown in a row (nullptr outside the list).
@@ -71,11 +72,27 @@ public:
   // The cell text of a transaction.
   QString CellText(const TParsedTransaction &t, int column) const;
   static bool IsNumericColumn(int column);
+  // A column's stable name (settings, the column chooser), and back; -1 for
+  // a name no column has.
+  static QString ColumnId(int column);
+  static int ColumnById(const QString &id);
+  // True when some listed transaction has something in the column (the row
+  // number, date and amount always do). Kept by UpdateFilledColumns.
+  bool ColumnFilled(int column) const;
+  // Looks again which columns hold something; FilledColumnsChanged when that
+  // changed. Stops looking at a column at its first filled cell.
+  void UpdateFilledColumns();
   int SortColumn() const { return FSortColumn; }
   Qt::SortOrder SortOrder() const { return FSortOrder; }
 
+signals:
+  // The user set a row's check mark by its box (was: the mark before).
+  void CheckMarkSet(TParsedTransaction *t, bool was);
+  void FilledColumnsChanged();
+
 private:
   const QList<TParsedTransaction *> &FTransactions;
+  std::vector<bool> FFilled;
   std::vector<int> FOrder; // shown row -> index into FTransactions
   QStringList FCaptions;
   int FDecimals = 2;

@@ -30,6 +30,9 @@ for lng in "$source"/data/lang/*.lng; do
   expect "share/ledgrix/lang/$(basename "$lng")"
 done
 expect share/doc/ledgrix/copyright
+# The user guide of Help → User Guide, with its pictures.
+expect share/doc/ledgrix/README.md
+expect share/doc/ledgrix/docs/screenshots/statement.png
 expect share/bash-completion/completions/ledgrix
 expect share/man/man1/ledgrix.1
 # The manual page formats without a warning.

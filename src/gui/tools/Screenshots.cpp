@@ -1,7 +1,10 @@
 // Renders the main window in fixed states as PNG files for people to review:
 //   ledgrix_screenshots <folder> <language> <tag> [width height]
-// The empty window goes to main-<language>-<tag>.png; with the tag "1x" the
-// first-run notice, a tooltip with the help line, the about box and the open
+// The empty window (with the hint of the empty list) goes to
+// main-<language>-<tag>.png; at 1x in every language the status bar, the
+// Edit menu with Undo, the column chooser, the Help menu and the about box
+// follow the read views; with the tag "1x" in English the
+// first-run notice, a tooltip with the help line and the open
 // currency list follow, then the Bank ID lookup filtered to rows that include
 // a not-allowed one (directory file from $LEDGRIX_FIDIR_SAMPLE), the help line
 // after a save, the message of a failed save, the account table, the rename
@@ -45,6 +48,7 @@
 #include <QScreen>
 #include <QScrollArea>
 #include <QSignalBlocker>
+#include <QStatusBar>
 #include <QTabWidget>
 #include <QTableView>
 #include <QThread>
@@ -69,7 +73,12 @@ public:
   }
   QString LastMessage;
   QMessageBox::StandardButtons LastButtons;
-  void ShowAbout(QWidget *, const QString &, const QString &) override {}
+  void ShowAbout(QWidget *, const QString &title, const QString &text) override {
+    AboutTitle = title;
+    AboutText = text;
+  }
+  QString AboutTitle;
+  QString AboutText;
   QStringList GetOpenFileNames(QWidget *, const QString &, const QString &,
                                const QString &) override {
     return {};
@@ -278,6 +287,53 @@ bool ShootReadViews(TfmMain &window, TSilentServices &services,
   return ok;
 }
 
+// With the statement of the read views loaded: the status bar after two
+// rows were unchecked and one sign changed (the Edit menu open, with Undo
+// naming the change), the column chooser opened on the list's header, the
+// Help menu and the about box as the window fills it.
+bool ShootEditingAids(TfmMain &window, TSilentServices &services,
+                      const std::function<QString(const QString &)> &out, const QString &language) {
+  QTableView *list = window.TransactionView();
+  list->selectionModel()->clear();
+  for (int r : {1, 3})
+    list->selectionModel()->select(list->model()->index(r, 0),
+                                   QItemSelectionModel::Select | QItemSelectionModel::Rows);
+  window.CheckSelected(false);
+  list->selectionModel()->clear();
+  list->selectRow(5);
+  window.ChangeSignOfSelected();
+  bool ok = SaveWidget(window.statusBar(), out(QStringLiteral("status-bar-") + language));
+
+  auto *edit = window.findChild<QMenu *>(QStringLiteral("mnEdit"));
+  edit->popup(window.menuBar()->mapToGlobal(
+      window.menuBar()->actionGeometry(edit->menuAction()).bottomLeft()));
+  ok = SaveScreenArea(&window, out(QStringLiteral("edit-menu-") + language)) && ok;
+  edit->hide();
+
+  QHeaderView *header = list->horizontalHeader();
+  const QPoint at(header->sectionViewportPosition(TTransactionModel::colName) + 20,
+                  header->height() / 2);
+  window.ColumnChooser()->popup(header->mapToGlobal(at));
+  ok = SaveScreenArea(&window, out(QStringLiteral("column-chooser-") + language)) && ok;
+  window.ColumnChooser()->hide();
+
+  auto *help = window.findChild<QMenu *>(QStringLiteral("mnHelp"));
+  help->popup(window.menuBar()->mapToGlobal(
+      window.menuBar()->actionGeometry(help->menuAction()).bottomLeft()));
+  ok = SaveScreenArea(&window, out(QStringLiteral("help-menu-") + language)) && ok;
+  help->hide();
+
+  // The about box as the desktop shows it (QMessageBox::about).
+  window.findChild<QAction *>(QStringLiteral("mnAbout"))->trigger();
+  QMessageBox about(QMessageBox::NoIcon, services.AboutTitle, services.AboutText, QMessageBox::Ok,
+                    &window);
+  about.setIconPixmap(QApplication::windowIcon().pixmap(64, 64));
+  about.show();
+  ok = SaveWidget(&about, out(QStringLiteral("about-") + language)) && ok;
+  about.hide();
+  return ok;
+}
+
 // The translation editor making Dutch over a German base, one entry
 // refused; then, once saved, the open Language menu listing the new file.
 bool ShootTranslationEditor(TfmMain &window, const std::function<QString(const QString &)> &out) {
@@ -372,6 +428,7 @@ int main(int argc, char **argv) {
   QDir().mkpath(folder);
   auto out = [&](const QString &name) { return folder + QLatin1Char('/') + name + ".png"; };
 
+  QApplication::setWindowIcon(ApplicationIcon());
   TSilentServices services;
   TfmMain window(services);
   Translator().SetLanguage(language);
@@ -386,6 +443,8 @@ int main(int argc, char **argv) {
   ok = ShootReadViews(window, services, out, QStringLiteral("read-views-%1-%2").arg(language, tag),
                       tag == QLatin1String("1x")) &&
        ok;
+  if (tag == QLatin1String("1x"))
+    ok = ShootEditingAids(window, services, out, language) && ok;
   if ((tag == QLatin1String("1x") && language != QLatin1String("ru")) ||
       (tag == QLatin1String("2x") && language == QLatin1String("en")))
     ok = ShootMappingDialog(&window, services,
@@ -404,14 +463,6 @@ int main(int argc, char **argv) {
                        QStringLiteral("<qt>") + window.ToolTipFor(intubid) + "</qt>", intubid);
     ok = SaveScreenArea(&window, out(QStringLiteral("tooltip-help-line"))) && ok;
     QToolTip::hideText();
-
-    QMessageBox about(QMessageBox::Information, QStringLiteral("About"),
-                      QStringLiteral("<b>Ledgrix</b><br>Version: ") + GetVersionText() +
-                          QStringLiteral("<br>Qt version: ") + QString::fromLatin1(qVersion()),
-                      QMessageBox::Ok, &window);
-    about.show();
-    ok = SaveWidget(&about, out(QStringLiteral("about"))) && ok;
-    about.hide();
 
     auto *currency = window.findChild<QComboBox *>(QStringLiteral("cbCurrency"));
     currency->showPopup();

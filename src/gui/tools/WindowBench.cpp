@@ -1,10 +1,14 @@
-// The window's timing run for bench/window-bench: drives the real window
-// through a load, the first showing of the list, two sorts, the raw view,
-// Convert's write and a reload, and prints one "name value" line per figure.
+// The window's timing run for bench/window-bench, a program of its own:
+// drives the real window through a load, the first showing of the list, two
+// sorts, the raw view, Convert's write and a reload, and prints one
+// "name value" line per figure.
+//   ledgrix_window_bench STATEMENT [QFX]   (QFX: also time writing that file)
+#include "gui/DesktopServices.h"
 #include "gui/MainWindow.h"
-
-#include "gui/ConvertCommand.h"
 #include "gui/TransactionModel.h"
+
+#include "app/AppTexts.h"
+#include "infra/SettingsHelper.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -60,15 +64,42 @@ qint64 LongestGapOf(const std::function<void()> &work) {
   return std::max(longestGap, sinceBeat.elapsed());
 }
 
-} // namespace
+// Answers every dialog without showing one: the run measures the window's
+// own work.
+class TBenchServices : public IDesktopServices {
+public:
+  QMessageBox::StandardButton ShowMessage(QWidget *, QMessageBox::Icon, const QString &text,
+                                          QMessageBox::StandardButtons) override {
+    std::fprintf(stderr, "message: %s\n", qPrintable(text));
+    return QMessageBox::Ok;
+  }
+  void ShowAbout(QWidget *, const QString &, const QString &) override {}
+  QStringList GetOpenFileNames(QWidget *, const QString &, const QString &,
+                               const QString &) override {
+    return {};
+  }
+  QString GetSaveFileName(QWidget *, const QString &, const QString &, const QString &) override {
+    return {};
+  }
+  bool OpenDocument(const QString &) override { return true; }
+  void ShowFirstRunNotice(QWidget *) override {}
+};
 
-void TfmMain::RunWindowBench(const QStringList &files) {
+void RunWindowBench(TfmMain &window, const QStringList &files, const QString &out) {
+  auto *pcMain = window.findChild<QTabWidget *>(QStringLiteral("pcMain"));
+  auto *pcSource = window.findChild<QTabWidget *>(QStringLiteral("pcSource"));
+  QWidget *tsTransactions = window.findChild<QWidget *>(QStringLiteral("tsTransactions"));
+  QWidget *tsSource = window.findChild<QWidget *>(QStringLiteral("tsSource"));
+  QTableView *lvImport = window.TransactionView();
+  TTransactionModel *FListModel = window.TransactionModel();
+  TConversionWorkflow &FWorkflow = window.Workflow();
+
   QElapsedTimer clock;
   Settle();
   qint64 load = 0;
   const qint64 longestGap = LongestGapOf([&] {
     clock.start();
-    LoadFiles(files);
+    window.LoadFiles(files);
     load = clock.elapsed();
   });
 
@@ -102,9 +133,7 @@ void TfmMain::RunWindowBench(const QStringList &files) {
               static_cast<long long>(raw));
 
   // Convert: the write under the progress dialog, as after the save dialog.
-  const QString out = qEnvironmentVariable("LEDGRIX_WINDOW_BENCH_OUT");
   if (!out.isEmpty()) {
-    OptionsChanged();
     Settle();
     const double stageBefore = FWorkflow.timings.Write;
     const double processorBefore = ProcessorMs();
@@ -112,7 +141,7 @@ void TfmMain::RunWindowBench(const QStringList &files) {
     qint64 write = 0;
     const qint64 writeGap = LongestGapOf([&] {
       clock.restart();
-      written = FConvert->Write(out);
+      written = window.WriteTo(out);
       write = clock.elapsed();
     });
     const double stage = (FWorkflow.timings.Write - stageBefore) * 1000;
@@ -141,11 +170,35 @@ void TfmMain::RunWindowBench(const QStringList &files) {
   qint64 reload = 0;
   const qint64 reloadGap = LongestGapOf([&] {
     clock.restart();
-    ReloadLoaded(true);
+    window.ReloadLoaded(true);
     reload = clock.elapsed();
   });
   std::printf("peak-kb-before-reload %lld\nreload-ms %lld\nreload-gap-ms %lld\n", peakBeforeReload,
               static_cast<long long>(reload), static_cast<long long>(reloadGap));
   std::fflush(stdout);
-  QTimer::singleShot(0, qApp, &QCoreApplication::quit);
+}
+
+} // namespace
+
+int main(int argc, char **argv) {
+  QApplication app(argc, argv);
+  QCoreApplication::setApplicationName(QLatin1String(kProductName));
+  const QStringList args = QCoreApplication::arguments().mid(1);
+  if (args.isEmpty()) {
+    std::fprintf(stderr, "usage: ledgrix_window_bench STATEMENT [QFX]\n");
+    return 2;
+  }
+  TBenchServices services;
+  int status = 0;
+  {
+    TfmMain window(services);
+    window.show();
+    QTimer::singleShot(0, &window, [&] {
+      RunWindowBench(window, {args.at(0)}, args.value(1));
+      QCoreApplication::quit();
+    });
+    status = app.exec();
+  }
+  CloseStorage();
+  return status;
 }
