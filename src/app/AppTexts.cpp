@@ -2,18 +2,8 @@
 
 #include "infra/Translator.h"
 
-#include <QStringList>
-
 QString SectionText(const QString &section, int key, const QString &english) {
-  const QStringList lines = Translator().GetTranslateStrings(section);
-  for (const QString &line : lines) {
-    quint16 k = 0;
-    QString text;
-    ParseLanguageEntry(line, k, text);
-    if (k == key && !text.isEmpty())
-      return text;
-  }
-  return english;
+  return TranslatedText(section, key, english);
 }
 
 QString MainText(int key, const QString &english) {

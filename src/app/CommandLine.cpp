@@ -122,7 +122,7 @@ void LoadInputs(TConversionWorkflow &workflow, const TCommandLine &cl,
     if (stream) {
       if (inputRead) {
         if (warn)
-          warn(QStringLiteral("Standard input named twice; read once."));
+          warn(CoreText(10800, "Standard input named twice; read once."));
         continue;
       }
       inputRead = true;
@@ -150,7 +150,7 @@ bool HasSomethingToWrite(const TConversionWorkflow &workflow, const TCommandLine
                          const std::function<void(const QString &)> &warn) {
   if (result.InputsRead == 0) {
     if (warn)
-      warn(QStringLiteral("No readable input file; nothing written."));
+      warn(CoreText(10801, "No readable input file; nothing written."));
     return false;
   }
   // Nothing to write is a failed conversion, as the Convert command treats an
@@ -164,7 +164,7 @@ bool HasSomethingToWrite(const TConversionWorkflow &workflow, const TCommandLine
         return t->Selected() && TOFXParser::WritesRecord(t);
       })) {
     if (warn)
-      warn(QStringLiteral("No transactions to write; nothing written."));
+      warn(CoreText(10802, "No transactions to write; nothing written."));
     return false;
   }
   return true;
@@ -186,7 +186,7 @@ TCommandLineResult LoadFromCommandLine(TConversionWorkflow &workflow, const QStr
   LoadInputs(workflow, cl, {}, true, warn, warn, result);
   for (const QString &input : result.MissingInputs + result.UnreadInputs)
     if (warn)
-      warn(QStringLiteral("%1: not read, skipped").arg(input));
+      warn(CoreText(10803, "%1: not read, skipped").arg(input));
   if (cl.Output.isEmpty())
     return result;
   result.Converted = true;
@@ -451,7 +451,7 @@ int ChoiceGroup(const TAccountMapping &mapping, const TAccountChoice &choice, co
   if (choice.Label.isEmpty()) {
     if (groups.size() == 1)
       return 0;
-    error = QStringLiteral("%1: the statement has %2 accounts (%3); name one as LABEL=%4")
+    error = CoreText(10804, "%1: the statement has %2 accounts (%3); name one as LABEL=%4")
                 .arg(option)
                 .arg(groups.size())
                 .arg(labels.join(QStringLiteral(", ")), option == QLatin1String("--account-id")
@@ -462,7 +462,7 @@ int ChoiceGroup(const TAccountMapping &mapping, const TAccountChoice &choice, co
   for (qsizetype i = 0; i < groups.size(); ++i)
     if (groups.at(i).Caption.compare(choice.Label, Qt::CaseInsensitive) == 0)
       return static_cast<int>(i);
-  error = QStringLiteral("%1: no account labelled \"%2\" (the accounts: %3)")
+  error = CoreText(10805, "%1: no account labelled \"%2\" (the accounts: %3)")
               .arg(option, choice.Label, labels.join(QStringLiteral(", ")));
   return -1;
 }
@@ -490,9 +490,13 @@ QString ApplyAccountChoices(TConversionWorkflow &workflow, const TRunOptions &ru
   return QString();
 }
 
-// "1 transaction", "2 transactions".
-QString CountText(qsizetype n, const char *one, const char *many) {
-  return QStringLiteral("%1 %2").arg(n).arg(QLatin1String(n == 1 ? one : many));
+// "1 transaction", "2 transactions"; "1 row", "2 rows".
+QString TransactionCount(qsizetype n) {
+  return CountText(n, 10806, "%1 transaction", "%1 transactions");
+}
+
+QString RowCount(qsizetype n) {
+  return CountText(n, 10809, "%1 row", "%1 rows");
 }
 
 // --from / --to: transactions dated outside the range are unchecked, so
@@ -518,17 +522,16 @@ void KeepDateRange(TConversionWorkflow &workflow, const QDate &from, const QDate
 // One line per parse for --verbose.
 QString ReadWithText(const TParseReport &r) {
   QString text =
-      QStringLiteral("%1: %2; profile %3; encoding %4; separator %5; "
-                     "date order %6 (%7)")
-          .arg(r.Label, CountText(r.Transactions, "transaction", "transactions"))
-          .arg(r.Profile.isEmpty() ? QStringLiteral("auto") : r.Profile,
-               r.Encoding.isEmpty() ? QStringLiteral("workbook") : r.Encoding.toLower(),
+      CoreText(10812, "%1: %2; profile %3; encoding %4; separator %5; date order %6 (%7)")
+          .arg(r.Label, TransactionCount(r.Transactions))
+          .arg(r.Profile.isEmpty() ? CoreText(10421, "auto") : r.Profile,
+               r.Encoding.isEmpty() ? CoreText(10814, "workbook") : r.Encoding.toLower(),
                SeparatorName(r.Mapping.CFieldSeparator), r.DateOrder,
-               r.DateOrderEvidence > 0 ? QStringLiteral("proven") : QStringLiteral("not proven"));
+               r.DateOrderEvidence > 0 ? CoreText(10815, "proven") : CoreText(10816, "not proven"));
   if (!r.SignConvention.isEmpty())
-    text += QStringLiteral("; signs: %1 (%2)").arg(r.SignConvention, r.SignWhy);
+    text += CoreText(10817, "; signs: %1 (%2)").arg(r.SignConvention, r.SignWhy);
   if (!r.LeftOut.isEmpty())
-    text += QStringLiteral("; %1 left out").arg(CountText(r.LeftOut.size(), "row", "rows"));
+    text += CoreText(10818, "; %1 left out").arg(RowCount(r.LeftOut.size()));
   return text;
 }
 
@@ -540,7 +543,7 @@ bool ConvertToOutput(TConversionWorkflow &workflow,
                      const std::function<void(const QString &)> &say) {
   QTemporaryDir dir;
   if (!dir.isValid()) {
-    say(QStringLiteral("no temporary folder for the output: %1").arg(dir.errorString()));
+    say(CoreText(10821, "write error: %1").arg(dir.errorString()));
     return false;
   }
   const QString path = dir.path() + QStringLiteral("/out.qfx");
@@ -557,7 +560,40 @@ bool ConvertToOutput(TConversionWorkflow &workflow,
 // The saved profiles, for a message: "A, B" or "none saved".
 QString ProfileListText(const QString &folder) {
   const QStringList names = ListCSVProfiles(folder);
-  return names.isEmpty() ? QStringLiteral("none saved") : names.join(QStringLiteral(", "));
+  return names.isEmpty() ? CoreText(10820, "none saved") : names.join(QStringLiteral(", "));
+}
+
+// The language of the command line's messages: the one --set language=
+// names, else the locale's (LocaleMessageLanguage), else, when no locale
+// variable is set, the one the window saved; English when none of them has a
+// translation.
+QString HeadlessMessageLanguage(const QStringList &args, const QString &saved) {
+  const TPellowTranslator &translator = Translator();
+  const auto available = [&translator](const QString &code) {
+    return translator.IsTranslationAvailable(code);
+  };
+  QString given;
+  for (qsizetype i = 0; i < args.size(); ++i) {
+    const QString &arg = args.at(i);
+    if (arg == QLatin1String("--"))
+      break;
+    QString assignment;
+    if (arg == QLatin1String("--set") && i + 1 < args.size())
+      assignment = args.at(++i);
+    else if (arg.startsWith(QLatin1String("--set=")))
+      assignment = arg.mid(6);
+    const qsizetype eq = assignment.indexOf(QLatin1Char('='));
+    if (eq > 0 &&
+        assignment.left(eq).trimmed().compare(QLatin1String("language"), Qt::CaseInsensitive) == 0)
+      given = assignment.mid(eq + 1);
+  }
+  if (!given.isEmpty() && available(given))
+    return given;
+  QString code =
+      LocaleMessageLanguage([](const char *name) { return qEnvironmentVariable(name); }, available);
+  if (code.isEmpty() && !saved.isEmpty() && available(saved))
+    code = saved;
+  return code.isEmpty() ? QStringLiteral("en") : code;
 }
 
 } // namespace
@@ -578,13 +614,13 @@ int RunHeadlessWith(const QStringList &args, const THeadlessEnvironment &env) {
     writeFailed = true;
     QString why = env.OutputError ? env.OutputError() : QString();
     if (why.isEmpty())
-      why = QStringLiteral("the output stream refused the data");
-    say(QStringLiteral("write error: %1").arg(why));
+      why = CoreText(10822, "the output stream refused the data");
+    say(CoreText(10821, "write error: %1").arg(why));
     return false;
   };
   auto out = [&write](const QString &text) { return write(text.toUtf8()); };
   auto usage = [&say](const QString &text) {
-    say(text + QStringLiteral(" (ledgrix --help lists the options)"));
+    say(CoreText(10823, "%1 (ledgrix --help lists the options)").arg(text));
     return static_cast<int>(kExitUsage);
   };
 
@@ -593,6 +629,20 @@ int RunHeadlessWith(const QStringList &args, const THeadlessEnvironment &env) {
   const int threads = qEnvironmentVariableIntValue("LEDGRIX_THREADS");
   if (threads > 0)
     SetWorkerThreads(threads);
+
+  // The messages' language is settled before the options are read, so that
+  // a usage error is told in it too.
+  SetTranslatorAppName(QLatin1String(kProductName));
+  TPellowTranslator &translator = Translator();
+  translator.AddPath(env.SharedFolder);
+  // The language the locale gives the window; the country's defaults come
+  // from it (or from the saved language) as they always did, so that the
+  // written file does not depend on the language of the messages.
+  const QString windowLanguage = translator.Language();
+  TReadOnlySettingsSource saved;
+  saved.LoadFile(env.SettingsFile);
+  translator.SetLanguage(
+      HeadlessMessageLanguage(args, saved.ReadString(QStringLiteral("language"), QString())));
 
   const int currentYear = QDate::currentDate().year();
   const TRunOptions run = ParseRunOptions(args, currentYear);
@@ -614,8 +664,6 @@ int RunHeadlessWith(const QStringList &args, const THeadlessEnvironment &env) {
 
   // Settings are only read: a headless run writes none. The run's options
   // lie over them and are read by the same routine.
-  TReadOnlySettingsSource saved;
-  saved.LoadFile(env.SettingsFile);
   const TOverlaySettingsSource settings(saved, run.Settings);
   auto overridden = [&run](const char *key) -> const TSettingOverride * {
     for (qsizetype i = run.Settings.size() - 1; i >= 0; --i)
@@ -624,17 +672,12 @@ int RunHeadlessWith(const QStringList &args, const THeadlessEnvironment &env) {
     return nullptr;
   };
 
-  SetTranslatorAppName(QLatin1String(kProductName));
-  TPellowTranslator &translator = Translator();
-  translator.AddPath(env.SharedFolder);
   const QString language = settings.ReadString(QStringLiteral("language"), QString());
   if (const TSettingOverride *o = overridden("language");
       o && !translator.IsTranslationAvailable(o->Value))
     return usage(
-        QStringLiteral("%1: \"%2\" is not a language Ledgrix has").arg(o->Option, o->Value));
-  if (!language.isEmpty())
-    translator.SetLanguage(language);
-  QString country = CountryOfLanguage(translator.Language());
+        CoreText(10824, "%1: \"%2\" is not a language Ledgrix has").arg(o->Option, o->Value));
+  QString country = CountryOfLanguage(language.isEmpty() ? windowLanguage : language);
   if (country.isEmpty())
     country = translator.GetDefaultCountry();
 
@@ -658,10 +701,11 @@ int RunHeadlessWith(const QStringList &args, const THeadlessEnvironment &env) {
       GetSharedDataSubfolder(QStringLiteral("CSV Mappings"), env.SharedFolder);
   if (const TSettingOverride *o = overridden("CurrentProfile");
       o && !CSVProfileExists(workflow.ProfilesFolder, o->Value))
-    return usage(QStringLiteral("%1: no saved profile named \"%2\"").arg(o->Option, o->Value));
+    return usage(CoreText(10825, "%1: no saved profile named \"%2\"").arg(o->Option, o->Value));
   if (run.ProfileGiven) {
     if (!run.Profile.isEmpty() && !CSVProfileExists(workflow.ProfilesFolder, run.Profile))
-      return usage(QStringLiteral("--profile: no saved profile named \"%1\"").arg(run.Profile));
+      return usage(CoreText(10825, "%1: no saved profile named \"%2\"")
+                       .arg(QStringLiteral("--profile"), run.Profile));
     workflow.SelectedProfile = run.Profile;
   } else if (!options.CurrentProfile.isEmpty() &&
              CSVProfileExists(workflow.ProfilesFolder, options.CurrentProfile)) {
@@ -679,11 +723,11 @@ int RunHeadlessWith(const QStringList &args, const THeadlessEnvironment &env) {
       ParseCommandLine(run.Positional, workflow.ProfilesFolder, !run.ProfileGiven);
   if (run.NoClobber && !cl.Output.isEmpty() && cl.Output != QLatin1String(kStandardStream) &&
       QFileInfo::exists(cl.Output)) {
-    say(QStringLiteral("%1: exists; nothing written (--no-clobber keeps it)").arg(cl.Output));
+    say(CoreText(10826, "%1: exists; nothing written (--no-clobber keeps it)").arg(cl.Output));
     return kExitFailed;
   }
   if (!cl.UnknownProfile.isEmpty())
-    return usage(QStringLiteral("\"%1\" is neither a file nor a saved profile (the profiles: %2)")
+    return usage(CoreText(10827, "\"%1\" is neither a file nor a saved profile (the profiles: %2)")
                      .arg(cl.UnknownProfile, ProfileListText(workflow.ProfilesFolder)));
   if (!cl.Profile.isEmpty())
     workflow.SelectProfile(cl.Profile);
@@ -703,22 +747,23 @@ int RunHeadlessWith(const QStringList &args, const THeadlessEnvironment &env) {
   if (!run.SaveProfile.isEmpty() && result.InputsRead > 0) {
     QString why;
     if (!SaveCSVProfile(workflow.ProfilesFolder, run.SaveProfile, workflow.conf, &why)) {
-      say(QStringLiteral("%1: the profile could not be saved (%2)").arg(run.SaveProfile, why));
+      say(CoreText(10828, "%1: the profile could not be saved (%2)").arg(run.SaveProfile, why));
       return kExitFailed;
     }
-    warn(QStringLiteral("profile \"%1\" saved").arg(run.SaveProfile));
+    warn(CoreText(10829, "profile \"%1\" saved").arg(run.SaveProfile));
   }
 
   int status = kExitUsage;
   if (cl.Output.isEmpty() && !run.Preview) {
-    say(QStringLiteral("No output file ending in \".qfx\" (or \"-\") after the input files."));
+    say(CoreText(10830, "No output file ending in \".qfx\" (or \"-\") after the input files."));
   } else if (unread > 0 && !run.SkipUnreadable) {
-    say(QStringLiteral("%1 not read; nothing written (--skip-unreadable converts the others)")
-            .arg(unread == 1 ? QStringLiteral("an input was")
-                             : QStringLiteral("%1 inputs were").arg(unread)));
+    say(CountText(unread, 10831,
+                  "%1 input was not read; nothing written (--skip-unreadable converts the others)",
+                  "%1 inputs were not read; nothing written (--skip-unreadable converts the "
+                  "others)"));
     status = kExitFailed;
   } else if (run.Preview && result.InputsRead == 0) {
-    say(QStringLiteral("No readable input file; nothing to preview."));
+    say(CoreText(10801, "No readable input file; nothing written."));
     status = kExitFailed;
   } else if (const QString error = ApplyAccountChoices(workflow, run); !error.isEmpty()) {
     status = usage(error);
@@ -745,11 +790,12 @@ int RunHeadlessWith(const QStringList &args, const THeadlessEnvironment &env) {
                            : workflow.ConvertToFile(cl.Output);
       if (result.Written && verbose) {
         const QList<TParsedTransaction *> list = workflow.PrepareTransactionList();
-        say(QStringLiteral("%1 written to %2")
-                .arg(CountText(std::count_if(list.begin(), list.end(), &TOFXParser::WritesRecord),
-                               "transaction", "transactions"))
-                .arg(cl.Output == QLatin1String(kStandardStream) ? QStringLiteral("standard output")
-                                                                 : cl.Output));
+        say(CoreText(10835, "%1 written to %2")
+                .arg(TransactionCount(
+                         std::count_if(list.begin(), list.end(), &TOFXParser::WritesRecord)),
+                     cl.Output == QLatin1String(kStandardStream)
+                         ? CoreText(10836, "standard output")
+                         : cl.Output));
       }
     }
     status = HeadlessExitCode(result);

@@ -3,6 +3,7 @@
 #include "import/CSVConfig.h"
 #include "import/TextDecoding.h"
 #include "infra/SettingsHelper.h"
+#include "infra/Translator.h"
 #include "qfx/FiDirectory.h"
 #include "qfx/OFXParser.h"
 #include "recognition/AmountHelper.h"
@@ -78,15 +79,15 @@ QString AccountNumberProblem(const QString &s) {
   compact.remove(QLatin1Char('-'));
   static const QRegularExpression iban(QStringLiteral("^[A-Za-z]{2}[0-9]{2}[A-Za-z0-9]{12,30}$"));
   if (iban.match(compact).hasMatch())
-    return QStringLiteral("an account number of at most %1 letters or digits (this looks like an "
-                          "IBAN of %2; give the account number instead)")
+    return CoreText(10888, "an account number of at most %1 letters or digits (this looks like "
+                           "an IBAN of %2; give the account number instead)")
         .arg(TOFXParser::kMaxAccountNumberLength)
         .arg(compact.size());
   if (compact.size() > TOFXParser::kMaxAccountNumberLength)
-    return QStringLiteral("an account number of at most %1 letters or digits (it has %2)")
+    return CoreText(10889, "an account number of at most %1 letters or digits (it has %2)")
         .arg(TOFXParser::kMaxAccountNumberLength)
         .arg(compact.size());
-  return QStringLiteral("an account number of 1 to %1 letters or digits (or LABEL=NUMBER)")
+  return CoreText(10890, "an account number of 1 to %1 letters or digits (or LABEL=NUMBER)")
       .arg(TOFXParser::kMaxAccountNumberLength);
 }
 
@@ -166,11 +167,11 @@ const TOptionEntry *FindOption(const QString &name) {
 }
 
 QString BadValue(const QString &option, const QString &value, const QString &expected) {
-  return QStringLiteral("%1: %2 is not %3").arg(option, Quoted(value), expected);
+  return CoreText(10876, "%1: %2 is not %3").arg(option, Quoted(value), expected);
 }
 
 QString OneOf(const QStringList &list) {
-  return QStringLiteral("one of ") + list.join(QStringLiteral(", "));
+  return CoreText(10877, "one of %1").arg(list.join(QStringLiteral(", ")));
 }
 
 // Splits "LABEL=VALUE" at its last "=" (labels may hold one, values do not).
@@ -207,7 +208,7 @@ QString ApplyOption(const TOptionEntry &entry, bool on, const QString &value, in
     } else if (IsValidCSVProfileName(value)) {
       r.Profile = value;
     } else {
-      return BadValue(option, value, QStringLiteral("a profile name or auto"));
+      return BadValue(option, value, CoreText(10878, "a profile name or auto"));
     }
   } else if (name == QLatin1String("preview")) {
     r.Preview = true;
@@ -227,10 +228,10 @@ QString ApplyOption(const TOptionEntry &entry, bool on, const QString &value, in
   } else if (name == QLatin1String("from") || name == QLatin1String("to")) {
     const QDate d = QDate::fromString(value, Qt::ISODate);
     if (!d.isValid())
-      return BadValue(option, value, QStringLiteral("a date written YYYY-MM-DD"));
+      return BadValue(option, value, CoreText(10880, "a date written YYYY-MM-DD"));
     (name == QLatin1String("from") ? r.From : r.To) = d;
     if (r.From.isValid() && r.To.isValid() && r.From > r.To)
-      return QStringLiteral("--from %1 is after --to %2")
+      return CoreText(10881, "--from %1 is after --to %2")
           .arg(r.From.toString(Qt::ISODate), r.To.toString(Qt::ISODate));
   } else if (name == QLatin1String("no-clobber")) {
     r.NoClobber = true;
@@ -239,7 +240,7 @@ QString ApplyOption(const TOptionEntry &entry, bool on, const QString &value, in
   } else if (name == QLatin1String("save-profile")) {
     if (!IsValidCSVProfileName(value) ||
         value.compare(QLatin1String("auto"), Qt::CaseInsensitive) == 0)
-      return BadValue(option, value, QStringLiteral("a profile name"));
+      return BadValue(option, value, CoreText(10879, "a profile name"));
     r.SaveProfile = value;
   } else if (name == QLatin1String("date-order")) {
     const QString order = FindEntry(InputDateFormatChoices(), value);
@@ -261,22 +262,24 @@ QString ApplyOption(const TOptionEntry &entry, bool on, const QString &value, in
         return QString();
       }
     }
-    return BadValue(option, value, QStringLiteral("one of auto, comma, semicolon, tab"));
+    return BadValue(option, value,
+                    OneOf({QStringLiteral("auto"), QStringLiteral("comma"),
+                           QStringLiteral("semicolon"), QStringLiteral("tab")}));
   } else if (name == QLatin1String("year")) {
     int year = 0;
     if (!ReadNumber(value, 1900, currentYear + 100, year))
       return BadValue(option, value,
-                      QStringLiteral("a year from 1900 to %1").arg(currentYear + 100));
+                      CoreText(10883, "a number from %1 to %2").arg(1900).arg(currentYear + 100));
     r.Year = year;
   } else if (name == QLatin1String("currency")) {
     const QString code = FindEntry(TAmountHelper::Currencies(), value);
     if (code.isEmpty())
-      return BadValue(option, value, QStringLiteral("a currency code the currency box lists"));
+      return BadValue(option, value, CoreText(10884, "a currency code the currency box lists"));
     set(QStringLiteral("DefaultCurrency"), code);
   } else if (name == QLatin1String("intu-bid") || name == QLatin1String("bank-id") ||
              name == QLatin1String("branch-id")) {
     if (value.isEmpty() || !IsDigits(value))
-      return BadValue(option, value, QStringLiteral("a number (digits only)"));
+      return BadValue(option, value, CoreText(10885, "a number (digits only)"));
     set(name == QLatin1String("intu-bid")  ? QStringLiteral("INTUBID")
         : name == QLatin1String("bank-id") ? QStringLiteral("DefaultBankID")
                                            : QStringLiteral("BranchNumber"),
@@ -299,16 +302,17 @@ QString ApplyOption(const TOptionEntry &entry, bool on, const QString &value, in
   } else if (name == QLatin1String("decimals")) {
     int n = 0;
     if (!ReadNumber(value, 0, 6, n))
-      return BadValue(option, value, QStringLiteral("a number from 0 to 6"));
+      return BadValue(option, value, CoreText(10883, "a number from %1 to %2").arg(0).arg(6));
     set(QStringLiteral("outputdecimals"), QString::number(n));
   } else if (name == QLatin1String("account-type")) {
     TAccountChoice c = SplitChoice(value);
     const QString type = FindEntry(AccountTypeNames(), c.Value);
     if (type.isEmpty())
       return BadValue(option, value,
-                      OneOf(Lower(AccountTypeNames())) + QStringLiteral(" (or LABEL=TYPE)"));
+                      CoreText(10886, "%1 (or LABEL=TYPE)").arg(OneOf(Lower(AccountTypeNames()))));
     if (value.contains(QLatin1Char('=')) && c.Label.isEmpty())
-      return BadValue(option, value, QStringLiteral("LABEL=TYPE with a label"));
+      return BadValue(option, value,
+                      CoreText(10887, "%1 with a label").arg(QStringLiteral("LABEL=TYPE")));
     c.Value = type;
     r.AccountTypes.append(c);
   } else if (name == QLatin1String("account-id")) {
@@ -316,7 +320,8 @@ QString ApplyOption(const TOptionEntry &entry, bool on, const QString &value, in
     if (const QString problem = AccountNumberProblem(c.Value); !problem.isEmpty())
       return BadValue(option, value, problem);
     if (value.contains(QLatin1Char('=')) && c.Label.isEmpty())
-      return BadValue(option, value, QStringLiteral("LABEL=NUMBER with a label"));
+      return BadValue(option, value,
+                      CoreText(10887, "%1 with a label").arg(QStringLiteral("LABEL=NUMBER")));
     r.AccountIDs.append(c);
   } else if (name == QLatin1String("set")) {
     TSettingOverride o;
@@ -395,7 +400,7 @@ const QList<TSettingKeyInfo> &SettingKeys() {
 QString CheckSettingAssignment(const QString &assignment, TSettingOverride &result) {
   const qsizetype eq = assignment.indexOf(QLatin1Char('='));
   if (eq <= 0)
-    return QStringLiteral("--set: %1 is not KEY=VALUE").arg(Quoted(assignment));
+    return CoreText(10891, "--set: %1 is not KEY=VALUE").arg(Quoted(assignment));
   const QString key = assignment.left(eq).trimmed();
   const QString value = assignment.mid(eq + 1);
   const QString option = QStringLiteral("--set ") + key;
@@ -404,14 +409,14 @@ QString CheckSettingAssignment(const QString &assignment, TSettingOverride &resu
     if (k.Key.compare(key, Qt::CaseInsensitive) == 0)
       info = &k;
   if (!info)
-    return QStringLiteral("--set: unknown settings key %1").arg(Quoted(key));
+    return CoreText(10892, "--set: unknown settings key %1").arg(Quoted(key));
   result = {info->Key, value, option};
   const QString name = Quoted(info->Key);
   switch (info->Kind) {
   case TSettingKind::List:
-    return QStringLiteral("--set: %1 is a list and cannot be set from the command line").arg(name);
+    return CoreText(10893, "--set: %1 is a list and cannot be set from the command line").arg(name);
   case TSettingKind::WindowOnly:
-    return QStringLiteral("--set: %1 is used by the window only").arg(name);
+    return CoreText(10894, "--set: %1 is used by the window only").arg(name);
   case TSettingKind::Boolean: {
     const QString v = value.toLower();
     if (v == QLatin1String("1") || v == QLatin1String("true"))
@@ -419,7 +424,9 @@ QString CheckSettingAssignment(const QString &assignment, TSettingOverride &resu
     else if (v == QLatin1String("0") || v == QLatin1String("false"))
       result.Value = QStringLiteral("0");
     else
-      return BadValue(option, value, QStringLiteral("one of 0, 1, true, false"));
+      return BadValue(option, value,
+                      OneOf({QStringLiteral("0"), QStringLiteral("1"), QStringLiteral("true"),
+                             QStringLiteral("false")}));
     return QString();
   }
   case TSettingKind::Choice: {
@@ -433,20 +440,20 @@ QString CheckSettingAssignment(const QString &assignment, TSettingOverride &resu
     int n = 0;
     if (!ReadNumber(value, info->Min, info->Max, n))
       return BadValue(option, value,
-                      QStringLiteral("a number from %1 to %2").arg(info->Min).arg(info->Max));
+                      CoreText(10883, "a number from %1 to %2").arg(info->Min).arg(info->Max));
     result.Value = QString::number(n);
     return QString();
   }
   case TSettingKind::Digits:
     if (!IsDigits(value))
-      return BadValue(option, value, QStringLiteral("a number (digits only)"));
+      return BadValue(option, value, CoreText(10885, "a number (digits only)"));
     return QString();
   case TSettingKind::Language:
   case TSettingKind::Profile:
     if (value.isEmpty() || value.contains(QLatin1Char('/')))
       return BadValue(option, value,
-                      info->Kind == TSettingKind::Language ? QStringLiteral("a language code")
-                                                           : QStringLiteral("a profile name"));
+                      info->Kind == TSettingKind::Language ? CoreText(10895, "a language code")
+                                                           : CoreText(10879, "a profile name"));
     return QString();
   }
   return QString();
@@ -474,7 +481,7 @@ TRunOptions ParseRunOptions(const QStringList &args, int currentYear) {
       continue;
     }
     if (!arg.startsWith(QLatin1String("--"))) {
-      r.Error = QStringLiteral("unknown option %1").arg(arg);
+      r.Error = CoreText(10896, "unknown option %1").arg(arg);
       return r;
     }
     QString name = arg.mid(2);
@@ -495,17 +502,17 @@ TRunOptions ParseRunOptions(const QStringList &args, int currentYear) {
       on = false;
     }
     if (!entry) {
-      r.Error = QStringLiteral("unknown option --%1").arg(name);
+      r.Error = CoreText(10896, "unknown option %1").arg(QStringLiteral("--") + name);
       return r;
     }
     const QString option = QStringLiteral("--") + name;
     if (entry->Arg == TArg::None && hasValue) {
-      r.Error = QStringLiteral("%1 takes no value").arg(option);
+      r.Error = CoreText(10897, "%1 takes no value").arg(option);
       return r;
     }
     if (entry->Arg == TArg::Required && !hasValue) {
       if (i + 1 >= args.size()) {
-        r.Error = QStringLiteral("%1 needs a value").arg(option);
+        r.Error = CoreText(10898, "%1 needs a value").arg(option);
         return r;
       }
       value = args.at(++i);
@@ -517,7 +524,7 @@ TRunOptions ParseRunOptions(const QStringList &args, int currentYear) {
       return r;
   }
   if (formatGiven && !r.Preview && !r.Help && !r.Version)
-    r.Error = QStringLiteral("--format applies to --preview only");
+    r.Error = CoreText(10899, "--format applies to --preview only");
   return r;
 }
 

@@ -14,6 +14,7 @@
 #include "import/TextDecoding.h"
 #include "infra/Regional.h"
 #include "infra/StrUtils.h"
+#include "infra/Translator.h"
 #include "model/InvestmentActions.h"
 #include "model/ParsedTransaction.h"
 #include "qfx/OFXParser.h"
@@ -154,11 +155,11 @@ bool TConversionWorkflow::ReadSourceFile(const QString &fileName, TLoadedSource 
     return false;
   }
   if (info.isDir()) {
-    why = QStringLiteral("is a folder; name a statement file in it");
+    why = CoreText(10840, "is a folder; name a statement file in it");
     return false;
   }
   if (!info.isFile()) {
-    why = QStringLiteral("is not a regular file");
+    why = CoreText(10841, "is not a regular file");
     return false;
   }
   switch (SourceKindOfFile(fileName)) {
@@ -166,7 +167,7 @@ bool TConversionWorkflow::ReadSourceFile(const QString &fileName, TLoadedSource 
     QString error;
     if (ReadExcelSource(fileName, source.Lines, &error, &source.LineNumbers, &source.HiddenLines))
       return true;
-    why = error.isEmpty() ? QStringLiteral("the workbook cannot be read") : error;
+    why = error.isEmpty() ? CoreText(10842, "the workbook cannot be read") : error;
     return false;
   }
   case TSourceKind::Text:
@@ -177,7 +178,7 @@ bool TConversionWorkflow::ReadSourceFile(const QString &fileName, TLoadedSource 
   case TSourceKind::Unsupported:
     break;
   }
-  why = QStringLiteral("is not a CSV, TXT, XLS or XLSX file");
+  why = CoreText(10843, "is not a CSV, TXT, XLS or XLSX file");
   return false;
 }
 
@@ -509,8 +510,8 @@ int TConversionWorkflow::LoadTransactions(const QString &aLabel, QStringList &Li
   if (RemapOnEmpty && result == 0)
     Message(TMessageKind::Information,
             Windowless
-                ? QStringLiteral("%1: no transactions found; --preview shows how the columns "
-                                 "were read")
+                ? CoreText(10844, "%1: no transactions found; --preview shows how the columns "
+                                  "were read")
                       .arg(aLabel.isEmpty() ? FileName : aLabel)
                 : MainText(10509, QStringLiteral("I could not find any transactions in this file. "
                                                  "Please check the source tab.")));
@@ -528,13 +529,10 @@ int TConversionWorkflow::LoadTransactions(const QString &aLabel, QStringList &Li
   if (FLastSummaryRowsSkipped > 0) {
     SummaryRowsSkipped += FLastSummaryRowsSkipped;
     const QString source = aLabel.isEmpty() ? FileName : aLabel;
-    Message(TMessageKind::Warning,
-            FLastSummaryRowsSkipped == 1
-                ? QStringLiteral("%1: 1 balance, total or turnover line skipped.").arg(source)
-                : FormatText(FormatText(MainText(10548, QStringLiteral("%s: %d balance, total or "
-                                                                       "turnover lines skipped.")),
-                                        QString::number(FLastSummaryRowsSkipped)),
-                             source));
+    Message(TMessageKind::Warning, source + QStringLiteral(": ") +
+                                       CountText(FLastSummaryRowsSkipped, 10845,
+                                                 "%1 balance, total or turnover line skipped.",
+                                                 "%1 balance, total or turnover lines skipped."));
   }
   SetLoadedHelpText(result);
   return result;
@@ -677,32 +675,33 @@ void TConversionWorkflow::AddParseReport(const QString &label, const QString &pr
     r.LeftOut.append({line, TLeftOutReason::ZeroAmount});
   std::stable_sort(r.LeftOut.begin(), r.LeftOut.end(),
                    [](const TLeftOutRow &a, const TLeftOutRow &b) { return a.Line < b.Line; });
-  const auto plural = [](qsizetype n, const char *one, const char *many) {
-    return n == 1 ? QString::fromLatin1(one) : QString::number(n) + QLatin1String(many);
+  // Each sentence has a form for one row and one for several ("%1" is
+  // their number).
+  const auto plural = [](qsizetype n, int key, const char *one, const char *many) {
+    return n == 1 ? CoreText(key, one) : CoreText(key + 1, many).arg(n);
   };
   if (!unreadDates.isEmpty())
     r.AddDoubt(TDoubtKind::Date, unreadDates,
-               QStringLiteral("%1 not be read as a date (\"%2\"); %3 today's date. Choose the "
-                              "date order or correct the cell.")
-                   .arg(plural(unreadDates.size(), "the date cell could", " date cells could"),
-                        FirstRawDate(firstAdded, unreadDates.first()),
-                        unreadDates.size() == 1 ? QStringLiteral("the row is written with")
-                                                : QStringLiteral("those rows are written with")));
+               plural(unreadDates.size(), 10848,
+                      "the date cell could not be read as a date (\"%2\"); the row is written "
+                      "with today's date. Choose the date order or correct the cell.",
+                      "%1 date cells could not be read as a date (\"%2\"); those rows are "
+                      "written with today's date. Choose the date order or correct the cell.")
+                   .arg(FirstRawDate(firstAdded, unreadDates.first())));
   if (!undated.isEmpty())
     r.AddDoubt(TDoubtKind::Date, undated,
-               QStringLiteral("%1 no date; %2 today's date.")
-                   .arg(plural(undated.size(), "the row has", " rows have"),
-                        undated.size() == 1 ? QStringLiteral("it is written with")
-                                            : QStringLiteral("they are written with")));
+               plural(undated.size(), 10850,
+                      "the row has no date; it is written with today's date.",
+                      "%1 rows have no date; they are written with today's date."));
   // Pending rows are dated by a rule, not by a guess: said as a note.
   if (!pending.isEmpty())
     r.Notes.append(
-        QStringLiteral("line %1: %2 \"%3\" instead of a date; %4 the statement's latest date.")
-            .arg(LineListText(pending),
-                 plural(pending.size(), "the date cell says", " date cells say"),
-                 Trim(FirstRawDate(firstAdded, pending.first())),
-                 pending.size() == 1 ? QStringLiteral("the row is written with")
-                                     : QStringLiteral("those rows are written with")));
+        plural(pending.size(), 10852,
+               "line %2: the date cell says \"%3\" instead of a date; the row is "
+               "written with the statement's latest date.",
+               "line %2: %1 date cells say \"%3\" instead of a date; those rows are "
+               "written with the statement's latest date.")
+            .arg(LineListText(pending), Trim(FirstRawDate(firstAdded, pending.first()))));
   // An order no date proves is said when it changes what a date means.
   if (FLastAmbiguousDateLine > 0) {
     const bool dayFirst = r.DateOrder == QLatin1String("D/M/Y");
@@ -724,11 +723,11 @@ void TConversionWorkflow::AddParseReport(const QString &label, const QString &pr
       badAmounts.append(row.Line);
   if (!badAmounts.isEmpty())
     r.AddDoubt(TDoubtKind::Amount, badAmounts,
-               QStringLiteral("%1 not an amount; %2 left out. Check the amount column in "
-                              "Review Mapping or correct the cell.")
-                   .arg(plural(badAmounts.size(), "the amount cell is", " amount cells are"),
-                        badAmounts.size() == 1 ? QStringLiteral("the row is")
-                                               : QStringLiteral("those rows are")));
+               plural(badAmounts.size(), 10854,
+                      "the amount cell is not an amount; the row is left out. Check the amount "
+                      "column in Review Mapping or correct the cell.",
+                      "%1 amount cells are not an amount; those rows are left out. Check the "
+                      "amount column in Review Mapping or correct the cell."));
   ReportCurrency(r, firstAdded);
   ParseReports.append(std::move(r));
 }
@@ -738,7 +737,7 @@ void TConversionWorkflow::AddUnreadInput(const QString &label, const QString &wh
   r.Label = label;
   r.Mapping = conf;
   r.AddDoubt(TDoubtKind::Input, {},
-             QStringLiteral("not read (%1); it was left out of the conversion.").arg(why));
+             CoreText(10856, "not read (%1); it was left out of the conversion.").arg(why));
   ParseReports.append(std::move(r));
 }
 
@@ -793,9 +792,9 @@ void TConversionWorkflow::ReportCurrency(TReadReport &r, qsizetype firstAdded) c
     QList<int> &where = lines[k];
     std::sort(where.begin(), where.end());
     r.AddDoubt(TDoubtKind::Currency, where,
-               QStringLiteral("the file states %1 but %2 is written (the Force box, "
-                              "--force-currency); turn Force off (--no-force-currency) or "
-                              "choose %1 (--currency %1).")
+               CoreText(10857, "the file states %1 but %2 is written (the Force box, "
+                               "--force-currency); turn Force off (--no-force-currency) or "
+                               "choose %1 (--currency %1).")
                    .arg(stated.at(k), chosen));
   }
 }
@@ -955,13 +954,15 @@ bool TConversionWorkflow::FindBalanceReading(qsizetype firstAdded, TCSVConfig &c
   corrected.AmountOutField.clear();
   corrected.AmountField = amountName;
   corrected.BalanceField = balanceName;
-  why = QStringLiteral("%1, read as the amount, is a running balance: its differences are the "
-                       "amounts of %2%3. The amounts were read from %2 and the balances from %1; "
-                       "check the amount and balance columns in Review Mapping.")
-            .arg(ColumnText(names, balanceColumn), ColumnText(names, amountColumn),
-                 fit.Reading.BalanceBefore ? QStringLiteral(" (each balance is the one before "
-                                                            "its row)")
-                                           : QString());
+  why = (fit.Reading.BalanceBefore
+             ? CoreText(10858, "%1, read as the amount, is a running balance: its differences are "
+                               "the amounts of %2 (each balance is the one before its row). The "
+                               "amounts were read from %2 and the balances from %1; check the "
+                               "amount and balance columns in Review Mapping.")
+             : CoreText(10859, "%1, read as the amount, is a running balance: its differences are "
+                               "the amounts of %2. The amounts were read from %2 and the balances "
+                               "from %1; check the amount and balance columns in Review Mapping."))
+            .arg(ColumnText(names, balanceColumn), ColumnText(names, amountColumn));
   return true;
 }
 
@@ -1029,8 +1030,8 @@ TConversionWorkflow::TBalanceFindings TConversionWorkflow::ReconcileBalances(QSt
       Negate(transactions.at(i));
     found.SignConvention = QStringLiteral("money in positive");
     found.SignWhy = QStringLiteral("corrected by the balance column");
-    found.Notes.append(QStringLiteral("the balance column proves money in and out the other way "
-                                      "round; the signs were corrected."));
+    found.Notes.append(CoreText(10860, "the balance column proves money in and out the other "
+                                       "way round; the signs were corrected."));
     break;
   case TBalanceVerdict::Agrees:
     found.SignConvention = QStringLiteral("money in positive");
@@ -1041,25 +1042,28 @@ TConversionWorkflow::TBalanceFindings TConversionWorkflow::ReconcileBalances(QSt
   }
   if (fit.FirstBreak >= 0 && check.Verdict == TBalanceVerdict::Disagrees) {
     const TParsedTransaction *row = transactions.at(firstAdded + fit.FirstBreak);
-    QString previous;
+    QString text;
     if (fit.BreakPrevious >= 0) {
       const TParsedTransaction *p = transactions.at(firstAdded + fit.BreakPrevious);
       const double closing =
           fit.Reading.BalanceBefore ? p->Balance() + fit.Reading.Sign * p->Amount() : p->Balance();
-      previous = QStringLiteral(" from the previous balance %1 (line %2) and")
-                     .arg(MoneyText(closing), QString::number(p->SourceLine()));
+      text =
+          CoreText(10861, "the balance %1 of line %2 does not follow from the previous balance "
+                          "%3 (line %4) and the amount %5; check the amount and balance "
+                          "columns.")
+              .arg(MoneyText(row->Balance()), QString::number(row->SourceLine()),
+                   MoneyText(closing), QString::number(p->SourceLine()), MoneyText(row->Amount()));
+    } else {
+      text = CoreText(10862, "the balance %1 of line %2 does not follow from the amount %3; check "
+                             "the amount and balance columns.")
+                 .arg(MoneyText(row->Balance()), QString::number(row->SourceLine()),
+                      MoneyText(row->Amount()));
     }
-    const QString more = fit.Breaks() > 1
-                             ? QStringLiteral(" %1 of %2 balances do not follow.")
-                                   .arg(QString::number(fit.Breaks()), QString::number(fit.Steps))
-                             : QString();
-    found.Doubts.append(
-        {TDoubtKind::Balance, label, fit.BreakLines,
-         QStringLiteral("the balance %1 of line %2 does not follow%3 the amount %4; check the "
-                        "amount and balance columns.%5")
-             .arg(MoneyText(row->Balance()), QString::number(row->SourceLine()),
-                  previous.isEmpty() ? QStringLiteral(" from") : previous, MoneyText(row->Amount()),
-                  more)});
+    if (fit.Breaks() > 1)
+      text +=
+          QLatin1Char(' ') + CoreText(10863, "%1 of %2 balances do not follow.")
+                                 .arg(QString::number(fit.Breaks()), QString::number(fit.Steps));
+    found.Doubts.append({TDoubtKind::Balance, label, fit.BreakLines, text});
   }
   if (check.Verdict == TBalanceVerdict::Disagrees)
     return found;
@@ -1284,8 +1288,8 @@ double ReadBalance(const QString &text) {
 bool TConversionWorkflow::ApplyWriterOptions() {
   if (Trim(options.INTUBID).isEmpty()) {
     Message(TMessageKind::Information,
-            Windowless ? QStringLiteral("no INTU.BID is set: give --intu-bid 3000 (United States) "
-                                        "or 2 (Canada)")
+            Windowless ? CoreText(10873, "no INTU.BID is set: give --intu-bid 3000 (United "
+                                         "States) or 2 (Canada)")
                        : MainText(10510, QStringLiteral("Please select allowed INTU.BID or enter "
                                                         "default value 3000 for US and 2 for "
                                                         "Canada.")));
@@ -1310,8 +1314,8 @@ bool TConversionWorkflow::ApplyWriterOptions() {
             {TDoubtKind::Balance,
              input,
              {},
-             QStringLiteral("the End balance %1 was written, but the statement's balance column "
-                            "ends at %2; check the End balance option.")
+             CoreText(10864, "the End balance %1 was written, but the statement's balance "
+                             "column ends at %2; check the End balance option.")
                  .arg(MoneyText(typedBalance), MoneyText(account->Balance()))});
       }
   TOFXParser::SetDefaultCurrency(options.Currency);
@@ -1355,15 +1359,12 @@ void TConversionWorkflow::CollectWriteDoubts() {
     d.Input = label(u.Input);
     if (u.FirstLine > 0)
       d.Lines = {u.FirstLine};
-    d.Text =
-        QStringLiteral("%1 in %2 could not be written in the \"%3\" output encoding (\"%4\" is "
-                       "written as \"%5\"); the \"Unicode\" output encoding "
-                       "(--output-encoding unicode) keeps them.")
-            .arg(u.Characters == 1 ? QStringLiteral("1 character")
-                                   : QStringLiteral("%1 characters").arg(u.Characters),
-                 u.Records == 1 ? QStringLiteral("1 row")
-                                : QStringLiteral("%1 rows").arg(u.Records),
-                 options.OutputEncoding, u.Example, u.WrittenAs);
+    d.Text = CoreText(10865, "%1 in %2 could not be written in the \"%3\" output encoding (\"%4\" "
+                             "is written as \"%5\"); the \"Unicode\" output encoding "
+                             "(--output-encoding unicode) keeps them.")
+                 .arg(CountText(u.Characters, 10866, "%1 character", "%1 characters"),
+                      CountText(u.Records, 10809, "%1 row", "%1 rows"), options.OutputEncoding,
+                      u.Example, u.WrittenAs);
     WriteDoubts.append(d);
   }
   // One doubt per input, naming its first repeated reference.
@@ -1379,16 +1380,21 @@ void TConversionWorkflow::CollectWriteDoubts() {
       d.Lines += repeats.at(i).Lines;
     std::sort(d.Lines.begin(), d.Lines.end());
     const TOFXWriteFindings::TRepeatedReference &first = repeats.at(b);
-    QString what = QStringLiteral("the reference column repeats \"%1\" (lines %2)")
-                       .arg(first.Reference, LineListText(first.Lines));
-    if (e - b > 1)
-      d.Text = what + QStringLiteral(" and %1 other %2; they are not used as transaction ids, "
-                                     "so that none of these rows is dropped as a duplicate.")
-                          .arg(e - b - 1)
-                          .arg(e - b - 1 == 1 ? QStringLiteral("value") : QStringLiteral("values"));
+    const qsizetype others = e - b - 1;
+    if (others > 0)
+      d.Text = CountText(others, 10869,
+                         "the reference column repeats \"%2\" (lines %3) and %1 other value; "
+                         "they are not used as transaction ids, so that none of these rows is "
+                         "dropped as a duplicate.",
+                         "the reference column repeats \"%2\" (lines %3) and %1 other values; "
+                         "they are not used as transaction ids, so that none of these rows is "
+                         "dropped as a duplicate.")
+                   .arg(first.Reference, LineListText(first.Lines));
     else
-      d.Text = what + QStringLiteral("; it is not used as the transaction id, so that none of "
-                                     "these rows is dropped as a duplicate.");
+      d.Text = CoreText(10872, "the reference column repeats \"%1\" (lines %2); it is not used "
+                               "as the transaction id, so that none of these rows is dropped as "
+                               "a duplicate.")
+                   .arg(first.Reference, LineListText(first.Lines));
     WriteDoubts.append(d);
     b = e;
   }

@@ -36,6 +36,7 @@ enum TMainTextKey : int {
   kTextOk = 10529,
   kNoticeFirstLine = 10530, // the thirteen notice lines: 10530 to 10542
   kTextBankIDTooLong = 10543,
+  kTextShowFolderButton = 10604,
   kTextShowTranslationFile = 10700,
   kTextTranslationFolderFailed = 10701,
   // How the inputs were read, the doubts and the status bar.
@@ -84,4 +85,9 @@ enum TMainTextKey : int {
   kTextUserGuideFailed = 10799,
   kTextAboutLicence = 10900,
   kTextAboutHomePage = 10901,
+  // The hover help of the Check, Uncheck, US and Canada buttons.
+  kTextCheckHint = 10813,
+  kTextUncheckHint = 10819,
+  kTextUSHint = 10834,
+  kTextCanadaHint = 10882,
 };

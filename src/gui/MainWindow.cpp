@@ -690,13 +690,21 @@ QWidget *TfmMain::BuildCentre() {
              [this](const QString &t) { laShowDates->setText(t); });
   AddCaption(10436, QStringLiteral("Convert"), kScopeWindow,
              [this](const QString &t) { btConvert->setText(t); });
+  // Each of the three buttons says what it does to the selected rows.
   AddCaption(kTextAmountSignHint,
-             QStringLiteral("Useful for credit card files supplying expenses as positive numbers. "
-                            "Click once for whole file"),
-             kNoMnemonic, [this](const QString &t) {
-               for (QPushButton *b : {btCheckAmountSign, btUncheckAmountSign, btChangeAmountSign})
-                 b->setProperty("ownHint", t);
-             });
+             QStringLiteral("Useful for credit card files that show expenses as positive numbers. "
+                            "Reverses the signs of the selected rows; Ctrl+A selects the whole "
+                            "file."),
+             kNoMnemonic,
+             [this](const QString &t) { btChangeAmountSign->setProperty("ownHint", t); });
+  AddCaption(kTextCheckHint,
+             QStringLiteral("Checks the selected rows: checked rows are written to the QFX file."),
+             kNoMnemonic,
+             [this](const QString &t) { btCheckAmountSign->setProperty("ownHint", t); });
+  AddCaption(
+      kTextUncheckHint,
+      QStringLiteral("Unchecks the selected rows: unchecked rows are left out of the QFX file."),
+      kNoMnemonic, [this](const QString &t) { btUncheckAmountSign->setProperty("ownHint", t); });
   AddCaption(kTextConvertHint1, QStringLiteral("Please click this button to convert "), kNoMnemonic,
              [this](const QString &) {
                btConvert->setProperty(
@@ -806,9 +814,7 @@ QWidget *TfmMain::BuildRightPanel() {
   cbCurrency->setObjectName(QStringLiteral("cbCurrency"));
   cbCurrency->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
   cbCurrency->setMinimumContentsLength(10);
-  QStringList currencies;
-  TAmountHelper::FillCurrencies(currencies);
-  for (const QString &code : currencies) {
+  for (const QString &code : TAmountHelper::ChoosableCurrencies()) {
     const QString description = TCurrencyList::GetDescription(code);
     cbCurrency->addItem(description.isEmpty() ? code : code + QStringLiteral(" - ") + description,
                         code);
@@ -945,6 +951,16 @@ QWidget *TfmMain::BuildRightPanel() {
              [this](const QString &t) { btUSINTUBID->setText(t); });
   AddCaption(kTextCanada, QStringLiteral("Canada"), kScopeWindow,
              [this](const QString &t) { btCanadaINTUBID->setText(t); });
+  // US and Canada set the currency box as well as INTU.BID; their help says so.
+  AddCaption(kTextUSHint,
+             QStringLiteral("INTU.BID 3000 for US banks; also sets the currency box to USD and "
+                            "turns Force on, so that every account is written in USD."),
+             kNoMnemonic, [this](const QString &t) { btUSINTUBID->setProperty("ownHint", t); });
+  AddCaption(kTextCanadaHint,
+             QStringLiteral("INTU.BID 2 for Canadian banks; also sets the currency box to CAD: the "
+                            "currency of files that state none (of every file while Force is "
+                            "on)."),
+             kNoMnemonic, [this](const QString &t) { btCanadaINTUBID->setProperty("ownHint", t); });
   AddCaption(10433, QStringLiteral("Currency:"), kScopeWindow,
              [this](const QString &t) { laCurrency->setText(t); });
   AddCaption(kTextForce, QStringLiteral("Force"), kScopeWindow,
@@ -1087,6 +1103,19 @@ void TfmMain::UpdateProfileList() {
   cbProfile->blockSignals(false);
 }
 
+void TfmMain::SelectCurrency(const QString &code) {
+  int i = cbCurrency->findData(code);
+  // A stored code the list no longer offers (a withdrawn one) is shown and
+  // kept as stored, at the end of the list: nothing rewrites the setting.
+  if (i < 0 && !code.isEmpty()) {
+    const QString description = TCurrencyList::GetDescription(code);
+    cbCurrency->addItem(description.isEmpty() ? code : code + QStringLiteral(" - ") + description,
+                        code);
+    i = cbCurrency->count() - 1;
+  }
+  cbCurrency->setCurrentIndex(std::max(i, 0));
+}
+
 void TfmMain::ShowOptions(const TWorkflowOptions &o) {
   FShowingOptions = true;
   SelectText(cbInputDateFormat, o.InputDateFormat);
@@ -1104,7 +1133,7 @@ void TfmMain::ShowOptions(const TWorkflowOptions &o) {
   seShareDecimals->setValue(o.OutputShareDecimals);
   cbINTUBID->setEditText(o.INTUBID);
   SetINTUBIDSupports(o.INTUBIDSupports);
-  SelectData(cbCurrency, o.Currency);
+  SelectCurrency(o.Currency);
   ckForceCurrency->setChecked(o.ForceCurrency);
   edBalance->setText(o.EndBalance.isEmpty() ? FormatAmountText(0) : o.EndBalance);
   SetComboItems(cbBankID, o.BankIDList);
@@ -1225,9 +1254,8 @@ void TfmMain::ConnectOptionSignals() {
       cbBankID->setCurrentText(FWorkflow.conf.OutputBankID);
     if (!FWorkflow.conf.OutputBranchID.isEmpty())
       cbBranchID->setCurrentText(FWorkflow.conf.OutputBranchID);
-    const int currency = cbCurrency->findData(FWorkflow.conf.OutputCurrency);
-    if (!FWorkflow.conf.OutputCurrency.isEmpty() && currency >= 0)
-      cbCurrency->setCurrentIndex(currency);
+    if (!FWorkflow.conf.OutputCurrency.isEmpty())
+      SelectCurrency(FWorkflow.conf.OutputCurrency);
     ShowMappingState();
   });
 }
@@ -1564,6 +1592,10 @@ void TfmMain::BuildConvertCommand() {
   if (auto *help = qobject_cast<QBoxLayout *>(laHelp->parentWidget()->layout()))
     help->insertWidget(help->indexOf(laHelp) + 1, btShowFolder, 0, Qt::AlignRight);
   FConvert->SetShowFolderButton(btShowFolder);
+  // The button is made after the first translation; it follows every later
+  // switch of the language as the other captions do.
+  AddCaption(kTextShowFolderButton, QStringLiteral("Show folder"), kNoMnemonic,
+             [this](const QString &t) { btShowFolder->setText(t); });
   FTabChain.insert(std::find(FTabChain.begin(), FTabChain.end(), btHelp), btShowFolder);
   BuildTabOrder();
   connect(btConvert, &QPushButton::clicked, this, &TfmMain::Convert);

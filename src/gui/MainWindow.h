@@ -81,6 +81,9 @@ public:
 
   // Shows the options in the controls, and reads the controls back.
   void ShowOptions(const TWorkflowOptions &o);
+  // Selects the currency code in the currency box; a code the box does not
+  // list is added as it is.
+  void SelectCurrency(const QString &code);
   void ReadControls(TWorkflowOptions &o) const;
   // Writes the settings as closing does; false when they could not be
   // written (the user has then been told once, with the file's path).

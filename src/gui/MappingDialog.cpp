@@ -4,6 +4,7 @@
 #include "app/Workflow.h"
 #include "gui/DesktopServices.h"
 #include "import/CSVParser.h"
+#include "infra/StrUtils.h"
 #include "infra/Translator.h"
 
 #include <QAbstractTableModel>
@@ -13,6 +14,7 @@
 #include <QCursor>
 #include <QFormLayout>
 #include <QHBoxLayout>
+#include <QHash>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
@@ -44,6 +46,9 @@ enum {
   kTextNameEmpty = 12013,
   kTextNameInvalid = 12014,
   kTextReplaceProfile = 12015,
+  kTextRoleCurrency = 10800,
+  kTextRoleCategory = 10801,
+  kTextColumnAt = 10802,
 };
 
 // The body rows of the last parse, split when a cell is asked for (painting
@@ -96,6 +101,45 @@ private:
   mutable QStringList FCachedCells;
 };
 
+// The caption of a role's row: the main window's column caption, the
+// dialog's own for currency and category, the profile's key for the rarer
+// roles a mapping may name.
+QString RoleCaption(TColumnRole role) {
+  if (const int key = ColumnRoleCaptionKey(role); key > 0)
+    return MainText(key, ColumnRoleCaption(role));
+  switch (role) {
+  case TColumnRole::Currency:
+    return SectionText(QStringLiteral("TfmCSVMapper"), kTextRoleCurrency,
+                       QStringLiteral("Currency"));
+  case TColumnRole::Category:
+    return SectionText(QStringLiteral("TfmCSVMapper"), kTextRoleCategory,
+                       QStringLiteral("Category"));
+  default:
+    return ColumnRoleProfileKey(role);
+  }
+}
+
+// The columns as the user sees them: a heading the file repeats is shown as
+// it is in the file, with its position ("Amount (column 5)"); the mapping
+// keeps the numbered name it is saved under.
+QStringList ColumnCaptions(const QStringList &lines, const TCSVConfig &config,
+                           const QStringList &names) {
+  QStringList captions = names;
+  if (!config.CHasHeader || config.StartLine <= 0 || config.StartLine > lines.size())
+    return captions;
+  QStringList cells;
+  SplitCSVLine(lines[config.StartLine - 1], cells, config.CFieldSeparator);
+  QHash<QString, int> count;
+  for (const QString &cell : std::as_const(cells))
+    ++count[Trim(cell).toUpper()];
+  const QString format =
+      SectionText(QStringLiteral("TfmCSVMapper"), kTextColumnAt, QStringLiteral("%1 (column %2)"));
+  for (qsizetype i = 0; i < cells.size() && i < captions.size(); ++i)
+    if (!Trim(cells[i]).isEmpty() && count.value(Trim(cells[i]).toUpper()) > 1)
+      captions[i] = format.arg(cells[i]).arg(i + 1);
+  return captions;
+}
+
 QComboBox *NewList(QWidget *parent, const QString &name) {
   auto *box = new QComboBox(parent);
   box->setObjectName(name);
@@ -118,6 +162,7 @@ TfmCSVMapper::TfmCSVMapper(const TMapperInput &input, const TCSVConfig &config,
   QStringList names;
   GetColumnNames(FInput.Lines, names, config);
   FStart = SelectionsFromConfig(config, names);
+  const QStringList captions = ColumnCaptions(FInput.Lines, config, names);
 
   auto *splitter = new QSplitter(Qt::Horizontal, this);
   auto *scroll = new QScrollArea(splitter);
@@ -134,7 +179,7 @@ TfmCSVMapper::TfmCSVMapper(const TMapperInput &input, const TCSVConfig &config,
     QComboBox *box = NewList(rows, QStringLiteral("cbRole") + ColumnRoleProfileKey(row.Role));
     box->addItem(doNotUse, kDoNotUse);
     for (qsizetype i = 0; i < names.size(); ++i)
-      box->addItem(names[i], static_cast<int>(i) + 1);
+      box->addItem(captions.value(i), static_cast<int>(i) + 1);
     if (row.Choice == kMissingColumn) {
       // Shown so that the user sees what Save drops; read back as empty.
       box->addItem(FormatText(missing, row.MissingColumn), kMissingColumn);
@@ -144,8 +189,7 @@ TfmCSVMapper::TfmCSVMapper(const TMapperInput &input, const TCSVConfig &config,
       box->setCurrentIndex(row.Choice);
     }
     box->setMaxVisibleItems(8);
-    auto *label =
-        new QLabel(MainText(ColumnRoleCaptionKey(row.Role), ColumnRoleCaption(row.Role)), rows);
+    auto *label = new QLabel(RoleCaption(row.Role), rows);
     label->setBuddy(box);
     form->addRow(label, box);
     FRoleBoxes.append(box);
@@ -188,8 +232,8 @@ TfmCSVMapper::TfmCSVMapper(const TMapperInput &input, const TCSVConfig &config,
   CSVView->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
   CSVView->horizontalHeader()->setDefaultSectionSize(
       CSVView->fontMetrics().horizontalAdvance(QLatin1Char('0')) * 14);
-  CSVView->setModel(
-      new TCSVPreviewModel(FInput.Lines, FInput.BodyLines, names, config.CFieldSeparator, CSVView));
+  CSVView->setModel(new TCSVPreviewModel(FInput.Lines, FInput.BodyLines, captions,
+                                         config.CFieldSeparator, CSVView));
   rightLayout->addWidget(CSVView, 1);
 
   auto *bottom = new QWidget(right);

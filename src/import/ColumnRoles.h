@@ -65,12 +65,15 @@ inline constexpr std::size_t kColumnRoleCount = static_cast<std::size_t>(TColumn
 // Every role, in enumeration order.
 const std::array<TColumnRole, kColumnRoleCount> &AllColumnRoles();
 
-// The rows of the mapping dialog, in the order shown.
+// The rows the mapping dialog always shows, in the order shown; a role
+// these leave out gets a row after them when the mapping names a column for
+// it, since a profile saves every role.
 inline constexpr std::array kMappingDialogRoles{
     TColumnRole::Date,      TColumnRole::Memo,       TColumnRole::Amount,
     TColumnRole::AmountOut, TColumnRole::AmountIn,   TColumnRole::Name,
     TColumnRole::Check,     TColumnRole::Reference,  TColumnRole::AccountType,
     TColumnRole::AccountID, TColumnRole::ColumnType, TColumnRole::Balance,
+    TColumnRole::Currency,  TColumnRole::Category,
 };
 
 // The passes of header detection, from strict to loose: the column name

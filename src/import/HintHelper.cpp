@@ -18,8 +18,8 @@ struct THintRow {
 // Tested in order; the first row whose key occurs in the name wins.
 const THintRow kHintRows[] = {
     {"\"AmountSign\"",
-     "Use Change +/- to reverse amount signs for whole file. Useful for credit card files with "
-     "positive amounts for expenses",
+     "Use Change +/- to reverse the amount signs of the selected rows (Ctrl+A selects the whole "
+     "file). Useful for credit card files with positive amounts for expenses.",
      10439},
     {"\"AccountType\"",
      "Account Type is important as the account type from your file is used to show you existing "
@@ -34,7 +34,7 @@ const THintRow kHintRows[] = {
      "the tutorial for all details.",
      10442},
     {"\"Balance\"",
-     "Balance is not important as you are importing transactions, buy you can set it your "
+     "Balance is not important as you are importing transactions, but you can set it if your "
      "software uses it.",
      10443},
     {"\"BankID\"", "Bank ID can be any number, unless you specifically want to set it.", 10444},
@@ -43,16 +43,16 @@ const THintRow kHintRows[] = {
      "software.",
      10445},
     {"\"Currency\"",
-     "Currency should USD even for non-USD accounts for QB USA edition. For Canadian and UK "
-     "editions, currency is not important.",
+     "Currency should be USD even for non-USD accounts for the US edition of QuickBooks. For the "
+     "Canadian and UK editions, the currency is not important.",
      10446},
     {"\"Cleared\"",
      "To set imported transactions as cleared, use the \"Mark transactions as cleared\" "
      "checkbox.",
      10447},
     {"\"DateFormat\"",
-     "Check with your accounting software for expected format, in many cases it has to be the "
-     "system where you import data, expect for Quicken and Quickbooks.",
+     "Check with your accounting software for the expected format; in many cases it has to be the "
+     "format of the system where you import data, except for Quicken and QuickBooks.",
      10450},
     {"\"DeterministicReference\"",
      "Unless assigned from your file, references are generated to be unique to guarantee import. "

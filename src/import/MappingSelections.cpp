@@ -23,7 +23,13 @@ QString ItemAt(const QStringList &items, int index) {
 TMappingSelections SelectionsFromConfig(const TCSVConfig &config, const QStringList &columnNames) {
   TMappingSelections s;
   s.ColumnNames = columnNames;
-  for (const TColumnRole role : kMappingDialogRoles) {
+  // The dialog's own rows, then every other role the mapping names a
+  // column for.
+  QList<TColumnRole> roles(kMappingDialogRoles.begin(), kMappingDialogRoles.end());
+  for (const TColumnRole role : AllColumnRoles())
+    if (!roles.contains(role) && !ColumnOf(config, role).isEmpty())
+      roles.append(role);
+  for (const TColumnRole role : std::as_const(roles)) {
     TMappingRoleRow row;
     row.Role = role;
     const QString &column = ColumnOf(config, role);
@@ -47,9 +53,11 @@ TMappingSelections SelectionsFromConfig(const TCSVConfig &config, const QStringL
   s.BankID = config.OutputBankID;
   s.BranchID = config.OutputBranchID;
   s.CurrencyItems = {QString()};
-  QStringList currencies;
-  TAmountHelper::FillCurrencies(currencies);
-  s.CurrencyItems += currencies;
+  s.CurrencyItems += TAmountHelper::ChoosableCurrencies();
+  // A code the profile stores but the list no longer offers (a withdrawn
+  // one) stays as stored, so that saving the profile keeps it.
+  if (!config.OutputCurrency.isEmpty() && !s.CurrencyItems.contains(config.OutputCurrency))
+    s.CurrencyItems.append(config.OutputCurrency);
   s.Currency = ItemIndex(s.CurrencyItems, config.OutputCurrency);
   return s;
 }

@@ -1,5 +1,7 @@
 #include "import/ReadReport.h"
 
+#include "infra/Translator.h"
+
 QString DoubtKindName(TDoubtKind kind) {
   switch (kind) {
   case TDoubtKind::Date:
@@ -76,7 +78,9 @@ QString LineListText(const QList<int> &lines, int shown) {
     parts << QString::number(lines.at(i));
   QString text = parts.join(QStringLiteral(", "));
   if (lines.size() > shown)
-    text += QStringLiteral(" and %1 more").arg(lines.size() - shown);
+    text += QLatin1Char(' ') +
+            TranslatedText(QStringLiteral("TfmMain"), 10741, QStringLiteral("and %d more"))
+                .replace(QLatin1String("%d"), QString::number(lines.size() - shown));
   return text;
 }
 

@@ -7,6 +7,7 @@
 #include "infra/Progress.h"
 #include "infra/Regional.h"
 #include "infra/StrUtils.h"
+#include "infra/Translator.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -151,8 +152,8 @@ QString NotAStatementReason(const QByteArray &data) {
   qsizetype units = 0;
   if (order == TUnitOrder::Bytes) {
     if (std::memchr(p, 0, static_cast<size_t>(size)))
-      return QStringLiteral("it holds NUL bytes, as programs, images and archives do; a "
-                            "statement is text");
+      return CoreText(10837, "it holds NUL bytes, as programs, images and archives do; a "
+                             "statement is text");
     for (qsizetype i = 0; i < head; ++i)
       controls += IsStrayControl(static_cast<unsigned char>(p[i]));
     // A DOS end-of-file mark (Ctrl-Z) after the text is no sign of binary data.
@@ -167,19 +168,19 @@ QString NotAStatementReason(const QByteArray &data) {
       const unsigned c = static_cast<unsigned>(static_cast<unsigned char>(p[2 * i + high])) << 8 |
                          static_cast<unsigned char>(p[2 * i + 1 - high]);
       if (c == 0)
-        return QStringLiteral("it holds NUL characters, as programs, images and archives do; a "
-                              "statement is text");
+        return CoreText(10838, "it holds NUL characters, as programs, images and archives do; a "
+                               "statement is text");
       if (i < headPairs)
         controls += IsStrayControl(c);
     }
     units = headPairs;
   }
   if (units > 0 && controls * 100 > units)
-    return QStringLiteral("%1 % of its first 64 KiB are control characters; a statement is text")
+    return CoreText(10839, "%1 % of its first 64 KiB are control characters; a statement is text")
         .arg(PercentText(controls, units));
   const qsizetype unitSize = order == TUnitOrder::Bytes ? 1 : 2;
   if (const qsizetype line = FirstOverlongLine(p, size, kMaxLineCharacters * unitSize))
-    return QStringLiteral("line %1 is longer than 1 MiB; a statement has short lines").arg(line);
+    return CoreText(10874, "line %1 is longer than 1 MiB; a statement has short lines").arg(line);
   return QString();
 }
 
@@ -253,7 +254,7 @@ bool ReadTextSource(const QString &fileName, const QString &encodingChoice, QStr
   if (!f.open(QIODevice::ReadOnly))
     return fail(f.errorString());
   if (f.size() > kMaxTextFileBytes)
-    return fail(QStringLiteral("larger than 2 GiB"));
+    return fail(CoreText(10875, "larger than 2 GiB"));
   const QByteArray data = ReadAllInBlocks(f);
   if (f.error() != QFileDevice::NoError)
     return fail(f.errorString());

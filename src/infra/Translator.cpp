@@ -402,12 +402,27 @@ std::vector<TLanguageMenuItem> TPellowTranslator::GetLanguageMenuItems() const {
     if (captions.contains(info.Caption))
       continue;
     captions.insert(info.Caption);
-    const bool checked = info.CountryLanguage.compare(FLanguage, Qt::CaseInsensitive) == 0;
-    items.push_back(TLanguageMenuItem{info.CountryLanguage, info.Caption, checked});
+    items.push_back(TLanguageMenuItem{info.CountryLanguage, info.Caption, false});
   }
   std::sort(items.begin(), items.end(), [](const TLanguageMenuItem &a, const TLanguageMenuItem &b) {
     return a.Caption < b.Caption;
   });
+  // The language the texts are in is ticked: the current code, or the
+  // built-in English while the current one ("default", a code without a
+  // file) has no translation; a code the menu lists only without its
+  // country ticks that entry.
+  const QString active =
+      IsTranslationAvailable(FLanguage) ? FLanguage.toLower() : QStringLiteral("en");
+  const auto tick = [&items](const QString &code) {
+    for (TLanguageMenuItem &item : items)
+      if (item.Code.compare(code, Qt::CaseInsensitive) == 0) {
+        item.Checked = true;
+        return true;
+      }
+    return false;
+  };
+  if (!tick(active))
+    tick(active.section(QLatin1Char('-'), 0, 0));
   return items;
 }
 
@@ -446,4 +461,101 @@ void SetTranslatorAppName(const QString &aAppName) {
 TPellowTranslator &Translator() {
   static TPellowTranslator translator(TranslatorAppName(), GetProgramFolder());
   return translator;
+}
+
+// ---------------------------------------------------------------------------
+// Texts of the core
+
+QString TranslatedText(const QString &section, int key, const QString &english) {
+  QStringList lines;
+  const TPellowTranslator &translator = Translator();
+  if (!translator.GetLanguageFile(QString(), lines))
+    return english;
+  const TLanguageFileContent content = ParseLanguageFile(lines);
+  const QStringList *entries = FindLanguageSection(content, section);
+  if (!entries)
+    entries = FindLanguageSection(content, QLatin1String(kDefaultSectionName));
+  if (!entries)
+    return english;
+  for (const QString &line : *entries) {
+    quint16 k = 0;
+    QString text;
+    ParseLanguageEntry(line, k, text);
+    if (k == key && !text.isEmpty())
+      return text;
+  }
+  return english;
+}
+
+QString CoreText(int key, const char *english) {
+  return TranslatedText(QStringLiteral("TfmMain"), key, QString::fromUtf8(english));
+}
+
+QString CountText(qsizetype n, int key, const char *one, const char *many) {
+  const QString language = Translator().Language().toLower();
+  int form = n == 1 ? 0 : 2;
+  if (language.startsWith(QLatin1String("ru"))) {
+    const qsizetype units = n % 10;
+    const qsizetype tens = n % 100;
+    if (units == 1 && tens != 11)
+      form = 0;
+    else if (units >= 2 && units <= 4 && (tens < 12 || tens > 14))
+      form = 1;
+    else
+      form = 2;
+  }
+  const char *english = form == 0 ? one : many;
+  return CoreText(key + form, english).arg(n);
+}
+
+namespace {
+
+// "de_DE.UTF-8@euro" -> "de-de"; empty for C and POSIX.
+QString LocaleLanguageCode(QString value) {
+  const qsizetype at = value.indexOf(QLatin1Char('@'));
+  if (at >= 0)
+    value.truncate(at);
+  const qsizetype dot = value.indexOf(QLatin1Char('.'));
+  if (dot >= 0)
+    value.truncate(dot);
+  if (value == QLatin1String("C") || value == QLatin1String("POSIX"))
+    return QString();
+  return value.toLower().replace(QLatin1Char('_'), QLatin1Char('-'));
+}
+
+// The code itself, else its language without the country.
+QString AvailableCode(const QString &code, const std::function<bool(const QString &)> &available) {
+  if (code.isEmpty())
+    return QString();
+  if (available(code))
+    return code;
+  const qsizetype dash = code.indexOf(QLatin1Char('-'));
+  if (dash > 0 && available(code.left(dash)))
+    return code.left(dash);
+  return QString();
+}
+
+} // namespace
+
+QString LocaleMessageLanguage(const std::function<QString(const char *)> &variable,
+                              const std::function<bool(const QString &)> &available) {
+  QString locale;
+  for (const char *name : {"LC_ALL", "LC_MESSAGES", "LANG"}) {
+    locale = variable(name);
+    if (!locale.isEmpty())
+      break;
+  }
+  if (locale.isEmpty())
+    return QString();
+  const QString localeCode = LocaleLanguageCode(locale);
+  // C and POSIX ask for the program's own texts; LANGUAGE does not apply.
+  if (localeCode.isEmpty())
+    return QStringLiteral("en");
+  for (const QString &entry : variable("LANGUAGE").split(QLatin1Char(':'), Qt::SkipEmptyParts)) {
+    const QString code = AvailableCode(LocaleLanguageCode(entry), available);
+    if (!code.isEmpty())
+      return code;
+  }
+  const QString code = AvailableCode(localeCode, available);
+  return code.isEmpty() ? QStringLiteral("en") : code;
 }

@@ -16,6 +16,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -144,7 +145,8 @@ public:
   QString GetPathToWrite() const;
 
   // The language menu: one item per available language of the system's
-  // locales, captions unique and sorted, the current language checked.
+  // locales, captions unique and sorted, the language the texts are in
+  // checked (English while the current code has no translation).
   std::vector<TLanguageMenuItem> GetLanguageMenuItems() const;
 
   // A language picked from the menu: when its code differs from the current
@@ -177,3 +179,25 @@ private:
 // the program's folder in its path list.
 void SetTranslatorAppName(const QString &aAppName);
 TPellowTranslator &Translator();
+
+// The text of entry `key` in `section` of the current language; `english`
+// when the language has none. Reads the language file and changes nothing,
+// so the core may ask from any thread.
+QString TranslatedText(const QString &section, int key, const QString &english);
+// The same for the section of the main window ("TfmMain"), where the texts
+// the core says (doubts, notes, the command line's messages) live.
+QString CoreText(int key, const char *english);
+// A count in words, "1 row", "5 rows": the entry for the number's plural
+// form. Entries key, key + 1 and key + 2 hold the forms "one", "few" and
+// "many" with "%1" for the number; languages with two forms repeat "many" as
+// "few". Russian takes "few" for 2 to 4 (not 12 to 14) and
+// "one" for 21, 31 …; the others "one" for 1 only.
+QString CountText(qsizetype n, int key, const char *one, const char *many);
+// The message language named by the locale variables, in the order gettext
+// reads them: LANGUAGE (a colon-separated list, unless the locale is C or
+// POSIX), then the first set of LC_ALL, LC_MESSAGES and LANG. Returns the
+// code of the first language `available` accepts ("de", "pt-br"), "en" when
+// the locale names C, POSIX or a language without a translation, and an
+// empty string when no variable is set.
+QString LocaleMessageLanguage(const std::function<QString(const char *)> &variable,
+                              const std::function<bool(const QString &)> &available);

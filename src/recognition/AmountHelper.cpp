@@ -619,3 +619,22 @@ const QStringList &TAmountHelper::Currencies() {
 void TAmountHelper::FillCurrencies(QStringList &list) {
   list = Currencies();
 }
+
+const QStringList &TAmountHelper::ChoosableCurrencies() {
+  static const QStringList list = [] {
+    // Replaced by another code (BYN, MRU, STN, VES, ZMW, ZWL, old peso and
+    // zloty) or by the euro (HRK, LTL, LVL); CUC is no longer issued.
+    static const char *const kWithdrawn[] = {"BYR", "CUC", "HRK", "LTL", "LVL", "MRO",
+                                             "MXP", "PLZ", "STD", "VEF", "ZMK", "ZWD"};
+    QStringList out;
+    for (const QString &code : Currencies()) {
+      const bool withdrawn =
+          std::any_of(std::begin(kWithdrawn), std::end(kWithdrawn),
+                      [&code](const char *w) { return code == QLatin1String(w); });
+      if (!withdrawn && !out.contains(code))
+        out.append(code);
+    }
+    return out;
+  }();
+  return list;
+}

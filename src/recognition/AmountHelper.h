@@ -51,6 +51,11 @@ public:
   static const QStringList &Currencies();
   // Replaces the contents of list with a copy of the currency code list.
   static void FillCurrencies(QStringList &list);
+  // The codes offered for a new choice: each once (the seven common ones
+  // first, then the others in alphabetical order) and none that ISO 4217 has
+  // withdrawn (BYR, LTL, VEF …). Withdrawn codes stay in Currencies(): files
+  // and saved settings that name them are still read.
+  static const QStringList &ChoosableCurrencies();
 };
 
 // Internals exposed for the unit tests.

@@ -416,6 +416,9 @@ TEST_P(ProgramTest, ExitStatusAndMessages) {
   env.remove(QStringLiteral("DISPLAY"));
   env.remove(QStringLiteral("WAYLAND_DISPLAY"));
   env.remove(QStringLiteral("QT_QPA_PLATFORM"));
+  // No locale variable: the messages take the language the window saved.
+  for (const char *name : {"LANGUAGE", "LC_ALL", "LC_MESSAGES", "LANG"})
+    env.remove(QLatin1String(name));
   p.setProcessEnvironment(env);
   p.start(QStringLiteral(LEDGRIX_BINARY), args);
   ASSERT_TRUE(p.waitForFinished(60000));
@@ -762,3 +765,159 @@ TEST_F(ProgramOutputTest, BinaryStandardInput) {
 }
 
 } // namespace
+
+// --- The language of the messages -------------------------------------------------
+
+// A run with the given locale variables (the others removed) in a folder
+// with a statement whose second row has no date.
+class ProgramLanguageTest : public ::testing::Test {
+protected:
+  void SetUp() override {
+    ASSERT_TRUE(dir.isValid());
+    d = dir.path() + QLatin1Char('/');
+    WriteFile(d + "s.csv",
+              "Date,Description,Amount\n01/05/2025,Cafe,-4.00\n,Shop,-6.00\n01/07/2025,Bar,-2.50\n",
+              false);
+  }
+  struct TResult {
+    int Status = -1;
+    QString Err;
+  };
+  TResult Run(const QStringList &args, const QList<std::pair<const char *, const char *>> &vars) {
+    QProcess p;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("XDG_CONFIG_HOME"), d + "config");
+    env.insert(QStringLiteral("TZ"), QStringLiteral("UTC"));
+    for (const char *name : {"LANGUAGE", "LC_ALL", "LC_MESSAGES", "LANG", "DISPLAY",
+                             "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"})
+      env.remove(QLatin1String(name));
+    for (const auto &[name, value] : vars)
+      env.insert(QLatin1String(name), QString::fromUtf8(value));
+    p.setProcessEnvironment(env);
+    p.start(QStringLiteral(LEDGRIX_BINARY), args);
+    EXPECT_TRUE(p.waitForFinished(60000));
+    return {p.exitCode(), QString::fromUtf8(p.readAllStandardError())};
+  }
+  QTemporaryDir dir;
+  QString d;
+};
+
+struct LanguageCase {
+  const char *name;
+  QList<std::pair<const char *, const char *>> vars;
+  QStringList extra; // options before the arguments
+  const char *usage; // a part of the usage error of "--bogus"
+  const char *doubt; // a part of the doubt of the undated row
+};
+
+class ProgramLanguageCaseTest : public ProgramLanguageTest,
+                                public ::testing::WithParamInterface<LanguageCase> {};
+
+// The usage error and the doubt of the same run are in one language; the
+// prefix, the option names and FILE:LINE stay as they are.
+TEST_P(ProgramLanguageCaseTest, UsageErrorAndDoubt) {
+  const LanguageCase &c = GetParam();
+  const TResult usage = Run(c.extra + QStringList{"--bogus", d + "s.csv", d + "o.qfx"}, c.vars);
+  EXPECT_EQ(usage.Status, 2);
+  EXPECT_TRUE(usage.Err.contains(QStringLiteral("ledgrix: ") + QString::fromUtf8(c.usage)))
+      << usage.Err.toStdString();
+  EXPECT_TRUE(usage.Err.contains(QLatin1String("--bogus"))) << usage.Err.toStdString();
+  const TResult run = Run(c.extra + QStringList{d + "s.csv", d + "o.qfx"}, c.vars);
+  EXPECT_EQ(run.Status, 0) << run.Err.toStdString();
+  EXPECT_TRUE(run.Err.contains(QStringLiteral("ledgrix: s.csv:3: ") + QString::fromUtf8(c.doubt)))
+      << run.Err.toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ProgramLanguageCaseTest,
+    ::testing::Values(
+        LanguageCase{"GermanLang",
+                     {{"LANG", "de_DE.UTF-8"}},
+                     {},
+                     "unbekannte Option",
+                     "die Zeile hat kein Datum"},
+        LanguageCase{"RussianLang",
+                     {{"LANG", "ru_RU.UTF-8"}},
+                     {},
+                     "неизвестный параметр",
+                     "в строке нет даты"},
+        LanguageCase{"CLocale", {{"LANG", "C.UTF-8"}}, {}, "unknown option", "the row has no date"},
+        LanguageCase{"NoTranslationIsEnglish",
+                     {{"LANG", "ja_JP.UTF-8"}},
+                     {},
+                     "unknown option",
+                     "the row has no date"},
+        // LC_ALL before LC_MESSAGES before LANG.
+        LanguageCase{"LcAllFirst",
+                     {{"LC_ALL", "ru_RU.UTF-8"}, {"LC_MESSAGES", "de_DE.UTF-8"}, {"LANG", "C"}},
+                     {},
+                     "неизвестный параметр",
+                     "в строке нет даты"},
+        LanguageCase{"LcMessagesBeforeLang",
+                     {{"LC_MESSAGES", "de_DE.UTF-8"}, {"LANG", "ru_RU.UTF-8"}},
+                     {},
+                     "unbekannte Option",
+                     "die Zeile hat kein Datum"},
+        LanguageCase{"LcAllCIsEnglish",
+                     {{"LC_ALL", "C"}, {"LANG", "de_DE.UTF-8"}},
+                     {},
+                     "unknown option",
+                     "the row has no date"},
+        // LANGUAGE, a list, comes first unless the locale is C.
+        LanguageCase{"LanguageListFirst",
+                     {{"LANGUAGE", "ja:ru:de"}, {"LANG", "de_DE.UTF-8"}},
+                     {},
+                     "неизвестный параметр",
+                     "в строке нет даты"},
+        LanguageCase{"LanguageIgnoredUnderC",
+                     {{"LANGUAGE", "de"}, {"LC_ALL", "C"}},
+                     {},
+                     "unknown option",
+                     "the row has no date"},
+        // --set language= names the language above the locale.
+        LanguageCase{"SetLanguageOverrides",
+                     {{"LANG", "de_DE.UTF-8"}},
+                     {"--set", "language=en"},
+                     "unknown option",
+                     "the row has no date"},
+        LanguageCase{"SetLanguageRussian",
+                     {{"LANG", "C.UTF-8"}},
+                     {"--set=language=ru"},
+                     "неизвестный параметр",
+                     "в строке нет даты"}),
+    CaseName());
+
+// The messages that say a file could not be read or written, the notes
+// and the counts follow the language too.
+TEST_F(ProgramLanguageTest, FileErrorsAndCounts) {
+  const QList<std::pair<const char *, const char *>> german = {{"LANG", "de_DE.UTF-8"}};
+  QDir().mkpath(d + "folder.csv");
+  const TResult folder = Run({d + "folder.csv", d + "o.qfx"}, german);
+  EXPECT_EQ(folder.Status, 1);
+  EXPECT_TRUE(folder.Err.contains(QLatin1String("folder.csv: ist ein Ordner")))
+      << folder.Err.toStdString();
+  EXPECT_TRUE(folder.Err.contains(QLatin1String("Eingabe wurde nicht gelesen")))
+      << folder.Err.toStdString();
+  const TResult verbose = Run({"--verbose", d + "s.csv", d + "o.qfx"}, {{"LANG", "ru_RU.UTF-8"}});
+  EXPECT_TRUE(verbose.Err.contains(QStringLiteral("s.csv: 3 операции; профиль авто")))
+      << verbose.Err.toStdString();
+  EXPECT_TRUE(verbose.Err.contains(QStringLiteral("записано 3 операции в")))
+      << verbose.Err.toStdString();
+}
+
+// The written file is the same whatever the language of the messages.
+TEST_F(ProgramLanguageTest, SameFileInEveryLanguage) {
+  const QRegularExpression serverTime(QStringLiteral("<DTSERVER>[^\r]*"));
+  QByteArray first;
+  for (const char *lang : {"C.UTF-8", "de_DE.UTF-8", "ru_RU.UTF-8"}) {
+    const QString out = d + QLatin1String(lang) + ".qfx";
+    const TResult r = Run({"--deterministic-ids", d + "s.csv", out}, {{"LANG", lang}});
+    ASSERT_EQ(r.Status, 0) << lang << r.Err.toStdString();
+    QByteArray bytes = Contents(out);
+    bytes = QString::fromLatin1(bytes).remove(serverTime).toLatin1();
+    ASSERT_FALSE(bytes.isEmpty());
+    if (first.isEmpty())
+      first = bytes;
+    EXPECT_EQ(bytes, first) << lang;
+  }
+}

@@ -3,6 +3,7 @@
 #include "gui/MainWindow.h"
 #include "gui/Mnemonics.h"
 
+#include "app/AppTexts.h"
 #include "app/WorkflowOptions.h"
 #include "import/HintHelper.h"
 #include "infra/SettingsHelper.h"
@@ -27,6 +28,7 @@
 #include <QScreen>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QSet>
 #include <QSpinBox>
 #include <QTemporaryDir>
 #include <QValidator>
@@ -501,6 +503,8 @@ TEST_F(WindowTest, LanguageSwitchRetranslatesAndIsStored) {
   auto *german = w.findChild<QAction *>(QStringLiteral("mnLanguage_de"));
   ASSERT_NE(german, nullptr);
   EXPECT_FALSE(german->isChecked());
+  // The built-in English is the language in use at start.
+  EXPECT_TRUE(w.findChild<QAction *>(QStringLiteral("mnLanguage_en"))->isChecked());
   german->trigger();
   EXPECT_EQ(StripMnemonic(browse->text()), QStringLiteral("Durchsuchen"));
   EXPECT_EQ(StripMnemonic(Child<QMenu>("mnFile")->title()), QStringLiteral("Datei"));
@@ -518,6 +522,70 @@ TEST_F(WindowTest, LanguageSwitchRetranslatesAndIsStored) {
   Translator().ChooseLanguage(QStringLiteral("ru"));
   EXPECT_EQ(StripMnemonic(again.findChild<QPushButton *>("btUSINTUBID")->text()),
             QStringLiteral("США"));
+}
+
+// A saved language is ticked at start, without the menu being used first.
+TEST_F(WindowTest, SavedLanguageTickedAtStart) {
+  WriteSettings(QStringLiteral("[main]\ninstalled=1\nlanguage=ru\n"));
+  TfmMain &w = Start();
+  w.BuildLanguageMenu();
+  QStringList ticked;
+  for (QAction *a : Child<QMenu>("mnLanguage")->actions())
+    if (a->isChecked())
+      ticked.append(a->objectName());
+  EXPECT_EQ(ticked, QStringList{"mnLanguage_ru"});
+}
+
+// Captions set before a switch of the language follow it: the Show folder
+// button is made after the window's first translation.
+TEST_F(WindowTest, LaterCaptionsAndHelpFollowTheLanguage) {
+  TfmMain &w = Start();
+  auto *showFolder = Child<QPushButton>("btShowFolder");
+  EXPECT_EQ(StripMnemonic(showFolder->text()), QStringLiteral("Show folder"));
+  // Each selection button has its own help; US and Canada say that they set
+  // the currency box.
+  const QString check = w.ToolTipFor(Child<QWidget>("btCheckAmountSign"));
+  const QString uncheck = w.ToolTipFor(Child<QWidget>("btUncheckAmountSign"));
+  const QString change = w.ToolTipFor(Child<QWidget>("btChangeAmountSign"));
+  EXPECT_TRUE(check.startsWith(QLatin1String("Checks the selected rows"))) << check.toStdString();
+  EXPECT_TRUE(uncheck.startsWith(QLatin1String("Unchecks the selected rows")))
+      << uncheck.toStdString();
+  EXPECT_TRUE(change.contains(QLatin1String("selected rows"))) << change.toStdString();
+  EXPECT_FALSE(change.contains(QLatin1String("once for whole file")));
+  EXPECT_TRUE(w.ToolTipFor(Child<QWidget>("btUSINTUBID")).contains(QLatin1String("USD")));
+  EXPECT_TRUE(w.ToolTipFor(Child<QWidget>("btCanadaINTUBID")).contains(QLatin1String("CAD")));
+  Translator().ChooseLanguage(QStringLiteral("de"));
+  EXPECT_NE(StripMnemonic(showFolder->text()), QStringLiteral("Show folder"));
+  EXPECT_EQ(StripMnemonic(showFolder->text()), MainText(10604, QString()));
+  EXPECT_TRUE(w.ToolTipFor(Child<QWidget>("btUncheckAmountSign"))
+                  .startsWith(QLatin1String("Hebt die Markierung")));
+  Translator().ChooseLanguage(QStringLiteral("ru"));
+  EXPECT_TRUE(
+      w.ToolTipFor(Child<QWidget>("btCheckAmountSign")).startsWith(QStringLiteral("Отмечает")));
+}
+
+// The currency box lists each code once and no withdrawn one; a withdrawn
+// code saved earlier stays selected and is written back unchanged.
+TEST_F(WindowTest, CurrencyListAndStoredWithdrawnCode) {
+  Start();
+  auto *box = Child<QComboBox>("cbCurrency");
+  QStringList codes;
+  for (int i = 0; i < box->count(); ++i)
+    codes.append(box->itemData(i).toString());
+  EXPECT_EQ(codes.size(), QSet<QString>(codes.begin(), codes.end()).size());
+  for (const char *code : {"AUD", "BRL", "CAD", "USD"})
+    EXPECT_EQ(codes.count(QLatin1String(code)), 1) << code;
+  for (const char *code : {"BYR", "LTL", "VEF"})
+    EXPECT_FALSE(codes.contains(QLatin1String(code))) << code;
+
+  WriteSettings(QStringLiteral("[main]\ninstalled=1\nDefaultCurrency=BYR\n"));
+  TfmMain &again = Start();
+  auto *stored = again.findChild<QComboBox *>(QStringLiteral("cbCurrency"));
+  EXPECT_EQ(stored->currentData().toString(), QStringLiteral("BYR"));
+  EXPECT_TRUE(stored->currentText().startsWith(QLatin1String("BYR")))
+      << stored->currentText().toStdString();
+  again.close();
+  EXPECT_EQ(Stored(QStringLiteral("DefaultCurrency")), QStringLiteral("BYR"));
 }
 
 TEST_F(WindowTest, HiddenMenuItemsAndAbout) {

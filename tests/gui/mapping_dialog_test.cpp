@@ -301,3 +301,49 @@ TEST_F(ReviewMappingTest, FailedSaveSaysWhyAndDoesNotReload) {
 }
 
 } // namespace
+
+// A heading the file repeats is shown as it is, with its position, in the
+// lists and the preview; currency and category have rows of their own.
+TEST_F(MappingDialogTest, RepeatedHeadingsShownWithTheirPositionAndEveryRoleOffered) {
+  TMapperInput input;
+  input.Lines = {QStringLiteral("Date,Amount,Amount,Ccy,Cat"),
+                 QStringLiteral("2024-01-02,-3.5,3.5,EUR,Food")};
+  input.BodyLines = {1};
+  TCSVConfig config = Fresh();
+  config.CurrencyField = QStringLiteral("Ccy");
+  Translator().SetLanguage(QStringLiteral("de"));
+  TfmCSVMapper dialog(input, config, QStringLiteral("Bank"), Services);
+  QComboBox *amount = dialog.RoleBox(TColumnRole::Amount);
+  ASSERT_NE(amount, nullptr);
+  QStringList items;
+  for (int i = 0; i < amount->count(); ++i)
+    items.append(amount->itemText(i));
+  EXPECT_TRUE(items.contains(QStringLiteral("Amount (Spalte 2)"))) << items.join('|').toStdString();
+  EXPECT_TRUE(items.contains(QStringLiteral("Amount (Spalte 3)"))) << items.join('|').toStdString();
+  EXPECT_TRUE(items.contains(QStringLiteral("Date")));
+  auto *view = dialog.findChild<QTableView *>();
+  ASSERT_NE(view, nullptr);
+  EXPECT_EQ(view->model()->headerData(2, Qt::Horizontal).toString(),
+            QStringLiteral("Amount (Spalte 3)"));
+
+  QComboBox *currency = dialog.RoleBox(TColumnRole::Currency);
+  QComboBox *category = dialog.RoleBox(TColumnRole::Category);
+  ASSERT_NE(currency, nullptr);
+  ASSERT_NE(category, nullptr);
+  EXPECT_EQ(currency->currentText(), QStringLiteral("Ccy"));
+  QStringList labels;
+  for (QLabel *l : dialog.findChildren<QLabel *>())
+    labels.append(l->text());
+  EXPECT_TRUE(labels.contains(QStringLiteral("Währung"))) << labels.join('|').toStdString();
+  EXPECT_TRUE(labels.contains(QStringLiteral("Kategorie"))) << labels.join('|').toStdString();
+  // The second "Amount" is saved under the name the parse gives it.
+  amount->setCurrentIndex(3);
+  category->setCurrentIndex(category->findText(QStringLiteral("Cat")));
+  TCSVConfig back = Fresh();
+  QString name;
+  dialog.ReadBack(back, name);
+  EXPECT_FALSE(back.AmountField.isEmpty());
+  EXPECT_NE(back.AmountField, QStringLiteral("Amount (Spalte 3)"));
+  EXPECT_EQ(back.CategoryField, QStringLiteral("Cat"));
+  EXPECT_EQ(back.CurrencyField, QStringLiteral("Ccy"));
+}

@@ -265,6 +265,28 @@ TEST_F(ReadViewsTest, DoubtsListLeadsToTheRowThroughTheSortOrder) {
   EXPECT_EQ(Current()->SourceLine(), 3);
 }
 
+// The doubts the core says are in the window's language, as on the
+// command line.
+TEST_F(ReadViewsTest, DoubtsInTheWindowsLanguage) {
+  struct {
+    const char *code;
+    const char *date;
+    const char *amount;
+  } const cases[] = {
+      {"de", "die Datumszelle ließ sich nicht als Datum lesen", "die Betragszelle ist kein Betrag"},
+      {"ru", "ячейку даты не удалось прочитать как дату", "ячейка суммы не содержит сумму"}};
+  for (const auto &c : cases) {
+    Translator().SetLanguage(QLatin1String(c.code));
+    FWindow->LoadFiles({Write(QStringLiteral("a.csv"), kDoubtful)});
+    QStringList texts;
+    for (const TDoubt &d : FWindow->Workflow().Doubts())
+      texts.append(d.Text);
+    const QString all = texts.join(QLatin1Char('\n'));
+    EXPECT_TRUE(all.contains(QString::fromUtf8(c.date))) << c.code << all.toStdString();
+    EXPECT_TRUE(all.contains(QString::fromUtf8(c.amount))) << c.code << all.toStdString();
+  }
+}
+
 TEST_F(ReadViewsTest, NoDoubtsNoList) {
   FWindow->LoadFiles({Write(QStringLiteral("a.csv"), kClean)});
   EXPECT_TRUE(Child<QWidget>("paDoubts")->isHidden());

@@ -9,8 +9,8 @@
 
 namespace {
 
-const QStringList kColumns{"Posted", "Text", "Value", "Out",  "In", "Payee",
-                           "Doc",    "Ref",  "Kind",  "Acct", "DC", "Saldo"};
+const QStringList kColumns{"Posted", "Text", "Value", "Out", "In",    "Payee", "Doc",
+                           "Ref",    "Kind", "Acct",  "DC",  "Saldo", "Ccy",   "Cat"};
 
 // Every dialog role mapped to its own column, in the order of the rows.
 TCSVConfig FullyMapped() {
@@ -44,6 +44,46 @@ TEST(MappingSelectionsTest, RoundTripKeepsEveryRoleAndLeavesOtherFields) {
   EXPECT_EQ(back.OutputAccountOFXType, QStringLiteral("CREDITCARD"));
   EXPECT_EQ(back.OutputCurrency, QStringLiteral("EUR"));
   EXPECT_EQ(back.OutputBankID, QStringLiteral("123"));
+}
+
+// A profile's withdrawn currency code is offered as stored and saved back
+// unchanged; the list for new choices holds each code once and no
+// withdrawn one.
+TEST(MappingSelectionsTest, StoredWithdrawnCurrencyStays) {
+  TCSVConfig c = FullyMapped();
+  c.OutputCurrency = QStringLiteral("BYR");
+  const TMappingSelections s = SelectionsFromConfig(c, kColumns);
+  EXPECT_EQ(s.CurrencyItems.value(s.Currency), QStringLiteral("BYR"));
+  EXPECT_EQ(s.CurrencyItems.count(QStringLiteral("AUD")), 1);
+  TCSVConfig back = c;
+  ConfigFromSelections(s, back);
+  EXPECT_EQ(back.OutputCurrency, QStringLiteral("BYR"));
+  c.OutputCurrency = QStringLiteral("EUR");
+  EXPECT_FALSE(SelectionsFromConfig(c, kColumns).CurrencyItems.contains(QStringLiteral("BYR")));
+}
+
+// Currency and category have rows of their own; any other role the
+// mapping names (a quantity column) gets a row after them, so that what Save
+// writes is what the dialog shows.
+TEST(MappingSelectionsTest, EveryRoleTheMappingNamesHasARow) {
+  TCSVConfig c = FullyMapped();
+  c.QuantityField = QStringLiteral("Units");
+  const QStringList columns = kColumns + QStringList{"Units"};
+  const TMappingSelections s = SelectionsFromConfig(c, columns);
+  QList<TColumnRole> roles;
+  for (const TMappingRoleRow &row : s.Roles)
+    roles.append(row.Role);
+  EXPECT_TRUE(roles.contains(TColumnRole::Currency));
+  EXPECT_TRUE(roles.contains(TColumnRole::Category));
+  ASSERT_EQ(roles.size(), qsizetype(kMappingDialogRoles.size()) + 1);
+  EXPECT_EQ(roles.last(), TColumnRole::Quantity);
+  EXPECT_EQ(s.Roles.last().Choice, columns.size());
+  TMappingSelections changed = s;
+  changed.Roles.last().Choice = 0; // "Do not use"
+  TCSVConfig back = c;
+  ConfigFromSelections(changed, back);
+  EXPECT_TRUE(back.QuantityField.isEmpty());
+  EXPECT_EQ(back.CurrencyField, QStringLiteral("Ccy"));
 }
 
 TEST(MappingSelectionsTest, AsDetectedEntriesReadBackEmpty) {

@@ -460,3 +460,44 @@ TEST_F(TranslatorTest, ListsBuiltInAndFileLanguages) {
   QDir().mkpath(FShared + QStringLiteral("/folder.lng"));
   EXPECT_EQ(t.GetFileLanguages(), QStringList({"eo", "fr-ca"}));
 }
+
+// --- The language of the command line's messages ---------------------------------
+
+struct LocaleCase {
+  const char *name;
+  std::map<std::string, QString> vars;
+  QString language;
+};
+
+class LocaleMessageLanguageTest : public ::testing::TestWithParam<LocaleCase> {};
+
+TEST_P(LocaleMessageLanguageTest, GettextOrder) {
+  const auto variable = [](const char *name) {
+    const auto it = GetParam().vars.find(name);
+    return it == GetParam().vars.end() ? QString() : it->second;
+  };
+  const auto available = [](const QString &code) {
+    return QStringList({"de", "en", "en-ca", "pt", "ru"}).contains(code);
+  };
+  EXPECT_EQ(LocaleMessageLanguage(variable, available), GetParam().language);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, LocaleMessageLanguageTest,
+    ::testing::Values(
+        LocaleCase{"NothingSet", {}, QString()},
+        LocaleCase{"Lang", {{"LANG", "de_DE.UTF-8"}}, "de"},
+        LocaleCase{"LangWithCountryFile", {{"LANG", "en_CA.UTF-8"}}, "en-ca"},
+        LocaleCase{"Modifier", {{"LANG", "pt_BR.UTF-8@latin"}}, "pt"},
+        LocaleCase{"CIsEnglish", {{"LANG", "C.UTF-8"}}, "en"},
+        LocaleCase{"PosixIsEnglish", {{"LC_ALL", "POSIX"}, {"LANG", "de_DE"}}, "en"},
+        LocaleCase{"NoTranslationIsEnglish", {{"LANG", "ja_JP.UTF-8"}}, "en"},
+        LocaleCase{"LcAllBeforeLcMessages",
+                   {{"LC_ALL", "ru_RU"}, {"LC_MESSAGES", "de_DE"}, {"LANG", "en_CA"}},
+                   "ru"},
+        LocaleCase{"LcMessagesBeforeLang", {{"LC_MESSAGES", "de_AT"}, {"LANG", "ru_RU"}}, "de"},
+        LocaleCase{"LanguageList", {{"LANGUAGE", "ja:ru_UA:de"}, {"LANG", "de_DE"}}, "ru"},
+        LocaleCase{"LanguageWithoutTranslation", {{"LANGUAGE", "ja"}, {"LANG", "de_DE"}}, "de"},
+        LocaleCase{"LanguageIgnoredUnderC", {{"LANGUAGE", "de"}, {"LC_ALL", "C"}}, "en"},
+        LocaleCase{"LanguageAloneIsNoLocale", {{"LANGUAGE", "de"}}, QString()}),
+    CaseName());

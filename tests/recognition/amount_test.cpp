@@ -634,3 +634,16 @@ TEST(FormatWidthTest, EveryDecimalCount) {
 }
 
 } // namespace
+
+// The codes offered for a new choice: each once, the common ones first, no
+// withdrawn code; the withdrawn ones are still known.
+TEST(CurrenciesTest, ChoosableListHasEachCodeOnceAndNoWithdrawnOne) {
+  const QStringList &list = TAmountHelper::ChoosableCurrencies();
+  EXPECT_EQ(list.size(), QSet<QString>(list.begin(), list.end()).size());
+  EXPECT_EQ(list.mid(0, 7), QStringList({"USD", "GBP", "EUR", "AUD", "CAD", "NZD", "BRL"}));
+  for (const char *code : {"BYR", "LTL", "LVL", "VEF", "ZMK", "HRK", "MRO", "STD"}) {
+    EXPECT_FALSE(list.contains(QLatin1String(code))) << code;
+    EXPECT_TRUE(TAmountHelper::Currencies().contains(QLatin1String(code))) << code;
+  }
+  EXPECT_TRUE(list.contains(QStringLiteral("RUB")));
+}
