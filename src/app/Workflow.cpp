@@ -493,10 +493,11 @@ int TConversionWorkflow::LoadTransactions(const QString &aLabel, QStringList &Li
       }
       if (!anyNegative && firstLine > 0)
         report.AddDoubt(TDoubtKind::Sign, {firstLine},
-                        QStringLiteral("every amount is positive, and nothing in the file shows "
-                                       "which way money moves; they are written as money in. A "
-                                       "card statement that shows its charges as positive needs "
-                                       "the charges-positive option (--charges-positive)."));
+                        CoreText(10950, "every amount is positive, and nothing in the file "
+                                        "shows which way money moves; they are written as money "
+                                        "in. A card statement that shows its charges as positive "
+                                        "needs the charges-positive option "
+                                        "(--charges-positive)."));
     }
   }
   if (options.CreditCardSwitch == 1) {
@@ -616,8 +617,8 @@ void MarkInvestmentAccounts(TReadReport &r, const TCSVConfig &c,
   }
   if (marked == 0)
     return;
-  r.Notes.append(QStringLiteral("read as a brokerage statement (%1): an investment account "
-                                "unless another account type is chosen.")
+  r.Notes.append(CoreText(10953, "read as a brokerage statement (%1): an investment account "
+                                 "unless another account type is chosen.")
                      .arg(why));
   if (unmatched.isEmpty())
     return;
@@ -625,17 +626,19 @@ void MarkInvestmentAccounts(TReadReport &r, const TCSVConfig &c,
   for (qsizetype k = 0; k < unmatched.size() && k < 5; ++k)
     shown << QStringLiteral("\"%1\" (%2 %3)")
                  .arg(unmatched.at(k).left(60),
-                      unmatchedLines.at(k).size() == 1 ? QStringLiteral("line")
-                                                       : QStringLiteral("lines"),
+                      unmatchedLines.at(k).size() == 1 ? CoreText(10956, "line")
+                                                       : CoreText(10957, "lines"),
                       LineListText(unmatchedLines.at(k), 3));
   if (unmatched.size() > 5)
     shown << QStringLiteral("%1 more").arg(unmatched.size() - 5);
-  r.Notes.append(
-      QStringLiteral("%1 an action that names no investment transaction, written as a cash "
-                     "move: %2.")
-          .arg(unmatchedRows == 1 ? QStringLiteral("1 row has")
-                                  : QStringLiteral("%1 rows have").arg(unmatchedRows),
-               shown.join(QStringLiteral(", "))));
+  const QString list = shown.join(QStringLiteral(", "));
+  r.Notes.append(unmatchedRows == 1
+                     ? CoreText(10954, "1 row has an action that names no investment "
+                                       "transaction, written as a cash move: %2.")
+                           .arg(list)
+                     : CoreText(10955, "%1 rows have an action that names no investment "
+                                       "transaction, written as a cash move: %2.")
+                           .arg(QString::number(unmatchedRows), list));
 }
 
 } // namespace
@@ -705,17 +708,17 @@ void TConversionWorkflow::AddParseReport(const QString &label, const QString &pr
   // An order no date proves is said when it changes what a date means.
   if (FLastAmbiguousDateLine > 0) {
     const bool dayFirst = r.DateOrder == QLatin1String("D/M/Y");
-    r.Notes.append(
-        QStringLiteral("line %1: dates read %2 (%3): no date in the file proves the order%4. "
-                       "--date-order %5 reads them %6.")
-            .arg(QString::number(FLastAmbiguousDateLine),
-                 dayFirst ? QStringLiteral("day first") : QStringLiteral("month first"),
-                 r.DateOrder,
-                 FLastOrderFromNotation
-                     ? QStringLiteral("; the amounts' decimal comma suggests day first")
-                     : QString(),
-                 dayFirst ? QStringLiteral("M/D/Y") : QStringLiteral("D/M/Y"),
-                 dayFirst ? QStringLiteral("month first") : QStringLiteral("day first")));
+    const QString text =
+        !dayFirst ? CoreText(10952, "line %1: dates read month first (%2): no date in the file "
+                                    "proves the order. --date-order %3 reads them day first.")
+        : FLastOrderFromNotation
+            ? CoreText(10951, "line %1: dates read day first (%2): no date in the file proves "
+                              "the order; the amounts' decimal comma suggests day first. "
+                              "--date-order %3 reads them month first.")
+            : CoreText(10958, "line %1: dates read day first (%2): no date in the file proves "
+                              "the order. --date-order %3 reads them month first.");
+    r.Notes.append(text.arg(QString::number(FLastAmbiguousDateLine), r.DateOrder,
+                            dayFirst ? QStringLiteral("M/D/Y") : QStringLiteral("D/M/Y")));
   }
   QList<int> badAmounts;
   for (const TLeftOutRow &row : std::as_const(r.LeftOut))

@@ -69,6 +69,8 @@ enum TMainTextKey : int {
   kTextStatusLoaded = 10746,
   kTextReasonSummary = 10747, // the six reasons a row is left out: 10747 to 10752
   kTextWholeInput = 10753,
+  kTextReasonHidden = 10959,  // a row left out as hidden in the workbook
+  kTextReasonPending = 10960, // a row left out as pending
   kTextHowUtf8 = 10757,
   kTextHowUtf16 = 10758,
   kTextHowAscii = 10759,

@@ -148,8 +148,16 @@ void TfmMain::ConnectReadViews() {
 }
 
 QString TfmMain::LeftOutReasonCaption(TLeftOutReason reason) const {
-  const int index = static_cast<int>(reason);
-  return Text(kTextReasonSummary + index, LeftOutReasonText(reason));
+  // The first six reasons have their texts in a row; the later ones were
+  // numbered after other texts had taken the places that follow.
+  switch (reason) {
+  case TLeftOutReason::Hidden:
+    return Text(kTextReasonHidden, LeftOutReasonText(reason));
+  case TLeftOutReason::Pending:
+    return Text(kTextReasonPending, LeftOutReasonText(reason));
+  default:
+    return Text(kTextReasonSummary + static_cast<int>(reason), LeftOutReasonText(reason));
+  }
 }
 
 void TfmMain::ShowReadReports() {
