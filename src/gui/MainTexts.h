@@ -92,4 +92,7 @@ enum TMainTextKey : int {
   kTextUncheckHint = 10819,
   kTextUSHint = 10834,
   kTextCanadaHint = 10882,
+  // The names shown in the encoding lists (the stored names stay English).
+  kTextInputEncodingFirst = 10980,  // the thirteen input encodings: 10980 to 10992
+  kTextOutputEncodingFirst = 10993, // the four output encodings: 10993 to 10996
 };

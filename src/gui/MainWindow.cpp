@@ -447,7 +447,10 @@ QWidget *TfmMain::BuildLeftPanel() {
   laInputEncoding->setObjectName(QStringLiteral("laInputEncoding"));
   cbInputEncoding = new QComboBox(gbInput);
   cbInputEncoding->setObjectName(QStringLiteral("cbInputEncoding"));
-  cbInputEncoding->addItems(InputEncodingChoices());
+  // The item data is the stored name of the encoding; the item text is shown
+  // in the window's language.
+  for (const QString &name : InputEncodingChoices())
+    cbInputEncoding->addItem(name, name);
   laInputEncoding->setBuddy(cbInputEncoding);
   gbDetectCreditCard = new QGroupBox(gbInput);
   gbDetectCreditCard->setObjectName(QStringLiteral("gbDetectCreditCard"));
@@ -526,6 +529,17 @@ QWidget *TfmMain::BuildLeftPanel() {
              [this](const QString &t) { laYear->setText(t); });
   AddCaption(kTextInputEncoding, QStringLiteral("Input encoding:"), kScopeWindow,
              [this](const QString &t) { laInputEncoding->setText(t); });
+  // The first entry is "[auto]"; its word alone is in the language file, which
+  // reads a line with a bracket as a section heading.
+  for (int i = 0; i < cbInputEncoding->count(); ++i) {
+    const QString name = cbInputEncoding->itemData(i).toString();
+    const bool bracketed = name.startsWith(QLatin1Char('[')) && name.endsWith(QLatin1Char(']'));
+    AddCaption(kTextInputEncodingFirst + i, bracketed ? name.mid(1, name.size() - 2) : name,
+               kNoMnemonic, [this, i, bracketed](const QString &t) {
+                 cbInputEncoding->setItemText(i, bracketed ? QLatin1Char('[') + t + QLatin1Char(']')
+                                                           : t);
+               });
+  }
   AddCaption(10402, QStringLiteral("Charges/Withdrawals"), kNoMnemonic,
              [this](const QString &t) { gbDetectCreditCard->setTitle(t); });
   AddCaption(10403, QStringLiteral("Negative"), kNoMnemonic,
@@ -858,7 +872,11 @@ QWidget *TfmMain::BuildRightPanel() {
   laOutputEncoding->setObjectName(QStringLiteral("laOutputEncoding"));
   cbOutputEncoding = new QComboBox(gbOutput);
   cbOutputEncoding->setObjectName(QStringLiteral("cbOutputEncoding"));
-  cbOutputEncoding->addItems(OutputEncodingChoices());
+  for (const QString &name : OutputEncodingChoices())
+    cbOutputEncoding->addItem(name, name);
+  for (int i = 0; i < cbOutputEncoding->count(); ++i)
+    AddCaption(kTextOutputEncodingFirst + i, cbOutputEncoding->itemData(i).toString(), kNoMnemonic,
+               [this, i](const QString &t) { cbOutputEncoding->setItemText(i, t); });
   laOutputEncoding->setBuddy(cbOutputEncoding);
   out->addRow(laOutputEncoding, cbOutputEncoding);
   auto addCheck = [gbOutput = gbOutput, out](const QString &name) {
@@ -1120,7 +1138,7 @@ void TfmMain::ShowOptions(const TWorkflowOptions &o) {
   FShowingOptions = true;
   SelectText(cbInputDateFormat, o.InputDateFormat);
   seYear->setValue(o.Year > 0 ? o.Year : QDate::currentDate().year());
-  SelectText(cbInputEncoding, o.InputEncoding);
+  SelectData(cbInputEncoding, o.InputEncoding);
   cbDetectCreditCard->setCurrentIndex(o.CreditCardSwitch == 1 ? 1 : 0);
   ckNoBodyDetection->setChecked(o.ParseAsIs);
   ckSwitchPayeeMemoDuplicate->setChecked(o.SwitchPayeeAndMemo);
@@ -1140,7 +1158,7 @@ void TfmMain::ShowOptions(const TWorkflowOptions &o) {
   cbBankID->setEditText(o.BankID);
   SetComboItems(cbBranchID, o.BranchIDList);
   cbBranchID->setEditText(o.BranchID);
-  SelectText(cbOutputEncoding, o.OutputEncoding);
+  SelectData(cbOutputEncoding, o.OutputEncoding);
   ckDeterministicReference->setChecked(o.DeterministicReference);
   ckUniqueDeterministicReference->setChecked(o.GenerateUniqueReferences);
   ckMemoFromNameDuplicate->setChecked(o.MemoFromName);
@@ -1162,7 +1180,7 @@ void TfmMain::ReadControls(TWorkflowOptions &o) const {
   o.DateOrderGiven = FDateOrderChosen;
   o.Year = seYear->value();
   o.InputEncoding =
-      cbInputEncoding->currentIndex() >= 0 ? cbInputEncoding->currentText() : QString();
+      cbInputEncoding->currentIndex() >= 0 ? cbInputEncoding->currentData().toString() : QString();
   o.CreditCardSwitch = cbDetectCreditCard->currentIndex() == 1 ? 1 : 0;
   o.ParseAsIs = ckNoBodyDetection->isChecked();
   o.FieldSeparator = std::max(0, cbFieldSeparator->currentIndex());
@@ -1186,7 +1204,7 @@ void TfmMain::ReadControls(TWorkflowOptions &o) const {
   o.BankIDList = ComboItems(cbBankID);
   o.BranchID = cbBranchID->currentText();
   o.BranchIDList = ComboItems(cbBranchID);
-  o.OutputEncoding = cbOutputEncoding->currentText();
+  o.OutputEncoding = cbOutputEncoding->currentData().toString();
   o.DeterministicReference = ckDeterministicReference->isChecked();
   o.GenerateUniqueReferences = ckUniqueDeterministicReference->isChecked();
   o.MemoFromName = ckMemoFromNameDuplicate->isChecked();

@@ -564,6 +564,27 @@ TEST_F(WindowTest, LaterCaptionsAndHelpFollowTheLanguage) {
       w.ToolTipFor(Child<QWidget>("btCheckAmountSign")).startsWith(QStringLiteral("Отмечает")));
 }
 
+// The encoding lists show their items in the window's
+// language; the settings keep the English names.
+TEST_F(WindowTest, ListsFollowTheLanguageAndStoreTheirNames) {
+  Start();
+  auto *input = Child<QComboBox>("cbInputEncoding");
+  auto *output = Child<QComboBox>("cbOutputEncoding");
+  input->setCurrentIndex(input->findData(QStringLiteral("Western (ANSI)")));
+  output->setCurrentIndex(output->findData(QStringLiteral("Hebrew")));
+  Translator().ChooseLanguage(QStringLiteral("de"));
+  EXPECT_EQ(input->currentText(), QStringLiteral("Westeuropäisch (ANSI)"));
+  EXPECT_EQ(input->itemText(0), QStringLiteral("[automatisch]"));
+  EXPECT_EQ(output->itemText(0), QStringLiteral("Westeuropäisch"));
+  EXPECT_EQ(output->currentText(), QStringLiteral("Hebräisch"));
+  TfmMain &again = Restart();
+  EXPECT_EQ(Stored(QStringLiteral("inputencoding")), QStringLiteral("Western (ANSI)"));
+  EXPECT_EQ(Stored(QStringLiteral("ofxoutputencoding")), QStringLiteral("Hebrew"));
+  EXPECT_EQ(Find<QComboBox>(again, "cbOutputEncoding")->currentText(), QStringLiteral("Hebräisch"));
+  EXPECT_EQ(Find<QComboBox>(again, "cbInputEncoding")->currentData().toString(),
+            QStringLiteral("Western (ANSI)"));
+}
+
 // The currency box lists each code once and no withdrawn one; a withdrawn
 // code saved earlier stays selected and is written back unchanged.
 TEST_F(WindowTest, CurrencyListAndStoredWithdrawnCode) {
