@@ -1,6 +1,9 @@
 #include "gui/AccountMappingPanel.h"
 
 #include "app/AccountMapping.h"
+#include "app/AppTexts.h"
+#include "gui/MainTexts.h"
+#include "qfx/OFXParser.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -13,7 +16,25 @@
 #include <QTableView>
 #include <QVBoxLayout>
 
+#include <iterator>
+
 namespace {
+
+// The account type in the window's language; the OFX name it stands for is
+// what the mapping keeps.
+QString AccountTypeText(const QString &type) {
+  static const char *const kEnglish[] = {"Checking", "Savings", "Credit card", "Credit line",
+                                         "Investment"};
+  static const QStringList types = [] {
+    QStringList items;
+    TOFXParser::FillAccountTypes(items);
+    return items;
+  }();
+  const qsizetype i = types.indexOf(type);
+  if (i < 0 || i >= static_cast<qsizetype>(std::size(kEnglish)))
+    return type;
+  return MainText(kTextAccountTypeFirst + static_cast<int>(i), QString::fromUtf8(kEnglish[i]));
+}
 
 // A drop-down editor: editable with the remembered account numbers in the
 // Account ID column, a fixed list of the OFX types in the Account Type one.
@@ -33,7 +54,8 @@ public:
       box->setInsertPolicy(QComboBox::NoInsert);
       box->addItems(model->Mapping().MemorizedAccounts);
     } else {
-      box->addItems(g.TypeItems);
+      for (const QString &type : g.TypeItems)
+        box->addItem(AccountTypeText(type), type);
       box->setMaxVisibleItems(10);
     }
     return box;
@@ -44,12 +66,14 @@ public:
     if (box->isEditable()) {
       box->setCurrentText(text);
     } else {
-      box->setCurrentIndex(qMax(0, box->findText(text)));
+      box->setCurrentIndex(qMax(0, box->findData(text)));
     }
   }
   void setModelData(QWidget *editor, QAbstractItemModel *model,
                     const QModelIndex &index) const override {
-    model->setData(index, static_cast<QComboBox *>(editor)->currentText(), Qt::EditRole);
+    auto *box = static_cast<QComboBox *>(editor);
+    model->setData(index, box->isEditable() ? box->currentText() : box->currentData().toString(),
+                   Qt::EditRole);
   }
 };
 
@@ -108,7 +132,7 @@ QVariant TAccountMappingModel::data(const QModelIndex &index, int role) const {
   case kAccountIDColumn:
     return placeholder && role == Qt::DisplayRole ? g.DefaultID : g.AccountID;
   case kAccountTypeColumn:
-    return g.AccountType;
+    return role == Qt::EditRole ? g.AccountType : AccountTypeText(g.AccountType);
   case kOriginColumn:
     return FMapping.OriginText(index.row());
   default:

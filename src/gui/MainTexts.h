@@ -95,4 +95,6 @@ enum TMainTextKey : int {
   // The names shown in the encoding lists (the stored names stay English).
   kTextInputEncodingFirst = 10980,  // the thirteen input encodings: 10980 to 10992
   kTextOutputEncodingFirst = 10993, // the four output encodings: 10993 to 10996
+  // The OFX account types in the account table: 11000 to 11004.
+  kTextAccountTypeFirst = 11000,
 };

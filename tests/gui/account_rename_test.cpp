@@ -5,6 +5,7 @@
 #include "app/AccountMapping.h"
 #include "app/RunState.h"
 #include "import/CSVConfig.h"
+#include "infra/Translator.h"
 #include "model/ParsedTransaction.h"
 
 #include "TestUtil.h"
@@ -58,7 +59,30 @@ TEST_F(AccountPanelTest, OneRowPerLabelIgnoringCaseNumberedFrom1000001) {
   EXPECT_EQ(Cell(panel, 0, 0), QStringLiteral("Savings"));
   EXPECT_EQ(Cell(panel, 0, 1), QStringLiteral("1000001"));
   EXPECT_EQ(Cell(panel, 1, 1), QStringLiteral("1000002"));
-  EXPECT_EQ(Cell(panel, 1, 2), QStringLiteral("CHECKING"));
+  EXPECT_EQ(Cell(panel, 1, 2), QStringLiteral("Checking"));
+  EXPECT_EQ(panel.Model()->index(1, 2).data(Qt::EditRole).toString(), QStringLiteral("CHECKING"));
+}
+
+// The account type shows in the window's language; the mapping keeps and
+// remembers the OFX name.
+TEST_F(AccountPanelTest, AccountTypeShownInTheLanguageKeptAsOFXName) {
+  TParsedAccount *a = Account(QStringLiteral("Card"), QString());
+  Add(a);
+  mapping.UpdateAccountMapping(list, profile);
+  TAccountMappingPanel panel(mapping);
+  panel.Refresh();
+  Translator().SetLanguage(QStringLiteral("de"));
+  const QString shown = Cell(panel, 0, 2);
+  ASSERT_TRUE(panel.Model()->setData(panel.Model()->index(0, 2), QStringLiteral("CREDITCARD"),
+                                     Qt::EditRole));
+  const QString card = Cell(panel, 0, 2);
+  Translator().SetLanguage(QStringLiteral("default"));
+  EXPECT_EQ(shown, QStringLiteral("Girokonto"));
+  EXPECT_EQ(card, QStringLiteral("Kreditkarte"));
+  EXPECT_EQ(a->TargetAccountRawType(), QStringLiteral("CREDITCARD"));
+  EXPECT_EQ(FindMappingValue(mapping.MemorizedAccountMapping, QStringLiteral("TYPE:Card")),
+            QStringLiteral("CREDITCARD"));
+  EXPECT_EQ(Cell(panel, 0, 2), QStringLiteral("Credit card"));
 }
 
 TEST_F(AccountPanelTest, EditsApplyAtOnceAndAreRememberedByLabel) {
