@@ -97,4 +97,7 @@ enum TMainTextKey : int {
   kTextOutputEncodingFirst = 10993, // the four output encodings: 10993 to 10996
   // The OFX account types in the account table: 11000 to 11004.
   kTextAccountTypeFirst = 11000,
+  // The money-in and money-out columns in the mapping dialog.
+  kTextRoleCredit = 11005,
+  kTextRoleDebit = 11006,
 };

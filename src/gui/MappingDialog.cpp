@@ -3,6 +3,7 @@
 #include "app/AppTexts.h"
 #include "app/Workflow.h"
 #include "gui/DesktopServices.h"
+#include "gui/MainTexts.h"
 #include "import/CSVParser.h"
 #include "infra/StrUtils.h"
 #include "infra/Translator.h"
@@ -114,6 +115,10 @@ QString RoleCaption(TColumnRole role) {
   case TColumnRole::Category:
     return SectionText(QStringLiteral("TfmCSVMapper"), kTextRoleCategory,
                        QStringLiteral("Category"));
+  case TColumnRole::AmountIn:
+    return MainText(kTextRoleCredit, ColumnRoleCaption(role));
+  case TColumnRole::AmountOut:
+    return MainText(kTextRoleDebit, ColumnRoleCaption(role));
   default:
     return ColumnRoleProfileKey(role);
   }

@@ -336,6 +336,9 @@ TEST_F(MappingDialogTest, RepeatedHeadingsShownWithTheirPositionAndEveryRoleOffe
     labels.append(l->text());
   EXPECT_TRUE(labels.contains(QStringLiteral("Währung"))) << labels.join('|').toStdString();
   EXPECT_TRUE(labels.contains(QStringLiteral("Kategorie"))) << labels.join('|').toStdString();
+  // The money-in and money-out rows are named in the language too.
+  EXPECT_TRUE(labels.contains(QStringLiteral("Gutschrift"))) << labels.join('|').toStdString();
+  EXPECT_TRUE(labels.contains(QStringLiteral("Belastung"))) << labels.join('|').toStdString();
   // The second "Amount" is saved under the name the parse gives it.
   amount->setCurrentIndex(3);
   category->setCurrentIndex(category->findText(QStringLiteral("Cat")));
