@@ -529,7 +529,7 @@ QString ReadWithText(const TParseReport &r) {
                SeparatorName(r.Mapping.CFieldSeparator), r.DateOrder,
                r.DateOrderEvidence > 0 ? CoreText(10815, "proven") : CoreText(10816, "not proven"));
   if (!r.SignConvention.isEmpty())
-    text += CoreText(10817, "; signs: %1 (%2)").arg(r.SignConvention, r.SignWhy);
+    text += CoreText(10817, "; signs: %1 (%2)").arg(r.SignConventionShown, r.SignWhyShown);
   if (!r.LeftOut.isEmpty())
     text += CoreText(10818, "; %1 left out").arg(RowCount(r.LeftOut.size()));
   return text;

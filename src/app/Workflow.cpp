@@ -479,6 +479,8 @@ int TConversionWorkflow::LoadTransactions(const QString &aLabel, QStringList &Li
     if (!balance.SignConvention.isEmpty()) {
       report.SignConvention = balance.SignConvention;
       report.SignWhy = balance.SignWhy;
+      report.SignConventionShown = balance.SignConventionShown;
+      report.SignWhyShown = balance.SignWhyShown;
     } else if (FLastSignsAssumed) {
       // One amount column without a minus anywhere: the file does not show
       // which way money moves. A card statement that shows its charges as
@@ -547,35 +549,55 @@ namespace {
 // Returns whether the signs were merely taken as written, with nothing in the
 // file to prove them.
 bool DescribeSigns(TReadReport &r, const TCSVConfig &c, bool chargesPositive, int amountMarkers) {
-  const QString flip = QStringLiteral(" Charges shown as positive need the charges-positive "
-                                      "option (--charges-positive).");
+  // Each text twice: English for the preview, the user's language for
+  // messages.
+  const auto set = [&r](int key, const char *convention, int whyKey, const char *why,
+                        const QStringList &args = {}) {
+    r.SignConvention = QString::fromUtf8(convention);
+    r.SignConventionShown = CoreText(key, convention);
+    r.SignWhy = QString::fromUtf8(why);
+    r.SignWhyShown = CoreText(whyKey, why);
+    for (const QString &a : args) {
+      r.SignWhy = r.SignWhy.arg(a);
+      r.SignWhyShown = r.SignWhyShown.arg(a);
+    }
+  };
+  const auto addFlip = [&r] {
+    const char *flip = "Charges shown as positive need the charges-positive option "
+                       "(--charges-positive).";
+    r.SignWhy += QLatin1Char(' ') + QString::fromUtf8(flip);
+    r.SignWhyShown += QLatin1Char(' ') + CoreText(11022, flip);
+  };
   if (!c.AmountInField.isEmpty() && !c.AmountOutField.isEmpty() &&
       c.AmountInField != c.AmountOutField) {
-    r.SignConvention = QStringLiteral("money in and money out in separate columns");
-    r.SignWhy = QStringLiteral("\"%1\" is money in, \"%2\" money out")
-                    .arg(c.AmountInField, c.AmountOutField);
+    set(11010, "money in and money out in separate columns", 11011,
+        "\"%1\" is money in, \"%2\" money out");
+    r.SignWhy = r.SignWhy.arg(c.AmountInField, c.AmountOutField);
+    r.SignWhyShown = r.SignWhyShown.arg(c.AmountInField, c.AmountOutField);
   } else if (!c.ColumnTypeField.isEmpty()) {
-    r.SignConvention = QStringLiteral("the debit/credit column gives the sign");
-    r.SignWhy = QStringLiteral("\"%1\" marks each row").arg(c.ColumnTypeField);
+    set(11012, "the debit/credit column gives the sign", 11013, "\"%1\" marks each row",
+        {c.ColumnTypeField});
   } else if (amountMarkers == 3) {
-    r.SignConvention = QStringLiteral("the DR/CR marks on the amounts give the sign");
-    r.SignWhy = QStringLiteral("the amount column shows both marks: DR is money out, CR money in");
+    set(11014, "the DR/CR marks on the amounts give the sign", 11015,
+        "the amount column shows both marks: DR is money out, CR money in");
   } else if (amountMarkers == 2) {
-    r.SignConvention = QStringLiteral("amounts marked CR are negative, the others as written");
-    r.SignWhy = QStringLiteral("assumed: CR marks the payments and refunds of a card statement "
-                               "that shows its charges as positive.") +
-                flip;
+    set(11016, "amounts marked CR are negative, the others as written", 11017,
+        "assumed: CR marks the payments and refunds of a card statement that shows its charges "
+        "as positive.");
+    addFlip();
   } else if (chargesPositive) {
-    r.SignConvention = QStringLiteral("positive amounts are money out");
-    r.SignWhy = QStringLiteral("the charges-positive option");
+    set(11018, "positive amounts are money out", 11019, "the charges-positive option");
     return false;
   } else {
-    r.SignConvention = QStringLiteral("negative amounts are money out");
-    r.SignWhy = QStringLiteral("assumed: amounts are signed as written.") + flip;
+    set(11020, "negative amounts are money out", 11021, "assumed: amounts are signed as written.");
+    addFlip();
     return true;
   }
-  if (chargesPositive)
-    r.SignWhy += QStringLiteral("; every sign reversed by the charges-positive option");
+  if (chargesPositive) {
+    const char *reversed = "every sign reversed by the charges-positive option";
+    r.SignWhy += QStringLiteral("; ") + QString::fromUtf8(reversed);
+    r.SignWhyShown += QStringLiteral("; ") + CoreText(11023, reversed);
+  }
   return false;
 }
 
@@ -1033,12 +1055,16 @@ TConversionWorkflow::TBalanceFindings TConversionWorkflow::ReconcileBalances(QSt
       Negate(transactions.at(i));
     found.SignConvention = QStringLiteral("money in positive");
     found.SignWhy = QStringLiteral("corrected by the balance column");
+    found.SignConventionShown = CoreText(11024, "money in positive");
+    found.SignWhyShown = CoreText(11025, "corrected by the balance column");
     found.Notes.append(CoreText(10860, "the balance column proves money in and out the other "
                                        "way round; the signs were corrected."));
     break;
   case TBalanceVerdict::Agrees:
     found.SignConvention = QStringLiteral("money in positive");
     found.SignWhy = QStringLiteral("proven by the balance column");
+    found.SignConventionShown = CoreText(11024, "money in positive");
+    found.SignWhyShown = CoreText(11026, "proven by the balance column");
     break;
   case TBalanceVerdict::Disagrees:
     break;

@@ -255,9 +255,11 @@ private:
   // transactions from firstAdded on: the doubts to report and the sign.
   struct TBalanceFindings {
     QList<TDoubt> Doubts;
-    QStringList Notes; // corrections the balances prove
-    QString SignConvention;
+    QStringList Notes;      // corrections the balances prove
+    QString SignConvention; // English, as the preview writes it
     QString SignWhy;
+    QString SignConventionShown; // the same in the user's language
+    QString SignWhyShown;
   };
   // Checks the amounts of that parse against its balance column; corrects
   // a sign the balances prove turned and a reading that took a running

@@ -72,9 +72,12 @@ struct TReadReport {
   // How often unambiguous dates confirmed the order while the source was
   // read (detection and rows); 0: not proven.
   int DateOrderEvidence = 0;
-  // The sign convention of the amounts, and why it was taken.
+  // The sign convention of the amounts, and why it was taken: in English for
+  // the machine-readable preview, and in the user's language for messages.
   QString SignConvention;
   QString SignWhy;
+  QString SignConventionShown;
+  QString SignWhyShown;
   // The currency of the amounts and where it came from ("file", "option",
   // "default"); empty when none is known.
   QString Currency;

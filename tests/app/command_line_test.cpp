@@ -782,6 +782,7 @@ protected:
   struct TResult {
     int Status = -1;
     QString Err;
+    QString Out;
   };
   TResult Run(const QStringList &args, const QList<std::pair<const char *, const char *>> &vars) {
     QProcess p;
@@ -796,7 +797,8 @@ protected:
     p.setProcessEnvironment(env);
     p.start(QStringLiteral(LEDGRIX_BINARY), args);
     EXPECT_TRUE(p.waitForFinished(60000));
-    return {p.exitCode(), QString::fromUtf8(p.readAllStandardError())};
+    return {p.exitCode(), QString::fromUtf8(p.readAllStandardError()),
+            QString::fromUtf8(p.readAllStandardOutput())};
   }
   QTemporaryDir dir;
   QString d;
@@ -903,6 +905,21 @@ TEST_F(ProgramLanguageTest, FileErrorsAndCounts) {
       << verbose.Err.toStdString();
   EXPECT_TRUE(verbose.Err.contains(QStringLiteral("записано 3 операции в")))
       << verbose.Err.toStdString();
+}
+
+// The sign convention in --verbose follows the language; the JSON preview
+// keeps its English values.
+TEST_F(ProgramLanguageTest, SignConventionInTheLanguagePreviewInEnglish) {
+  const QList<std::pair<const char *, const char *>> german = {{"LANG", "de_DE.UTF-8"}};
+  const TResult verbose = Run({"--verbose", d + "s.csv", d + "o.qfx"}, german);
+  ASSERT_EQ(verbose.Status, 0) << verbose.Err.toStdString();
+  EXPECT_TRUE(verbose.Err.contains(QStringLiteral("negative Beträge sind Ausgänge (angenommen: ")))
+      << verbose.Err.toStdString();
+  EXPECT_FALSE(verbose.Err.contains(QLatin1String("money out"))) << verbose.Err.toStdString();
+  const TResult json = Run({"--preview", "--format", "json", d + "s.csv"}, german);
+  ASSERT_EQ(json.Status, 0) << json.Err.toStdString();
+  EXPECT_TRUE(json.Out.contains(QLatin1String("\"negative amounts are money out\"")))
+      << json.Out.toStdString();
 }
 
 // The written file is the same whatever the language of the messages.
