@@ -357,8 +357,9 @@ void TfmMain::FitColumns() {
   // The cells of the first rows (those in view) say what the column needs.
   const int sample = std::min(FListModel->rowCount(), 200);
   if (sample > 0)
-    for (int c : {TTransactionModel::colName, TTransactionModel::colMemo,
-                  TTransactionModel::colReference, TTransactionModel::colAccount}) {
+    for (int c :
+         {TTransactionModel::colName, TTransactionModel::colMemo, TTransactionModel::colReference,
+          TTransactionModel::colAccount, TTransactionModel::colSecurity}) {
       if (lvImport->isColumnHidden(c))
         continue;
       // The heading as far as the limit allows, then the cells.

@@ -61,7 +61,8 @@ const TColumnCaption kColumnCaptions[TTransactionModel::kColumnCount] = {
     {10073, "Memo", false},     {10062, "Doc/Check #", false},  {10053, "Unique Trans. ID", false},
     {10433, "Currency:", true}, {10071, "Bank ID", false},      {10064, "DEBIT/CREDIT", false},
     {10550, "Account", false},  {10070, "Account Type", false}, {10067, "Account #", false},
-    {10068, "Balance", false},
+    {10068, "Balance", false},  {10970, "Action", false},       {10971, "Security", false},
+    {10972, "Quantity", false}, {10973, "Price", false},
 };
 
 // A job shorter than this shows no progress dialog.

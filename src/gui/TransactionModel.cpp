@@ -90,8 +90,34 @@ TTransactionModel::TTransactionModel(const QList<TParsedTransaction *> &transact
 namespace {
 
 const char *const kColumnIds[TTransactionModel::kColumnCount] = {
-    "row",    "date",     "amount", "deposit", "withdrawal", "payee",       "memo",      "checknum",
-    "refnum", "currency", "bankid", "trntype", "account",    "accounttype", "accountid", "balance"};
+    "row",       "date",    "amount",   "deposit",  "withdrawal", "payee",   "memo",
+    "checknum",  "refnum",  "currency", "bankid",   "trntype",    "account", "accounttype",
+    "accountid", "balance", "action",   "security", "quantity",   "price"};
+
+// The decimals a unit count or price needs, at least the given ones and at
+// most six: 45 shares show as "45", a price of 73.7789 with all four.
+int NeededDecimals(double value, int least) {
+  const double v = std::fabs(value);
+  int d = least;
+  double scale = std::pow(10.0, d);
+  while (d < 6 && std::fabs(v * scale - std::nearbyint(v * scale)) > 1e-6 * scale) {
+    ++d;
+    scale *= 10.0;
+  }
+  return d;
+}
+
+// The security of a row: its name, with the ticker in brackets when the
+// row has both and they differ; else whichever it has.
+QString SecurityText(const TParsedTransaction &t) {
+  const QString &name = t.SecurityName();
+  const QString &ticker = t.Ticker();
+  if (ticker.isEmpty() || name.compare(ticker, Qt::CaseInsensitive) == 0)
+    return name;
+  if (name.isEmpty())
+    return ticker;
+  return name + QStringLiteral(" (") + ticker + QLatin1Char(')');
+}
 
 // True when the transaction has something in the column.
 bool HasContent(const TParsedTransaction &t, int column) {
@@ -127,6 +153,14 @@ bool HasContent(const TParsedTransaction &t, int column) {
     return a && !a->AccountID().isEmpty();
   case TTransactionModel::colBalance:
     return t.BalanceGiven() || t.Balance() != 0;
+  case TTransactionModel::colAction:
+    return !t.InvestmentAction().isEmpty();
+  case TTransactionModel::colSecurity:
+    return !t.SecurityName().isEmpty() || !t.Ticker().isEmpty();
+  case TTransactionModel::colQuantity:
+    return t.Quantity() != 0;
+  case TTransactionModel::colPrice:
+    return t.Price() != 0;
   default:
     return false;
   }
@@ -200,6 +234,8 @@ bool TTransactionModel::IsNumericColumn(int column) {
   case colDeposit:
   case colWithdrawal:
   case colBalance:
+  case colQuantity:
+  case colPrice:
     return true;
   default:
     return false;
@@ -253,6 +289,18 @@ QString TTransactionModel::CellText(const TParsedTransaction &t, int column) con
     return a ? a->AccountID() : QString();
   case colBalance:
     return FormatGroupedAmount(t.Balance(), FDecimals);
+  case colAction:
+    return t.InvestmentAction();
+  case colSecurity:
+    return SecurityText(t);
+  case colQuantity: {
+    const double q = t.Quantity();
+    return q == 0 ? QString() : FormatGroupedAmount(q, NeededDecimals(q, 0));
+  }
+  case colPrice: {
+    const double p = t.Price();
+    return p == 0 ? QString() : FormatGroupedAmount(p, NeededDecimals(p, FDecimals));
+  }
   default:
     return QString();
   }
@@ -406,6 +454,12 @@ void TTransactionModel::BuildOrder() {
         break;
       case colWithdrawal:
         keys[i] = t.AmountOut();
+        break;
+      case colQuantity:
+        keys[i] = t.Quantity();
+        break;
+      case colPrice:
+        keys[i] = t.Price();
         break;
       default:
         keys[i] = t.Balance();

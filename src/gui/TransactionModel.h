@@ -35,6 +35,13 @@ public:
     colAccountType,
     colAccountID,
     colBalance,
+    // Brokerage rows: the action, the security (name and ticker), the units
+    // and the price per unit. They come last, so that the columns before
+    // them keep their places (Copy writes every column in this order).
+    colAction,
+    colSecurity,
+    colQuantity,
+    colPrice,
     kColumnCount
   };
 

@@ -9,6 +9,7 @@
 #include "qfx/OFXParser.h"
 
 #include "TestUtil.h"
+#include "WorkflowFixture.h"
 
 #include <QDir>
 #include <QFile>
@@ -16,22 +17,10 @@
 
 namespace {
 
-class BalanceWorkflowTest : public ::testing::Test {
+class BalanceWorkflowTest : public TWorkflowFixture<::testing::Test> {
 protected:
-  void SetUp() override {
-    ASSERT_TRUE(dir.isValid());
-    w.ProfilesFolder = dir.filePath(QStringLiteral("CSV Mappings")) + QLatin1Char('/');
-    QDir().mkpath(w.ProfilesFolder);
-    w.ApplyOptions(DefaultWorkflowOptions(QStringLiteral("us")));
-  }
   bool Load(const char *name, const QByteArray &bytes) {
-    const QString path = dir.filePath(QString::fromLatin1(name));
-    QFile f(path);
-    if (!f.open(QIODevice::WriteOnly))
-      return false;
-    f.write(bytes);
-    f.close();
-    return w.LoadSourceFile(path);
+    return LoadInput(QString::fromLatin1(name), bytes);
   }
   QList<double> Amounts() const {
     QList<double> list;
@@ -57,8 +46,6 @@ protected:
       return QString();
     return lines.at(at + 1) + lines.at(at + 2);
   }
-  QTemporaryDir dir;
-  TConversionWorkflow w;
 };
 
 // Headerless: date, account, the balance before the row, currency, amount.

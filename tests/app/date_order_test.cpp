@@ -10,6 +10,7 @@
 #include "infra/Types.h"
 
 #include "TestUtil.h"
+#include "WorkflowFixture.h"
 
 #include <QDir>
 #include <QFile>
@@ -25,16 +26,7 @@ struct DateOrderCase {
   const char *noteStart; // how the note about the order starts; none when empty
 };
 
-class DateOrderTest : public ::testing::TestWithParam<DateOrderCase> {
-protected:
-  void SetUp() override {
-    ASSERT_TRUE(dir.isValid());
-    w.ProfilesFolder = dir.filePath(QStringLiteral("CSV Mappings")) + QLatin1Char('/');
-    QDir().mkpath(w.ProfilesFolder);
-  }
-  QTemporaryDir dir;
-  TConversionWorkflow w;
-};
+class DateOrderTest : public TWorkflowFixture<::testing::TestWithParam<DateOrderCase>> {};
 
 TEST_P(DateOrderTest, OrderAndItsNote) {
   const DateOrderCase &c = GetParam();
@@ -42,12 +34,7 @@ TEST_P(DateOrderTest, OrderAndItsNote) {
   o.InputDateFormat = QStringLiteral("M/D/Y");
   o.DateOrderGiven = c.orderGiven;
   w.ApplyOptions(o);
-  const QString path = dir.filePath(QStringLiteral("statement.csv"));
-  QFile f(path);
-  ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-  f.write(c.content);
-  f.close();
-  ASSERT_TRUE(w.LoadSourceFile(path));
+  ASSERT_TRUE(LoadInput(QStringLiteral("statement.csv"), c.content));
   QStringList dates;
   for (const TParsedTransaction *t : w.transactions)
     dates.append(DecodeDate(t->Date()).toString(QStringLiteral("yyyy-MM-dd")));

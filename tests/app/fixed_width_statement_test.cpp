@@ -13,6 +13,7 @@
 
 #include "FixedWidthFixture.h"
 #include "TestUtil.h"
+#include "WorkflowFixture.h"
 
 #include <QDir>
 #include <QFile>
@@ -30,27 +31,11 @@ struct StatementCase {
   QString currency; // the read report's currency
 };
 
-class FixedWidthStatementTest : public ::testing::TestWithParam<StatementCase> {
-protected:
-  void SetUp() override {
-    ASSERT_TRUE(dir.isValid());
-    w.ProfilesFolder = dir.filePath(QStringLiteral("CSV Mappings")) + QLatin1Char('/');
-    QDir().mkpath(w.ProfilesFolder);
-    w.ApplyOptions(DefaultWorkflowOptions(QStringLiteral("us")));
-  }
-  QTemporaryDir dir;
-  TConversionWorkflow w;
-};
+class FixedWidthStatementTest : public TWorkflowFixture<::testing::TestWithParam<StatementCase>> {};
 
 TEST_P(FixedWidthStatementTest, ReadAsTheStatementShows) {
   const StatementCase &c = GetParam();
-  const QString path = dir.filePath(c.file);
-  {
-    QFile f(path);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    f.write(c.content);
-  }
-  ASSERT_TRUE(w.LoadSourceFile(path));
+  ASSERT_TRUE(LoadInput(c.file, c.content));
   QList<double> amounts;
   QList<QDate> dates;
   for (const TParsedTransaction *t : w.transactions) {

@@ -7,6 +7,7 @@
 #include "model/ParsedTransaction.h"
 
 #include "TestUtil.h"
+#include "WorkflowFixture.h"
 
 #include <QDir>
 #include <QFile>
@@ -21,28 +22,14 @@ struct SignCase {
   int doubtLine; // the line the sign doubt names; none when 0
 };
 
-class SignAssumptionTest : public ::testing::TestWithParam<SignCase> {
-protected:
-  void SetUp() override {
-    ASSERT_TRUE(dir.isValid());
-    w.ProfilesFolder = dir.filePath(QStringLiteral("CSV Mappings")) + QLatin1Char('/');
-    QDir().mkpath(w.ProfilesFolder);
-  }
-  QTemporaryDir dir;
-  TConversionWorkflow w;
-};
+class SignAssumptionTest : public TWorkflowFixture<::testing::TestWithParam<SignCase>> {};
 
 TEST_P(SignAssumptionTest, DoubtWhenNothingShowsTheSign) {
   const SignCase &c = GetParam();
   TWorkflowOptions o = DefaultWorkflowOptions(QStringLiteral("us"));
   o.CreditCardSwitch = c.chargesPositive ? 1 : 0;
   w.ApplyOptions(o);
-  const QString path = dir.filePath(QStringLiteral("card.csv"));
-  QFile f(path);
-  ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-  f.write(c.content);
-  f.close();
-  ASSERT_TRUE(w.LoadSourceFile(path));
+  ASSERT_TRUE(LoadInput(QStringLiteral("card.csv"), c.content));
   QList<int> lines;
   for (const TDoubt &d : w.Doubts())
     if (d.Kind == TDoubtKind::Sign) {

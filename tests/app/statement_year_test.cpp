@@ -9,6 +9,7 @@
 #include "infra/Types.h"
 
 #include "TestUtil.h"
+#include "WorkflowFixture.h"
 
 #include <QDir>
 #include <QFile>
@@ -24,16 +25,7 @@ struct StatementYearCase {
   QStringList dates;
 };
 
-class StatementYearTest : public ::testing::TestWithParam<StatementYearCase> {
-protected:
-  void SetUp() override {
-    ASSERT_TRUE(dir.isValid());
-    w.ProfilesFolder = dir.filePath(QStringLiteral("CSV Mappings")) + QLatin1Char('/');
-    QDir().mkpath(w.ProfilesFolder);
-  }
-  QTemporaryDir dir;
-  TConversionWorkflow w;
-};
+class StatementYearTest : public TWorkflowFixture<::testing::TestWithParam<StatementYearCase>> {};
 
 TEST_P(StatementYearTest, YearOfDatesWithoutOne) {
   const StatementYearCase &c = GetParam();
@@ -41,12 +33,7 @@ TEST_P(StatementYearTest, YearOfDatesWithoutOne) {
   o.Year = c.givenYear > 0 ? c.givenYear : 2026;
   o.YearGiven = c.givenYear > 0;
   w.ApplyOptions(o);
-  const QString path = dir.filePath(QString::fromLatin1(c.fileName));
-  QFile f(path);
-  ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-  f.write(c.content);
-  f.close();
-  ASSERT_TRUE(w.LoadSourceFile(path));
+  ASSERT_TRUE(LoadInput(QString::fromLatin1(c.fileName), c.content));
   QStringList dates;
   for (const TParsedTransaction *t : w.transactions)
     dates.append(DecodeDate(t->Date()).toString(QStringLiteral("yyyy-MM-dd")));

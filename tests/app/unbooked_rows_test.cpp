@@ -10,6 +10,7 @@
 #include "infra/Types.h"
 
 #include "TestUtil.h"
+#include "WorkflowFixture.h"
 
 #include <QDir>
 #include <QFile>
@@ -18,14 +19,6 @@
 #include <zip.h>
 
 namespace {
-
-QString WriteText(const QTemporaryDir &dir, const QString &name, const QByteArray &bytes) {
-  const QString path = dir.filePath(name);
-  QFile f(path);
-  EXPECT_TRUE(f.open(QIODevice::WriteOnly));
-  f.write(bytes);
-  return path;
-}
 
 // A one-sheet XLSX package whose sheet has these rows.
 QString WriteSheet(const QTemporaryDir &dir, const QByteArray &rows) {
@@ -70,22 +63,12 @@ struct UnbookedCase {
   int pendingDoubts; // notes naming pending rows dated by the statement
 };
 
-class UnbookedRowsTest : public ::testing::TestWithParam<UnbookedCase> {
-protected:
-  void SetUp() override {
-    ASSERT_TRUE(dir.isValid());
-    w.ProfilesFolder = dir.filePath(QStringLiteral("CSV Mappings")) + QLatin1Char('/');
-    QDir().mkpath(w.ProfilesFolder);
-    w.ApplyOptions(DefaultWorkflowOptions(QStringLiteral("us")));
-  }
-  QTemporaryDir dir;
-  TConversionWorkflow w;
-};
+class UnbookedRowsTest : public TWorkflowFixture<::testing::TestWithParam<UnbookedCase>> {};
 
 TEST_P(UnbookedRowsTest, ListedOrKeptAsTheStatementSays) {
   const UnbookedCase &c = GetParam();
   const QString path =
-      c.workbook ? WriteSheet(dir, c.content) : WriteText(dir, QStringLiteral("s.csv"), c.content);
+      c.workbook ? WriteSheet(dir, c.content) : WriteInput(QStringLiteral("s.csv"), c.content);
   ASSERT_TRUE(w.LoadSourceFile(path));
   QList<double> amounts;
   for (const TParsedTransaction *t : w.transactions)

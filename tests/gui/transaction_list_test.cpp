@@ -134,6 +134,74 @@ INSTANTIATE_TEST_SUITE_P(Cases, DateDisplayTest,
                                            TDateCase{"YYYY-MM-DD", "2025-03-04"},
                                            TDateCase{"DD.MM.YYYY", "04.03.2025"}));
 
+// --- The brokerage columns -------------------------------------------------------
+
+struct TTradeCellCase {
+  const char *Name;
+  const char *Action;
+  const char *Security;
+  const char *Ticker;
+  double Quantity;
+  double Price;
+  double Amount;
+  const char *Cells[4]; // action, security, quantity, price
+};
+
+class TradeCellTest : public ListModelTest, public ::testing::WithParamInterface<TTradeCellCase> {};
+
+TEST_P(TradeCellTest, ShownByColumnId) {
+  const TTradeCellCase &c = GetParam();
+  auto *t = new TParsedTransaction();
+  t->SetRow(1);
+  t->SetAmount(c.Amount);
+  t->SetInvestmentAction(QString::fromUtf8(c.Action));
+  t->SetSecurityName(QString::fromUtf8(c.Security));
+  t->SetTicker(QString::fromUtf8(c.Ticker));
+  t->SetQuantity(c.Quantity);
+  t->SetPrice(c.Price);
+  FList.append(t);
+  TTransactionModel m(FList);
+  QAbstractItemModelTester tester(&m, QAbstractItemModelTester::FailureReportingMode::Warning);
+  const char *ids[4] = {"action", "security", "quantity", "price"};
+  for (int k = 0; k < 4; ++k) {
+    const int column = TTransactionModel::ColumnById(QString::fromLatin1(ids[k]));
+    ASSERT_GE(column, 0) << ids[k];
+    EXPECT_EQ(m.data(m.index(0, column)).toString(), QString::fromUtf8(c.Cells[k])) << ids[k];
+    EXPECT_EQ(m.ColumnFilled(column), c.Cells[k][0] != 0) << ids[k];
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, TradeCellTest,
+    ::testing::Values(
+        TTradeCellCase{"WholeUnitsFourDecimalPrice",
+                       "Buy",
+                       "VANGUARD TOTAL BOND",
+                       "BND",
+                       45,
+                       73.7789,
+                       -3320.05,
+                       {"Buy", "VANGUARD TOTAL BOND (BND)", "45", "73.7789"}},
+        TTradeCellCase{"SaleOfFractionalUnits",
+                       "Sell",
+                       "",
+                       "AAPL",
+                       -2.5,
+                       1210,
+                       3025,
+                       {"Sell", "AAPL", "-2.5", "1,210.00"}},
+        TTradeCellCase{"PriceImpliedByAmount",
+                       "Kauf",
+                       "ACME AG",
+                       "acme ag",
+                       8,
+                       0,
+                       -100,
+                       {"Kauf", "ACME AG", "8", "12.50"}},
+        TTradeCellCase{"CashMoveHasNoUnits", "Deposit", "", "", 0, 0, 500, {"Deposit", "", "", ""}},
+        TTradeCellCase{"BankRow", "", "", "", 0, 0, -5.75, {"", "", "", ""}}),
+    [](const auto &p) { return std::string(p.param.Name); });
+
 TEST_F(ListModelTest, CheckBoxIsSelectedAndNumbersAlignRight) {
   Add({1, 0, 1, 0, ""});
   TTransactionModel m(FList);
@@ -472,6 +540,65 @@ TEST_F(ListWindowTest, CopyGivesTabSeparatedRows) {
   FWindow->ToggleSelectedChecks();
   EXPECT_EQ(FWindow->SelectedTransactions().size(), 2);
   EXPECT_FALSE(FWindow->SelectedTransactions().first()->Selected());
+}
+
+// A brokerage export: the action, security, units and price columns show
+// with the trades' cells; a bank statement keeps them hidden.
+const QByteArray kBrokerage = "Date,Action,Symbol,Description,Quantity,Price,Amount\r\n"
+                              "03/03/2025,Buy,BND,VANGUARD TOTAL BOND MARKET ETF,45,73.7789,"
+                              "-3320.05\r\n"
+                              "03/10/2025,Sell,MSFT,MICROSOFT CORP,10,401.25,4012.50\r\n";
+
+TEST_F(ListWindowTest, BrokerageColumnsShowOnlyForInvestmentStatements) {
+  struct TColumnCells {
+    const char *Id;
+    const char *Caption;
+    QStringList Cells;
+  };
+  const TColumnCells expected[] = {
+      {"action", "Action", {"Buy", "Sell"}},
+      {"security", "Security", {"BND", "MSFT"}},
+      // The units as the file gives them; the statement written signs them.
+      {"quantity", "Quantity", {"45", "10"}},
+      {"price", "Price", {"73.7789", "401.25"}},
+  };
+  const QTableView *view = FWindow->TransactionView();
+  const TTransactionModel *m = FWindow->TransactionModel();
+
+  FWindow->LoadFiles({Write(QStringLiteral("trades.csv"), kBrokerage)});
+  ASSERT_EQ(m->rowCount(), 2);
+  EXPECT_EQ(Cells(TTransactionModel::colAmount), (QStringList{"-3,320.05", "4,012.50"}));
+  for (const TColumnCells &c : expected) {
+    const int column = TTransactionModel::ColumnById(QString::fromLatin1(c.Id));
+    ASSERT_GE(column, 0) << c.Id;
+    EXPECT_FALSE(view->isColumnHidden(column)) << c.Id;
+    EXPECT_EQ(m->headerData(column, Qt::Horizontal).toString(), QString::fromLatin1(c.Caption));
+    EXPECT_EQ(Cells(column), c.Cells) << c.Id;
+  }
+  // Copy keeps the columns before them where they were, and adds them last.
+  SelectRows({0});
+  const QStringList copied = FWindow->SelectedRowsText().split(QLatin1Char('\t'));
+  ASSERT_EQ(copied.size(), TTransactionModel::kColumnCount);
+  EXPECT_EQ(copied.at(TTransactionModel::colAmount), QStringLiteral("-3,320.05"));
+  EXPECT_EQ(copied.last(), QStringLiteral("73.7789\n"));
+
+  FWindow->LoadFiles({Write(QStringLiteral("bank.csv"), kChecking)});
+  ASSERT_EQ(m->rowCount(), 3);
+  for (const TColumnCells &c : expected)
+    EXPECT_TRUE(view->isColumnHidden(TTransactionModel::ColumnById(QString::fromLatin1(c.Id))))
+        << c.Id;
+}
+
+TEST_F(ListWindowTest, BrokerageCaptionsComeFromTheLanguage) {
+  Translator().SetLanguage(QStringLiteral("de"));
+  FWindow->LoadFiles({Write(QStringLiteral("trades.csv"), kBrokerage)});
+  QStringList captions;
+  for (const char *id : {"action", "security", "quantity", "price"})
+    captions.append(
+        FWindow->TransactionModel()
+            ->headerData(TTransactionModel::ColumnById(QString::fromLatin1(id)), Qt::Horizontal)
+            .toString());
+  EXPECT_EQ(captions, (QStringList{"Aktion", "Wertpapier", "Stückzahl", "Kurs"}));
 }
 
 TEST_F(ListWindowTest, CloseDuringALongLoadCancelsIt) {

@@ -536,6 +536,24 @@ int main(int argc, char **argv) {
       window.LoadFiles({none});
       ok = SaveWidget(&window, out(QStringLiteral("no-transactions"))) && ok;
 
+      // A brokerage statement: the list shows action, security, quantity and
+      // price, and the account is an investment account.
+      const QString trades = dir.filePath(QStringLiteral("brokerage.csv"));
+      QFile b(trades);
+      if (b.open(QIODevice::WriteOnly))
+        b.write("Date,Action,Symbol,Description,Quantity,Price,Amount\n"
+                "03/14/2024,Buy,BND,VANGUARD TOTAL BOND MARKET ETF,45,73.7789,-3320.05\n"
+                "03/15/2024,Sell,MSFT,MICROSOFT CORP,10,401.25,4012.50\n"
+                "03/18/2024,Qualified Dividend,BND,VANGUARD TOTAL BOND MARKET ETF,,,12.34\n"
+                "03/21/2024,Reinvest Shares,GRWTX,GROWTH FUND,0.5,20.00,-10.00\n"
+                "03/25/2024,Bank Interest,,BANK INT,,,0.05\n");
+      b.close();
+      window.LoadFiles({trades});
+      QTableView *tradeList = window.TransactionView();
+      tradeList->horizontalHeader()->setSortIndicator(-1, Qt::AscendingOrder);
+      tradeList->scrollTo(tradeList->model()->index(0, TTransactionModel::colPrice));
+      ok = SaveWidget(&window, out(QStringLiteral("brokerage"))) && ok;
+
       // The progress dialog, grabbed while a large statement loads.
       const QString big = WriteStatement(dir, QStringLiteral("big.csv"), 400000, false);
       QTimer::singleShot(1500, &window, [&] {
