@@ -64,6 +64,7 @@
 #include <QTableWidget>
 #include <QTimer>
 #include <QToolTip>
+#include <QUndoStack>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -242,6 +243,13 @@ TfmMain::TfmMain(IDesktopServices &services, QWidget *parent)
 TfmMain::~TfmMain() {
   qApp->removeEventFilter(this);
   Translator().RemoveForm(this);
+  // The undo stack signals as it clears itself: let it go while the window
+  // is still whole, not among the children QWidget deletes afterwards.
+  if (FUndoStack) {
+    FUndoStack->disconnect(this);
+    delete FUndoStack;
+    FUndoStack = nullptr;
+  }
 }
 
 void TfmMain::AddCaption(int key, const QString &english, int scope,
