@@ -6,6 +6,7 @@
 
 #include "TestUtil.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QProcess>
@@ -922,9 +923,12 @@ TEST_F(ProgramLanguageTest, SignConventionInTheLanguagePreviewInEnglish) {
       << json.Out.toStdString();
 }
 
-// The written file is the same whatever the language of the messages.
+// The written file is the same whatever the language of the messages. The
+// server time and the undated row's date are the clock's, to the second.
 TEST_F(ProgramLanguageTest, SameFileInEveryLanguage) {
-  const QRegularExpression serverTime(QStringLiteral("<DTSERVER>[^\r]*"));
+  const QRegularExpression serverTime(
+      QStringLiteral("<DTSERVER>[^\r]*|%1\\d{6}")
+          .arg(QDateTime::currentDateTimeUtc().date().toString(QStringLiteral("yyyyMMdd"))));
   QByteArray first;
   for (const char *lang : {"C.UTF-8", "de_DE.UTF-8", "ru_RU.UTF-8"}) {
     const QString out = d + QLatin1String(lang) + ".qfx";
