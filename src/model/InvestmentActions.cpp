@@ -301,5 +301,12 @@ TInvestmentRow ClassifyInvestmentRow(const TParsedTransaction &t) {
   default:
     break;
   }
+  // Units that move without money, under an action that says nothing else
+  // (a stock dividend paid in shares, an exchange), are a transfer of those
+  // units: in or out by the sign of the quantity.
+  if (r.Kind == TInvestmentKind::Cash && security && units && amount == 0) {
+    r.Kind = TInvestmentKind::Transfer;
+    r.In = t.Quantity() > 0;
+  }
   return r;
 }

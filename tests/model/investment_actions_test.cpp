@@ -120,7 +120,13 @@ INSTANTIATE_TEST_SUITE_P(
                       TRowCase{"transfer with money", "Journal", "", 0, 7461.72,
                                TInvestmentKind::Cash, TIncomeKind::None, true},
                       TRowCase{"unknown action", "MERGER MER FROM", "LSEGY", 1060, 30246.04,
-                               TInvestmentKind::Cash, TIncomeKind::None, false}));
+                               TInvestmentKind::Cash, TIncomeKind::None, false},
+                      // Units without money under an action that says nothing
+                      // else: a transfer of the units.
+                      TRowCase{"units only, unknown action", "EXCHANGE AB", "TMQ29", 1, 0,
+                               TInvestmentKind::Transfer, TIncomeKind::None, false},
+                      TRowCase{"shares as a dividend", "DIV", "GGM09", 0.546, 0,
+                               TInvestmentKind::Transfer, TIncomeKind::None, true}));
 
 TEST(InvestmentRowTest, MemoStandsInForAMissingActionColumn) {
   TParsedTransaction t;
@@ -141,6 +147,18 @@ TEST(InvestmentRowTest, TransferDirectionComesFromTheWords) {
   EXPECT_FALSE(ClassifyInvestmentRow(t).In);
   t.SetInvestmentAction(QStringLiteral("Shares In"));
   EXPECT_TRUE(ClassifyInvestmentRow(t).In);
+}
+
+TEST(InvestmentRowTest, UnitsWithoutMoneyMoveByTheirSign) {
+  TParsedTransaction t;
+  t.SetSecurityName(QStringLiteral("JRQ29"));
+  t.SetInvestmentAction(QStringLiteral("EXH AB"));
+  t.SetQuantity(-1);
+  EXPECT_EQ(ClassifyInvestmentRow(t).Kind, TInvestmentKind::Transfer);
+  EXPECT_FALSE(ClassifyInvestmentRow(t).In);
+  // Near miss: with money the row stays a cash move.
+  t.SetAmount(-5);
+  EXPECT_EQ(ClassifyInvestmentRow(t).Kind, TInvestmentKind::Cash);
 }
 
 } // namespace
