@@ -9,6 +9,7 @@
 
 #include "OfxSgml.h"
 #include "TestUtil.h"
+#include "WorkflowFixture.h"
 
 #include <QDir>
 #include <QFile>
@@ -33,26 +34,15 @@ const QByteArray kBrokerage =
     "\"03/18/2024\",\"Bank Interest\",\"\",\"BANK INT\",\"\",\"\",\"$0.05\"\r\n"
     "\"03/19/2024\",\"Stock Merger\",\"ACME\",\"ACME WIDGETS INC\",\"\",\"\",\"$3.00\"\r\n";
 
-QString WriteFile(const QTemporaryDir &dir, const QString &name, const QByteArray &bytes) {
-  const QString path = dir.filePath(name);
-  QFile f(path);
-  EXPECT_TRUE(f.open(QIODevice::WriteOnly));
-  f.write(bytes);
-  return path;
-}
-
 QByteArray ReadFile(const QString &path) {
   QFile f(path);
   return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
 
-class InvestmentWorkflowTest : public ::testing::Test {
+class InvestmentWorkflowTest : public TWorkflowFixture<::testing::Test> {
 protected:
   void SetUp() override {
-    ASSERT_TRUE(dir.isValid());
-    w.ProfilesFolder = dir.filePath(QStringLiteral("CSV Mappings")) + QLatin1Char('/');
-    QDir().mkpath(w.ProfilesFolder);
-    w.ApplyOptions(DefaultWorkflowOptions(QStringLiteral("us")));
+    TWorkflowFixture::SetUp();
     w.OnMessage = [](TMessageKind, const QString &) {};
   }
   QString Convert() {
@@ -60,12 +50,10 @@ protected:
     EXPECT_TRUE(w.ConvertToFile(out));
     return out;
   }
-  QTemporaryDir dir;
-  TConversionWorkflow w;
 };
 
 TEST_F(InvestmentWorkflowTest, BrokerageExportIsAnInvestmentAccountAndTheReportSaysWhy) {
-  ASSERT_TRUE(w.LoadSourceFile(WriteFile(dir, QStringLiteral("b.csv"), kBrokerage)));
+  ASSERT_TRUE(w.LoadSourceFile(WriteInput(QStringLiteral("b.csv"), kBrokerage)));
   ASSERT_EQ(w.accountMapping.Groups().size(), 1);
   EXPECT_EQ(w.accountMapping.Groups()[0].AccountType, QStringLiteral("INVESTMENT"));
   ASSERT_EQ(w.ParseReports.size(), 1);
@@ -83,7 +71,7 @@ TEST_F(InvestmentWorkflowTest, BrokerageExportIsAnInvestmentAccountAndTheReportS
 }
 
 TEST_F(InvestmentWorkflowTest, TheUserMayChooseABankAccountInstead) {
-  ASSERT_TRUE(w.LoadSourceFile(WriteFile(dir, QStringLiteral("b.csv"), kBrokerage)));
+  ASSERT_TRUE(w.LoadSourceFile(WriteInput(QStringLiteral("b.csv"), kBrokerage)));
   w.accountMapping.MappingAccountTypeChange(0, QStringLiteral("CHECKING"));
   const QByteArray qfx = ReadFile(Convert());
   EXPECT_TRUE(qfx.contains("<BANKMSGSRSV1>"));
@@ -95,7 +83,7 @@ TEST_F(InvestmentWorkflowTest, BankExportStaysABankAccount) {
   const QByteArray checking = "Date,Description,Amount\r\n"
                               "01/15/2025,STARBUCKS STORE 1234,-5.75\r\n"
                               "01/16/2025,ACME PAYROLL,2150.00\r\n";
-  ASSERT_TRUE(w.LoadSourceFile(WriteFile(dir, QStringLiteral("a.csv"), checking)));
+  ASSERT_TRUE(w.LoadSourceFile(WriteInput(QStringLiteral("a.csv"), checking)));
   EXPECT_EQ(w.accountMapping.Groups()[0].AccountType, QStringLiteral("CHECKING"));
   EXPECT_TRUE(w.ParseReports[0].Notes.filter(QStringLiteral("brokerage")).isEmpty());
 }
@@ -110,7 +98,7 @@ bool OfxparseAvailable() {
 TEST_F(InvestmentWorkflowTest, OfxparseReadsTradesIncomeAndSecurities) {
   if (!OfxparseAvailable())
     GTEST_SKIP() << "python3-ofxparse is not installed";
-  ASSERT_TRUE(w.LoadSourceFile(WriteFile(dir, QStringLiteral("b.csv"), kBrokerage)));
+  ASSERT_TRUE(w.LoadSourceFile(WriteInput(QStringLiteral("b.csv"), kBrokerage)));
   const QString out = Convert();
   static const char *const script =
       "import sys, json\n"
@@ -165,7 +153,7 @@ TEST_F(InvestmentWorkflowTest, OfxparseReadsTradesIncomeAndSecurities) {
 TEST_F(InvestmentWorkflowTest, OnsgmlsFindsTheDocumentValid) {
   if (!OnsgmlsAvailable())
     GTEST_SKIP() << "onsgmls or the OFX DTD is not installed";
-  ASSERT_TRUE(w.LoadSourceFile(WriteFile(dir, QStringLiteral("b.csv"), kBrokerage)));
+  ASSERT_TRUE(w.LoadSourceFile(WriteInput(QStringLiteral("b.csv"), kBrokerage)));
   const TSgmlOutcome sp = ValidateOfxSgml(Convert(), dir.path());
   EXPECT_TRUE(sp.ok) << sp.message.toStdString();
 }
