@@ -129,8 +129,6 @@ protected:
     ASSERT_TRUE(FDir.isValid());
     qputenv("XDG_CONFIG_HOME", FConfig.path().toLocal8Bit());
     Translator().SetLanguage(QStringLiteral("default"));
-    TOFXParser::SetClock([] { return QDateTime(QDate(2025, 2, 1), QTime(9, 30), Qt::UTC); },
-                         [] { return -5 * 3600; });
     // The lookup searches only below this test's folder.
     const QString home = FDir.path();
     TfmFiDir::SetEnvironmentSource([home](const QString &remembered) {
@@ -147,7 +145,6 @@ protected:
     FWindow.reset();
     CloseStorage();
     TfmFiDir::SetEnvironmentSource({});
-    TOFXParser::SetClock({}, {});
     Translator().SetLanguage(QStringLiteral("default"));
   }
 
@@ -160,6 +157,9 @@ protected:
   TfmMain &Start() {
     FWindow.reset();
     FWindow = std::make_unique<TfmMain>(FServices);
+    FWindow->Workflow().writeOptions.Clock = {
+        [] { return QDateTime(QDate(2025, 2, 1), QTime(9, 30), Qt::UTC); },
+        [] { return -5 * 3600; }};
     return *FWindow;
   }
   // A window with the statement loaded.
