@@ -345,15 +345,18 @@ void LocalNow(const TOFXClock &clock, QDate *date, int *msecs) {
   // written within one second reads the same. A cache keyed by the second
   // (the zone is read once per process), one per thread so that writes on
   // two threads share nothing.
-  thread_local time_t cachedSecond = 0;
-  thread_local bool cachedValid = false;
-  thread_local struct tm cachedLocal {};
-  if (!cachedValid || cachedSecond != ts.tv_sec) {
-    cachedValid = localtime_r(&ts.tv_sec, &cachedLocal) != nullptr;
-    cachedSecond = ts.tv_sec;
+  struct TLocalTime {
+    time_t Second = 0;
+    bool Valid = false;
+    struct tm Local {};
+  };
+  thread_local TLocalTime cached;
+  if (!cached.Valid || cached.Second != ts.tv_sec) {
+    cached.Valid = localtime_r(&ts.tv_sec, &cached.Local) != nullptr;
+    cached.Second = ts.tv_sec;
   }
-  const struct tm local = cachedLocal;
-  if (!cachedValid) {
+  const struct tm local = cached.Local;
+  if (!cached.Valid) {
     const QDateTime now = QDateTime::currentDateTime();
     *date = now.date();
     *msecs = now.time().msecsSinceStartOfDay();
@@ -2315,17 +2318,20 @@ int TOFXParser::UtcOffsetHours(const TOFXClock &clock) {
     // The offset of the last second asked for is kept: one per date element
     // of a large file is no longer a time-zone lookup each. A cache keyed by
     // the second, one per thread so that writes on two threads share nothing.
-    thread_local time_t cachedSecond = 0;
-    thread_local bool cachedValid = false;
-    thread_local int cachedOffset = 0;
+    struct TOffset {
+      time_t Second = 0;
+      bool Valid = false;
+      int Offset = 0;
+    };
+    thread_local TOffset cached;
     const time_t now = time(nullptr);
-    if (!cachedValid || cachedSecond != now) {
+    if (!cached.Valid || cached.Second != now) {
       struct tm local {};
-      cachedOffset = localtime_r(&now, &local) ? static_cast<int>(local.tm_gmtoff) : 0;
-      cachedSecond = now;
-      cachedValid = true;
+      cached.Offset = localtime_r(&now, &local) ? static_cast<int>(local.tm_gmtoff) : 0;
+      cached.Second = now;
+      cached.Valid = true;
     }
-    seconds = cachedOffset;
+    seconds = cached.Offset;
   }
   const int hours = seconds / 3600;
   return hours > 12 ? 12 : hours;
