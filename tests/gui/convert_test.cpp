@@ -149,6 +149,11 @@ protected:
   }
 
   QString Path(const QString &name) const { return FDir.filePath(name); }
+  // The fixed clock of the window's and the command line's writes.
+  static TOFXClock WriterClock() {
+    return {[] { return QDateTime(QDate(2025, 2, 1), QTime(9, 30), Qt::UTC); },
+            [] { return -5 * 3600; }};
+  }
   void WriteSettings(const QString &text) {
     FWindow.reset();
     CloseStorage();
@@ -157,9 +162,7 @@ protected:
   TfmMain &Start() {
     FWindow.reset();
     FWindow = std::make_unique<TfmMain>(FServices);
-    FWindow->Workflow().writeOptions.Clock = {
-        [] { return QDateTime(QDate(2025, 2, 1), QTime(9, 30), Qt::UTC); },
-        [] { return -5 * 3600; }};
+    FWindow->Workflow().writeOptions.Clock = WriterClock();
     return *FWindow;
   }
   // A window with the statement loaded.
@@ -191,7 +194,10 @@ TEST_F(ConvertTest, WindowWritesWhatTheCommandLineWrites) {
   WriteSettings(QString::fromLatin1(kOptions));
   WriteBytes(Path(QStringLiteral("statement.csv")), kStatement);
   const QString cli = Path(QStringLiteral("cli.qfx"));
-  RunHeadless({Path(QStringLiteral("statement.csv")), cli}, {});
+  THeadlessEnvironment env = THeadlessEnvironment::System();
+  env.Error = {};
+  env.WriterClock = WriterClock();
+  RunHeadlessWith({Path(QStringLiteral("statement.csv")), cli}, env);
   ASSERT_TRUE(QFileInfo::exists(cli));
 
   TfmMain &w = Start();
