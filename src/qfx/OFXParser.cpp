@@ -176,7 +176,7 @@ struct TWriteRun {
 };
 
 // The three kinds of message set, in the order the OFX DTD requires them.
-enum class TMessageSet { Bank, CreditCard, Investment };
+enum class TMessageSet : quint8 { Bank, CreditCard, Investment };
 
 struct TElementNames {
   QString MessageSet;
