@@ -792,6 +792,9 @@ struct TRecordFields {
   // The reference key and its hash, when references are deterministic.
   TReferenceKey Key;
   quint32 KeyHash = 0;
+  // T carries a reference of its own (its FITID unless it repeats or every
+  // id is made by the writer).
+  bool OwnReference = false;
   QString CheckNum; // without line-break markup
   // In an investment statement: the trade date and the memo, which a trade
   // record writes in its INVTRAN, and what the row does.
@@ -974,6 +977,7 @@ TRecordFields RecordFields(const TWriteRun &run, const TParsedTransaction *T,
     else
       f.Key = TReferenceKey(UndatedKeyHead(o, T), trnAmt, keyPayee);
     f.KeyHash = Fnv1a(f.Key);
+    f.OwnReference = !T->Reference().isEmpty();
   }
 
   if (investment) {
@@ -1825,8 +1829,13 @@ bool TOFXParser::CreateOFX(const TOFXWriteOptions &options, int /*OFXTarget*/,
       statementOpen = true;
     }
     const TRecordFields *fields = batch.Fields(position);
+    // Only for a record that will take a deterministic id: the others would
+    // fill the cache with slots never read.
     if (options.DeterministicReference)
-      if (const TRecordFields *later = batch.Prepared(position + kAhead); later && later->Ready)
+      if (const TRecordFields *later = batch.Prepared(position + kAhead);
+          later && later->Ready &&
+          (!later->OwnReference || options.GenerateUniqueReference ||
+           (!repeated.empty() && repeated[static_cast<size_t>(items[position + kAhead].Index)])))
         run.References.Prefetch(later->KeyHash);
     TOFXLines &sink =
         item.Kind == atInvestment && (T->SplitParent() || !fields->Ready ||
