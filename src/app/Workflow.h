@@ -5,6 +5,7 @@
 #pragma once
 
 #include "app/AccountMapping.h"
+#include "app/ConversionContext.h"
 #include "app/WorkflowOptions.h"
 #include "import/CSVConfig.h"
 #include "import/CSVParser.h"
@@ -74,6 +75,10 @@ public:
   TConversionWorkflow &operator=(const TConversionWorkflow &) = delete;
 
   // --- State ---------------------------------------------------------------
+  // The state of the conversion under way (since the last fresh load). Code
+  // outside the workflow's own calls that reads or changes it binds it first
+  // (TConversionScope).
+  TConversionContext &Context();
   TWorkflowOptions options;
   // Every transaction parsed since the last clearing, in parse order (owned).
   QList<TParsedTransaction *> transactions;
@@ -230,6 +235,9 @@ public:
   bool WriteCanceled() const { return FWriteCanceled; }
 
 private:
+  // Made afresh at each fresh load. Mutable: const calls convert too (a date
+  // test records the order it proves).
+  mutable TConversionContext FContext;
   void ApplyProcessWideOptions() const;
   // WriteDoubts from what the writer found in the document it built last.
   void CollectWriteDoubts();
