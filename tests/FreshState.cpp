@@ -1,7 +1,8 @@
-// Every test of every test program starts, and ends, with the conversion
-// state of a fresh process: the one reset the workflow uses at each fresh
-// load, plus the system clock for the writer.
-#include "app/RunState.h"
+// Every test of every test program starts, and ends, with the writer's options
+// and clock and the display date formats of a fresh process: those are still
+// kept by their classes. Conversion state needs no reset: it belongs to a
+// conversion context (a workflow's, or one a test makes).
+#include "app/ParsedTransactionView.h"
 #include "qfx/OFXParser.h"
 
 #include <gtest/gtest.h>
@@ -9,8 +10,9 @@
 namespace {
 
 void ResetForTest() {
-  ResetConversionState();
+  TOFXParser::ResetOptions();
   TOFXParser::SetClock({}, {});
+  TParsedTransactionView::ResetDateFormats();
 }
 
 class TFreshStateListener : public ::testing::EmptyTestEventListener {

@@ -3,7 +3,6 @@
 
 #include "app/AppTexts.h"
 #include "app/ParsedTransactionView.h"
-#include "app/RunState.h"
 #include "import/BalanceCheck.h"
 #include "import/CSVParser.h"
 #include "import/ColumnDetection.h"
@@ -1181,9 +1180,12 @@ void TConversionWorkflow::ClearListView() {
   ParsedLines.clear();
   BodyLines.clear();
   accountMapping.Clear();
-  // A fresh load is a new conversion: its context starts afresh.
+  // A fresh load is a new conversion: its context starts afresh. The
+  // writer's options and the display date formats are still kept by their
+  // classes; they go back to their start values too.
   FContext = TConversionContext();
-  ResetConversionState();
+  TOFXParser::ResetOptions();
+  TParsedTransactionView::ResetDateFormats();
   ApplyProcessWideOptions();
 }
 

@@ -184,9 +184,10 @@ public:
   // Parses lines into transactions; returns how many were found.
   int LoadTransactions(const QString &aLabel, QStringList &Lines, const QString &ProfileName,
                        bool RemapOnEmpty);
-  // Forgets everything parsed and puts the process-wide state of a
-  // conversion back to its start (ResetConversionState), then re-applies the
-  // options that live there (default year, display date format).
+  // Forgets everything parsed and starts a new conversion context (the
+  // writer's options and the display date formats back to their start too),
+  // then re-applies the options that live there (default year, display date
+  // format).
   void ClearListView();
   // Drops the decoded lines of every source, the raw view's and the parsed
   // table's, keeping the transactions: for a run that neither reparses nor

@@ -7,6 +7,7 @@
 #include "model/ParsedTransaction.h"
 #include "qfx/OFXParser.h"
 
+#include "OwnConversion.h"
 #include "TestUtil.h"
 
 #include <QDir>
@@ -27,9 +28,9 @@ inline void UseFixedClock(int utcOffsetSeconds = -5 * 3600) {
   TOFXParser::SetClock([] { return FixedNow(); }, [utcOffsetSeconds] { return utcOffsetSeconds; });
 }
 
-// Holds the transactions of one test and clears the account registry and
-// writer options around it.
-class TQfxFixture {
+// Holds the transactions of one test, in a conversion context of its own (its
+// accounts and securities go with it).
+class TQfxFixture : protected TOwnConversion {
 public:
   TQfxFixture() { UseFixedClock(); }
   ~TQfxFixture() { FTransactions.clear(); }
