@@ -1,23 +1,20 @@
-// Every test of every test program starts, and ends, with the writer's options
-// and clock and the display date formats of a fresh process: those are still
-// kept by their classes. Conversion state needs no reset: it belongs to a
-// conversion context (a workflow's, or one a test makes).
+// Every window test starts, and ends, with the display date formats of a
+// fresh process: the window's grid reads them from their class. Conversion
+// state needs no reset: it belongs to a conversion context (a workflow's, or
+// one a test makes, see OwnConversion.h).
 #include "app/ParsedTransactionView.h"
-#include "qfx/OFXParser.h"
 
 #include <gtest/gtest.h>
 
 namespace {
 
-void ResetForTest() {
-  TOFXParser::ResetOptions();
-  TOFXParser::SetClock({}, {});
-  TParsedTransactionView::ResetDateFormats();
-}
-
 class TFreshStateListener : public ::testing::EmptyTestEventListener {
-  void OnTestStart(const ::testing::TestInfo &) override { ResetForTest(); }
-  void OnTestEnd(const ::testing::TestInfo &) override { ResetForTest(); }
+  void OnTestStart(const ::testing::TestInfo &) override {
+    TParsedTransactionView::ResetDateFormats();
+  }
+  void OnTestEnd(const ::testing::TestInfo &) override {
+    TParsedTransactionView::ResetDateFormats();
+  }
 };
 
 const bool gRegistered = [] {
