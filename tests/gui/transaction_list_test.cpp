@@ -558,8 +558,8 @@ TEST_F(ListWindowTest, BrokerageColumnsShowOnlyForInvestmentStatements) {
   const TColumnCells expected[] = {
       {"action", "Action", {"Buy", "Sell"}},
       {"security", "Security", {"BND", "MSFT"}},
-      // The units as the file gives them; the statement written signs them.
-      {"quantity", "Quantity", {"45", "10"}},
+      // The units with the sign the statement writes: a sale's are negative.
+      {"quantity", "Quantity", {"45", "-10"}},
       {"price", "Price", {"73.7789", "401.25"}},
   };
   const QTableView *view = FWindow->TransactionView();
