@@ -1173,6 +1173,7 @@ void TfmMain::ShowOptions(const TWorkflowOptions &o) {
   ckAllowEmptyName->setChecked(o.AllowEmptyName);
   ckOpenAfterSave->setChecked(o.OpenAfterSave);
   SelectText(cbShowDateFormat, o.ShowDates);
+  FWorkflow.accountMapping.OneAccountPerFile = o.OneAccountPerFile;
 
   FPayeeTableHeight = o.PayeeMappingHeight;
   FCategoryTableHeight = o.CategoryMappingHeight;
@@ -1219,6 +1220,7 @@ void TfmMain::ReadControls(TWorkflowOptions &o) const {
   o.AllowEmptyName = ckAllowEmptyName->isChecked();
   o.OpenAfterSave = ckOpenAfterSave->isChecked();
   o.ShowDates = cbShowDateFormat->currentText();
+  o.OneAccountPerFile = FWorkflow.accountMapping.OneAccountPerFile;
   o.PayeeMappingHeight = FPayeeTableHeight;
   o.CategoryMappingHeight = FCategoryTableHeight;
 }

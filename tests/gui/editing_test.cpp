@@ -16,6 +16,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
@@ -280,6 +281,30 @@ TEST(CellEditCommandTest, AppliesOnlyWhileTheCellHoldsWhatTheOtherStepLeft) {
   second.undo();
   EXPECT_EQ(moved.data(moved.index(1, 0)).toString(), QStringLiteral("a"));
   EXPECT_EQ(moved.data(moved.index(0, 0)).toString(), QString());
+}
+
+// --- One account per file ----------------------------------------------------------
+
+TEST_F(EditingTest, OneAccountPerFileKeptAcrossStarts) {
+  const QStringList files = {Write(QStringLiteral("a.csv"), kStatement),
+                             Write(QStringLiteral("b.csv"), kStatement)};
+  FWindow->LoadFiles(files);
+  TAccountMappingPanel *panel = FWindow->AccountMappingPanel();
+  ASSERT_TRUE(panel->OneAccountPerFileBox()->isVisibleTo(panel));
+  EXPECT_FALSE(panel->OneAccountPerFileBox()->isChecked());
+  panel->OneAccountPerFileBox()->click();
+  EXPECT_EQ(panel->View()->model()->rowCount(), 2);
+  Restart();
+  EXPECT_TRUE(FWindow->Workflow().accountMapping.OneAccountPerFile);
+  FWindow->LoadFiles(files);
+  panel = FWindow->AccountMappingPanel();
+  EXPECT_TRUE(panel->OneAccountPerFileBox()->isChecked());
+  EXPECT_EQ(panel->View()->model()->rowCount(), 2);
+  // Turned off, it stays off after the next start.
+  panel->OneAccountPerFileBox()->click();
+  EXPECT_EQ(panel->View()->model()->rowCount(), 1);
+  Restart();
+  EXPECT_FALSE(FWindow->Workflow().accountMapping.OneAccountPerFile);
 }
 
 // --- Recent files ------------------------------------------------------------------
