@@ -23,6 +23,7 @@
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPushButton>
 #include <QStyle>
 #include <QTableView>
 #include <QUndoStack>
@@ -103,6 +104,18 @@ void TfmMain::SetUpEditing() {
   watch(paAccountTable->View(), {});
   for (int i = 0; i < 3; ++i)
     watch(paRenameTables->View(i), [this] { paRenameTables->LeaveTable(); });
+  // Rows added to or removed from a rename table, named by the button.
+  const auto rows = [this](int table, const QList<TRenameRow> &list, bool added) {
+    QPushButton *button =
+        added ? paRenameTables->AddButton(table) : paRenameTables->RemoveButton(table);
+    FUndoStack->push(new TRenameRowsCommand(paRenameTables->Model(table), list, added,
+                                            StripMnemonic(button->text()),
+                                            [this] { paRenameTables->LeaveTable(); }));
+  };
+  connect(paRenameTables, &TRenameTablesPage::RowsAdded, this,
+          [rows](int table, const QList<TRenameRow> &list) { rows(table, list, true); });
+  connect(paRenameTables, &TRenameTablesPage::RowsRemoved, this,
+          [rows](int table, const QList<TRenameRow> &list) { rows(table, list, false); });
 
   // --- Recent files, under Load... in the File menu ---
   mnRecent = new QMenu(this);

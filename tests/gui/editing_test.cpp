@@ -26,6 +26,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPushButton>
 #include <QStandardItemModel>
 #include <QStyle>
 #include <QTableView>
@@ -255,6 +256,63 @@ TEST_F(EditingTest, AccountTableEditUndone) {
   EXPECT_TRUE(Child<QAction>("mnUndo")->text().contains(QStringLiteral("Account ID")));
   Child<QAction>("mnUndo")->trigger();
   EXPECT_EQ(cell.data(Qt::EditRole).toString(), before);
+}
+
+TEST_F(EditingTest, RenameTableRowsAddedAndRemovedAreUndone) {
+  TRenameTablesPage *page = FWindow->RenameTablesPage();
+  TRenameTableModel *model = page->Model(0);
+  QTableView *view = page->View(0);
+  const auto keys = [model] {
+    QStringList out;
+    for (int r = 0; r < model->rowCount(); ++r)
+      out << model->data(model->index(r, 0), Qt::EditRole).toString();
+    return out.join(QLatin1Char(','));
+  };
+  for (const char *key : {"SHOP", "CAFE", "BAKERY"}) {
+    page->AddButton(0)->click();
+    EditCell(view, view->model()->index(model->rowCount() - 1, 0), QString::fromLatin1(key));
+  }
+  ASSERT_EQ(keys(), QStringLiteral("SHOP,CAFE,BAKERY"));
+  // Add, then undone twice: the edit, then the row.
+  page->AddButton(0)->click();
+  EXPECT_EQ(model->rowCount(), 4);
+  EXPECT_TRUE(Child<QAction>("mnUndo")->text().contains(QStringLiteral("Add")));
+  FWindow->UndoStack()->undo();
+  EXPECT_EQ(keys(), QStringLiteral("SHOP,CAFE,BAKERY"));
+  FWindow->UndoStack()->redo();
+  EXPECT_EQ(model->rowCount(), 4);
+  FWindow->UndoStack()->undo();
+  // Remove the first and the third: undo puts both back where they were.
+  view->selectionModel()->clear();
+  for (int r : {0, 2})
+    view->selectionModel()->select(view->model()->index(r, 0),
+                                   QItemSelectionModel::Select | QItemSelectionModel::Rows);
+  page->RemoveButton(0)->click();
+  EXPECT_EQ(keys(), QStringLiteral("CAFE"));
+  EXPECT_TRUE(Child<QAction>("mnUndo")->text().contains(QStringLiteral("Remove")));
+  Child<QAction>("mnUndo")->trigger();
+  EXPECT_EQ(keys(), QStringLiteral("SHOP,CAFE,BAKERY"));
+  Child<QAction>("mnRedo")->trigger();
+  EXPECT_EQ(keys(), QStringLiteral("CAFE"));
+  Child<QAction>("mnUndo")->trigger();
+  // Undoing further takes back the edits, then the rows added.
+  for (int i = 0; i < 6; ++i)
+    FWindow->UndoStack()->undo();
+  EXPECT_EQ(model->rowCount(), 0);
+}
+
+TEST(RenameRowsCommandTest, ATableChangedMeanwhileIsLeftAlone) {
+  QStringList lines = {QStringLiteral("A=1"), QStringLiteral("B=2")};
+  TRenameTableModel model(lines);
+  QUndoStack stack;
+  const QList<TRenameRow> removed = model.RemoveRows({0});
+  stack.push(new TRenameRowsCommand(&model, removed, false, QStringLiteral("Remove"), {}));
+  stack.undo();
+  EXPECT_EQ(lines, (QStringList{QStringLiteral("A=1"), QStringLiteral("B=2")}));
+  // The row was edited since: redo cannot take it and leaves the table.
+  lines[0] = QStringLiteral("A=9");
+  stack.redo();
+  EXPECT_EQ(lines, (QStringList{QStringLiteral("A=9"), QStringLiteral("B=2")}));
 }
 
 TEST(CellEditCommandTest, AppliesOnlyWhileTheCellHoldsWhatTheOtherStepLeft) {
