@@ -18,10 +18,6 @@
 
 #include <iterator>
 
-namespace {
-
-// The account type in the window's language; the OFX name it stands for is
-// what the mapping keeps.
 QString AccountTypeText(const QString &type) {
   static const char *const kEnglish[] = {"Checking", "Savings", "Credit card", "Credit line",
                                          "Investment"};
@@ -35,6 +31,8 @@ QString AccountTypeText(const QString &type) {
     return type;
   return MainText(kTextAccountTypeFirst + static_cast<int>(i), QString::fromUtf8(kEnglish[i]));
 }
+
+namespace {
 
 // A drop-down editor: editable with the remembered account numbers in the
 // Account ID column, a fixed list of the OFX types in the Account Type one.

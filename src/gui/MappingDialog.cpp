@@ -2,6 +2,7 @@
 
 #include "app/AppTexts.h"
 #include "app/Workflow.h"
+#include "gui/AccountMappingPanel.h"
 #include "gui/DesktopServices.h"
 #include "gui/MainTexts.h"
 #include "import/CSVParser.h"
@@ -203,7 +204,7 @@ TfmCSVMapper::TfmCSVMapper(const TMapperInput &input, const TCSVConfig &config,
   const QString asDetected = MapperText(kTextAsDetected, QStringLiteral("(as detected)"));
   FAccountType = NewList(rows, QStringLiteral("AccountOFXType"));
   for (const QString &item : std::as_const(FStart.AccountTypeItems))
-    FAccountType->addItem(item.isEmpty() ? asDetected : item);
+    FAccountType->addItem(item.isEmpty() ? asDetected : AccountTypeText(item), item);
   FAccountType->setCurrentIndex(FStart.AccountType);
   form->addRow(MapperText(kTextOutputAccountType, QStringLiteral("Output account Type:")),
                FAccountType);
