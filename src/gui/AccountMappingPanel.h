@@ -73,6 +73,7 @@ signals:
 
 private:
   void ShowHint();
+  void ShowOriginColumn();
 
   QTableView *FView = nullptr;
   TAccountMappingModel *FModel = nullptr;

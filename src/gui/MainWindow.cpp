@@ -59,6 +59,8 @@
 #include <QScrollBar>
 #include <QSpinBox>
 #include <QSplitter>
+#include <QStyleOptionComboBox>
+#include <QStylePainter>
 #include <QTabWidget>
 #include <QTableView>
 #include <QTableWidget>
@@ -134,6 +136,9 @@ protected:
   }
 };
 
+// The currency box: its list is three times as wide as the box, and the
+// closed box shortens a long name with an ellipsis where it would be cut
+// (the code in front always shows; the open list names the whole entry).
 class TWideListComboBox : public QComboBox {
 public:
   using QComboBox::QComboBox;
@@ -141,6 +146,28 @@ public:
     view()->setMinimumWidth(width() * 3);
     QComboBox::showPopup();
   }
+
+protected:
+  void paintEvent(QPaintEvent *) override {
+    QStylePainter painter(this);
+    QStyleOptionComboBox option;
+    initStyleOption(&option);
+    painter.drawComplexControl(QStyle::CC_ComboBox, option);
+    const QRect field =
+        style()->subControlRect(QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxEditField, this);
+    option.currentText =
+        option.fontMetrics.elidedText(option.currentText, Qt::ElideRight, field.width());
+    painter.drawControl(QStyle::CE_ComboBoxLabel, option);
+  }
+};
+
+// A box at least as wide as its longest item in the window's language: the
+// minimum follows the items when a language switch renames them (a plain
+// box keeps the minimum of its first texts).
+class TContentsComboBox : public QComboBox {
+public:
+  using QComboBox::QComboBox;
+  QSize minimumSizeHint() const override { return sizeHint(); }
 };
 
 QString HtmlEscapedToolTip(const QString &text) {
@@ -836,6 +863,7 @@ QWidget *TfmMain::BuildRightPanel() {
   cbCurrency->setObjectName(QStringLiteral("cbCurrency"));
   cbCurrency->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
   cbCurrency->setMinimumContentsLength(10);
+  cbCurrency->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
   for (const QString &code : TAmountHelper::ChoosableCurrencies()) {
     const QString description = TCurrencyList::GetDescription(code);
     cbCurrency->addItem(description.isEmpty() ? code : code + QStringLiteral(" - ") + description,
@@ -845,10 +873,13 @@ QWidget *TfmMain::BuildRightPanel() {
   laCurrency->setBuddy(cbCurrency);
   ckForceCurrency = new QCheckBox(gbOutput);
   ckForceCurrency->setObjectName(QStringLiteral("ckForceCurrency"));
+  // The currency names are long in every language: the box takes the
+  // group's whole width on a line of its own, under its label.
   auto *currencyRow = new QHBoxLayout;
   currencyRow->addWidget(cbCurrency, 1);
   currencyRow->addWidget(ckForceCurrency);
-  out->addRow(laCurrency, currencyRow);
+  out->addRow(laCurrency);
+  out->addRow(currencyRow);
   laBalance = new QLabel(gbOutput);
   laBalance->setObjectName(QStringLiteral("laBalance"));
   edBalance = new QLineEdit(gbOutput);
@@ -878,8 +909,10 @@ QWidget *TfmMain::BuildRightPanel() {
   out->addRow(laBranchID, cbBranchID);
   laOutputEncoding = new QLabel(gbOutput);
   laOutputEncoding->setObjectName(QStringLiteral("laOutputEncoding"));
-  cbOutputEncoding = new QComboBox(gbOutput);
+  cbOutputEncoding = new TContentsComboBox(gbOutput);
   cbOutputEncoding->setObjectName(QStringLiteral("cbOutputEncoding"));
+  // As wide as its longest name in the window's language.
+  cbOutputEncoding->setSizeAdjustPolicy(QComboBox::AdjustToContents);
   for (const QString &name : OutputEncodingChoices())
     cbOutputEncoding->addItem(name, name);
   for (int i = 0; i < cbOutputEncoding->count(); ++i)
@@ -887,6 +920,7 @@ QWidget *TfmMain::BuildRightPanel() {
                [this, i](const QString &t) { cbOutputEncoding->setItemText(i, t); });
   laOutputEncoding->setBuddy(cbOutputEncoding);
   out->addRow(laOutputEncoding, cbOutputEncoding);
+
   auto addCheck = [gbOutput = gbOutput, out](const QString &name) {
     auto *c = new QCheckBox(gbOutput);
     c->setObjectName(name);
@@ -1393,6 +1427,9 @@ void TfmMain::PostTranslate() {
   UseQtTranslations(Translator().Language());
   ApplyCaptions();
   FitPanels();
+  // The list's headings changed length with the language.
+  if (FListModel && FListModel->rowCount() > 0)
+    FitColumns();
   ShowReadReports();
   UpdateStatusBar();
   // The help line shows the general text in the new language.
