@@ -22,6 +22,30 @@ TInputOptionsPanel::TInputOptionsPanel(const TCaptionSink &captions, QWidget *pa
   inner->setObjectName(QStringLiteral("paLeftInner"));
   auto *col = new QVBoxLayout(inner);
 
+  col->addWidget(BuildProfile(inner));
+  BuildDates(inner);
+  col->addWidget(gbInputDateFormat);
+  col->addWidget(BuildInput(inner));
+  col->addWidget(BuildPayeeMemo(inner));
+  col->addWidget(BuildHelpLine(inner));
+  col->addStretch(1);
+
+  SetContent(inner);
+  AddCaptions(captions);
+
+  const auto edited = [this] { emit Edited(); };
+  for (QComboBox *c :
+       {cbProfile, cbInputDateFormat, cbInputEncoding, cbDetectCreditCard, cbFieldSeparator})
+    connect(c, &QComboBox::currentIndexChanged, this, edited);
+  connect(seYear, &QSpinBox::valueChanged, this, edited);
+  for (QCheckBox *c : {ckNoBodyDetection, ckSwitchPayeeMemoDuplicate})
+    connect(c, &QCheckBox::toggled, this, edited);
+  connect(ckSwitchPayeeMemoDuplicate, &QCheckBox::toggled, this,
+          [this] { emit PayeeOptionEdited(); });
+}
+
+// The profile box and Review Mapping.
+QWidget *TInputOptionsPanel::BuildProfile(QWidget *inner) {
   auto *gbProfile = new QGroupBox(inner);
   gbProfile->setObjectName(QStringLiteral("gbProfile"));
   auto *profileRow = new QVBoxLayout(gbProfile);
@@ -32,8 +56,11 @@ TInputOptionsPanel::TInputOptionsPanel(const TCaptionSink &captions, QWidget *pa
   btReviewMapping->setEnabled(false);
   profileRow->addWidget(cbProfile);
   profileRow->addWidget(btReviewMapping);
-  col->addWidget(gbProfile);
+  return gbProfile;
+}
 
+// The order of the input dates and the year for dates without one.
+void TInputOptionsPanel::BuildDates(QWidget *inner) {
   gbInputDateFormat = new QGroupBox(inner);
   gbInputDateFormat->setObjectName(QStringLiteral("gbInputDateFormat"));
   auto *dates = new QFormLayout(gbInputDateFormat);
@@ -52,8 +79,10 @@ TInputOptionsPanel::TInputOptionsPanel(const TCaptionSink &captions, QWidget *pa
   dates->addRow(cbInputDateFormat);
   dates->addRow(laYear);
   dates->addRow(seYear);
-  col->addWidget(gbInputDateFormat);
+}
 
+// The input encoding, the sign of charges, parsing as is and the separator.
+QWidget *TInputOptionsPanel::BuildInput(QWidget *inner) {
   auto *gbInput = new QGroupBox(inner);
   gbInput->setObjectName(QStringLiteral("gbInput"));
   auto *input = new QVBoxLayout(gbInput);
@@ -87,8 +116,11 @@ TInputOptionsPanel::TInputOptionsPanel(const TCaptionSink &captions, QWidget *pa
   input->addWidget(gbDetectCreditCard);
   input->addWidget(ckNoBodyDetection);
   input->addWidget(gbFieldSeparator);
-  col->addWidget(gbInput);
+  return gbInput;
+}
 
+// Switching payee and memo, with a caption that wraps.
+QWidget *TInputOptionsPanel::BuildPayeeMemo(QWidget *inner) {
   auto *gbPayee = new QGroupBox(inner);
   gbPayee->setObjectName(QStringLiteral("gbPayeeMemo"));
   auto *payee = new QVBoxLayout(gbPayee);
@@ -104,8 +136,11 @@ TInputOptionsPanel::TInputOptionsPanel(const TCaptionSink &captions, QWidget *pa
     row->addWidget(laSwitchPayeeMemoDuplicate, 1);
     payee->addLayout(row);
   }
-  col->addWidget(gbPayee);
+  return gbPayee;
+}
 
+// The help line and its button to the help page.
+QWidget *TInputOptionsPanel::BuildHelpLine(QWidget *inner) {
   auto *paHelp = new QWidget(inner);
   paHelp->setObjectName(QStringLiteral("paHelp"));
   auto *help = new QVBoxLayout(paHelp);
@@ -123,21 +158,7 @@ TInputOptionsPanel::TInputOptionsPanel(const TCaptionSink &captions, QWidget *pa
   btHelp->setVisible(false);
   help->addWidget(laHelp);
   help->addWidget(btHelp, 0, Qt::AlignRight);
-  col->addWidget(paHelp);
-  col->addStretch(1);
-
-  SetContent(inner);
-  AddCaptions(captions);
-
-  const auto edited = [this] { emit Edited(); };
-  for (QComboBox *c :
-       {cbProfile, cbInputDateFormat, cbInputEncoding, cbDetectCreditCard, cbFieldSeparator})
-    connect(c, &QComboBox::currentIndexChanged, this, edited);
-  connect(seYear, &QSpinBox::valueChanged, this, edited);
-  for (QCheckBox *c : {ckNoBodyDetection, ckSwitchPayeeMemoDuplicate})
-    connect(c, &QCheckBox::toggled, this, edited);
-  connect(ckSwitchPayeeMemoDuplicate, &QCheckBox::toggled, this,
-          [this] { emit PayeeOptionEdited(); });
+  return paHelp;
 }
 
 void TInputOptionsPanel::AddCaptions(const TCaptionSink &captions) {

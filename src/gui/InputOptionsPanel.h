@@ -69,5 +69,10 @@ private:
   QLabel *laHelp = nullptr;
   QPushButton *btHelp = nullptr;
 
+  QWidget *BuildProfile(QWidget *inner);
+  void BuildDates(QWidget *inner);
+  QWidget *BuildInput(QWidget *inner);
+  QWidget *BuildPayeeMemo(QWidget *inner);
+  QWidget *BuildHelpLine(QWidget *inner);
   void AddCaptions(const TCaptionSink &captions);
 };

@@ -326,7 +326,22 @@ QWidget *TfmMain::BuildLeftPanel() {
 QWidget *TfmMain::BuildCentre() {
   pcMain = new QTabWidget;
   pcMain->setObjectName(QStringLiteral("pcMain"));
+  pcMain->addTab(BuildTransactionsTab(), QString());
+  pcMain->addTab(BuildSourceTab(), QString());
+  pcMain->addTab(BuildMappingTab(), QString());
+  FTabChain.insert(FTabChain.end(),
+                   {pcMain, cbReadInput, lvImport, lvDoubts, btCheckAmountSign, btUncheckAmountSign,
+                    btChangeAmountSign, cbShowDateFormat, btConvert});
+  for (QWidget *c : paRenameTables->TabOrder())
+    FTabChain.push_back(c);
 
+  AddCentreCaptions();
+  return pcMain;
+}
+
+// The list with the read strip above and the doubts below, the selection
+// bar, the date display and Convert.
+QWidget *TfmMain::BuildTransactionsTab() {
   tsTransactions = new QWidget;
   tsTransactions->setObjectName(QStringLiteral("tsTransactions"));
   auto *tr = new QVBoxLayout(tsTransactions);
@@ -349,7 +364,30 @@ QWidget *TfmMain::BuildCentre() {
   listSplit->setStretchFactor(0, 3);
   listSplit->setStretchFactor(1, 1);
   tr->addWidget(listSplit, 1);
-  paSelection = new QWidget(tsTransactions);
+  tr->addWidget(BuildSelectionBar(tsTransactions));
+  auto *bottom = new QHBoxLayout;
+  laShowDates = new QLabel(tsTransactions);
+  laShowDates->setObjectName(QStringLiteral("laShowDates"));
+  cbShowDateFormat = new QComboBox(tsTransactions);
+  cbShowDateFormat->setObjectName(QStringLiteral("cbShowDateFormat"));
+  cbShowDateFormat->addItems(ShowDatesChoices());
+  laShowDates->setBuddy(cbShowDateFormat);
+  btConvert = new QPushButton(tsTransactions);
+  btConvert->setObjectName(QStringLiteral("btConvert"));
+  // Convert writes the loaded transactions; nothing is loaded yet.
+  btConvert->setEnabled(false);
+  mnSave->setEnabled(false);
+  bottom->addWidget(laShowDates);
+  bottom->addWidget(cbShowDateFormat);
+  bottom->addStretch(1);
+  bottom->addWidget(btConvert);
+  tr->addLayout(bottom);
+  return tsTransactions;
+}
+
+// Check, Uncheck and Change + / - for the selected rows.
+QWidget *TfmMain::BuildSelectionBar(QWidget *parent) {
+  paSelection = new QWidget(parent);
   paSelection->setObjectName(QStringLiteral("paSelection"));
   auto *sel = new QHBoxLayout(paSelection);
   sel->setContentsMargins(0, 0, 0, 0);
@@ -369,26 +407,11 @@ QWidget *TfmMain::BuildCentre() {
   // The bar stays in place; its buttons work on the selected rows.
   for (QPushButton *b : {btCheckAmountSign, btUncheckAmountSign, btChangeAmountSign})
     b->setEnabled(false);
-  tr->addWidget(paSelection);
-  auto *bottom = new QHBoxLayout;
-  laShowDates = new QLabel(tsTransactions);
-  laShowDates->setObjectName(QStringLiteral("laShowDates"));
-  cbShowDateFormat = new QComboBox(tsTransactions);
-  cbShowDateFormat->setObjectName(QStringLiteral("cbShowDateFormat"));
-  cbShowDateFormat->addItems(ShowDatesChoices());
-  laShowDates->setBuddy(cbShowDateFormat);
-  btConvert = new QPushButton(tsTransactions);
-  btConvert->setObjectName(QStringLiteral("btConvert"));
-  // Convert writes the loaded transactions; nothing is loaded yet.
-  btConvert->setEnabled(false);
-  mnSave->setEnabled(false);
-  bottom->addWidget(laShowDates);
-  bottom->addWidget(cbShowDateFormat);
-  bottom->addStretch(1);
-  bottom->addWidget(btConvert);
-  tr->addLayout(bottom);
-  pcMain->addTab(tsTransactions, QString());
+  return paSelection;
+}
 
+// The statement as a table and as its raw lines.
+QWidget *TfmMain::BuildSourceTab() {
   tsSource = new QWidget;
   tsSource->setObjectName(QStringLiteral("tsSource"));
   auto *src = new QVBoxLayout(tsSource);
@@ -404,8 +427,11 @@ QWidget *TfmMain::BuildCentre() {
   pcSource->addTab(tbTableView, QString());
   pcSource->addTab(meRawView, QString());
   src->addWidget(pcSource);
-  pcMain->addTab(tsSource, QString());
+  return tsSource;
+}
 
+// The payee and category rename tables.
+QWidget *TfmMain::BuildMappingTab() {
   tsMapping = new QWidget;
   tsMapping->setObjectName(QStringLiteral("tsMapping"));
   auto *map = new QVBoxLayout(tsMapping);
@@ -419,14 +445,10 @@ QWidget *TfmMain::BuildCentre() {
       FWorkflow.RebuildTransactionList();
   });
   map->addWidget(paRenameTables);
-  pcMain->addTab(tsMapping, QString());
+  return tsMapping;
+}
 
-  FTabChain.insert(FTabChain.end(),
-                   {pcMain, cbReadInput, lvImport, lvDoubts, btCheckAmountSign, btUncheckAmountSign,
-                    btChangeAmountSign, cbShowDateFormat, btConvert});
-  for (QWidget *c : paRenameTables->TabOrder())
-    FTabChain.push_back(c);
-
+void TfmMain::AddCentreCaptions() {
   AddCaption(10015, QStringLiteral("Transactions"), kNoMnemonic,
              [this](const QString &t) { pcMain->setTabText(0, t); });
   AddCaption(10016, QStringLiteral("Source"), kNoMnemonic,
@@ -487,7 +509,6 @@ QWidget *TfmMain::BuildCentre() {
                                   Text(kTextConvertHint2, QStringLiteral("data you've just "
                                                                          "loaded")));
              });
-  return pcMain;
 }
 
 QWidget *TfmMain::BuildRightPanel() {

@@ -320,6 +320,11 @@ private:
   QWidget *BuildTopBar();
   QWidget *BuildLeftPanel();
   QWidget *BuildCentre();
+  QWidget *BuildTransactionsTab();
+  QWidget *BuildSelectionBar(QWidget *parent);
+  QWidget *BuildSourceTab();
+  QWidget *BuildMappingTab();
+  void AddCentreCaptions();
   QWidget *BuildRightPanel();
   // How the panels hand their captions to the window.
   TCaptionSink CaptionSink();

@@ -97,6 +97,27 @@ TOutputOptionsPanel::TOutputOptionsPanel(const TCaptionSink &captions, TAccountM
   targetRow->addRow(laTarget, cbTarget);
   col->addLayout(targetRow);
 
+  BuildAccounts(inner, mapping);
+  col->addWidget(paAccountMapping);
+  BuildDecimals(inner);
+  col->addWidget(gbDecimals);
+  BuildINTUBID(inner);
+  col->addWidget(gbINTUBID);
+  BuildOutputGroup(inner);
+  col->addWidget(gbOutput);
+
+  ckOpenAfterSave = new QCheckBox(inner);
+  ckOpenAfterSave->setObjectName(QStringLiteral("ckOpenAfterSave"));
+  col->addWidget(ckOpenAfterSave);
+  col->addStretch(1);
+
+  SetContent(inner);
+  AddCaptions();
+  ConnectControls();
+}
+
+// The account table under its caption, hidden until a statement names accounts.
+void TOutputOptionsPanel::BuildAccounts(QWidget *inner, TAccountMapping &mapping) {
   paAccountMapping = new QWidget(inner);
   paAccountMapping->setObjectName(QStringLiteral("paAccountMapping"));
   auto *am = new QVBoxLayout(paAccountMapping);
@@ -108,8 +129,10 @@ TOutputOptionsPanel::TOutputOptionsPanel(const TCaptionSink &captions, TAccountM
   am->addWidget(paAccountTable);
   // The account rows appear here once a statement is loaded.
   paAccountMapping->setVisible(false);
-  col->addWidget(paAccountMapping);
+}
 
+// The decimal separator and the decimals of amounts and shares.
+void TOutputOptionsPanel::BuildDecimals(QWidget *inner) {
   gbDecimals = new QGroupBox(inner);
   gbDecimals->setObjectName(QStringLiteral("gbDecimals"));
   auto *dec = new QGridLayout(gbDecimals);
@@ -138,8 +161,10 @@ TOutputOptionsPanel::TOutputOptionsPanel(const TCaptionSink &captions, TAccountM
   dec->addWidget(seAmountDecimals, 1, 1);
   dec->addWidget(laShareDecimals, 2, 0);
   dec->addWidget(seShareDecimals, 2, 1);
-  col->addWidget(gbDecimals);
+}
 
+// INTU.BID with its look-up and the US and Canada presets.
+void TOutputOptionsPanel::BuildINTUBID(QWidget *inner) {
   gbINTUBID = new QGroupBox(inner);
   gbINTUBID->setObjectName(QStringLiteral("gbINTUBID"));
   auto *bid = new QGridLayout(gbINTUBID);
@@ -159,8 +184,11 @@ TOutputOptionsPanel::TOutputOptionsPanel(const TCaptionSink &captions, TAccountM
   bid->addWidget(btUSINTUBID, 1, 1);
   bid->addWidget(btCanadaINTUBID, 1, 2);
   bid->setColumnStretch(0, 1);
-  col->addWidget(gbINTUBID);
+}
 
+// The currency, the end balance, the bank and branch IDs, the encoding and the
+// reference and name choices.
+void TOutputOptionsPanel::BuildOutputGroup(QWidget *inner) {
   gbOutput = new QGroupBox(inner);
   gbOutput->setObjectName(QStringLiteral("gbOutput"));
   auto *out = new QFormLayout(gbOutput);
@@ -253,16 +281,6 @@ TOutputOptionsPanel::TOutputOptionsPanel(const TCaptionSink &captions, TAccountM
   ckMemoFromNameDuplicate = addCheck(QStringLiteral("ckMemoFromNameDuplicate"));
   ckAllowEmptyName = addCheck(QStringLiteral("ckAllowEmptyName"));
   ckUniqueDeterministicReference = addCheck(QStringLiteral("ckUniqueDeterministicReference"));
-  col->addWidget(gbOutput);
-
-  ckOpenAfterSave = new QCheckBox(inner);
-  ckOpenAfterSave->setObjectName(QStringLiteral("ckOpenAfterSave"));
-  col->addWidget(ckOpenAfterSave);
-  col->addStretch(1);
-
-  SetContent(inner);
-  AddCaptions();
-  ConnectControls();
 }
 
 void TOutputOptionsPanel::AddCaptions() {

@@ -99,6 +99,10 @@ private:
   QCheckBox *ckUniqueDeterministicReference = nullptr;
   QCheckBox *ckOpenAfterSave = nullptr;
 
+  void BuildAccounts(QWidget *inner, TAccountMapping &mapping);
+  void BuildDecimals(QWidget *inner);
+  void BuildINTUBID(QWidget *inner);
+  void BuildOutputGroup(QWidget *inner);
   void AddCaptions();
   void ConnectControls();
   void SetINTUBIDSupports(const QString &supports);
