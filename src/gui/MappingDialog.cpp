@@ -3,6 +3,7 @@
 #include "app/AppTexts.h"
 #include "app/Workflow.h"
 #include "gui/AccountMappingPanel.h"
+#include "gui/ComboBoxes.h"
 #include "gui/DesktopServices.h"
 #include "gui/MainTexts.h"
 #include "import/CSVParser.h"
@@ -147,7 +148,8 @@ QStringList ColumnCaptions(const QStringList &lines, const TCSVConfig &config,
 }
 
 QComboBox *NewList(QWidget *parent, const QString &name) {
-  auto *box = new QComboBox(parent);
+  // A long column name is shortened with an ellipsis, not cut.
+  auto *box = new TElidedComboBox(parent);
   box->setObjectName(name);
   box->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
   box->setMinimumContentsLength(8);

@@ -2,6 +2,7 @@
 
 #include "app/WorkflowOptions.h"
 #include "gui/AccountMappingPanel.h"
+#include "gui/ComboBoxes.h"
 #include "gui/MainTexts.h"
 #include "gui/MappingTexts.h"
 #include "infra/Utils.h"
@@ -22,8 +23,6 @@
 #include <QRadioButton>
 #include <QRegularExpressionValidator>
 #include <QSpinBox>
-#include <QStyleOptionComboBox>
-#include <QStylePainter>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -37,38 +36,15 @@ constexpr int kBankIDDigits = 9;
 const QString kSupportsDefault =
     QStringLiteral("CHECKING,SAVINGS,CREDITLINE,CREDITCARD,INVESTMENT");
 
-// The currency box: its list is three times as wide as the box, and the
-// closed box shortens a long name with an ellipsis where it would be cut
-// (the code in front always shows; the open list names the whole entry).
-class TWideListComboBox : public QComboBox {
+// The currency box: its list is three times as wide as the box; the closed
+// box shortens a long name with an ellipsis.
+class TWideListComboBox : public TElidedComboBox {
 public:
-  using QComboBox::QComboBox;
+  using TElidedComboBox::TElidedComboBox;
   void showPopup() override {
     view()->setMinimumWidth(width() * 3);
     QComboBox::showPopup();
   }
-
-protected:
-  void paintEvent(QPaintEvent *) override {
-    QStylePainter painter(this);
-    QStyleOptionComboBox option;
-    initStyleOption(&option);
-    painter.drawComplexControl(QStyle::CC_ComboBox, option);
-    const QRect field =
-        style()->subControlRect(QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxEditField, this);
-    option.currentText =
-        option.fontMetrics.elidedText(option.currentText, Qt::ElideRight, field.width());
-    painter.drawControl(QStyle::CE_ComboBoxLabel, option);
-  }
-};
-
-// A box at least as wide as its longest item in the window's language: the
-// minimum follows the items when a language switch renames them (a plain
-// box keeps the minimum of its first texts).
-class TContentsComboBox : public QComboBox {
-public:
-  using QComboBox::QComboBox;
-  QSize minimumSizeHint() const override { return sizeHint(); }
 };
 
 QString FormatAmountText(double value) {
