@@ -1,16 +1,18 @@
 #!/usr/bin/python3
 """Runs build/ledgrix and its peers on generated statements and prints figures.
 
-bench.py [--baseline BINARY] [--baseline-name NAME] [SIZE ...]
+bench.py [--baseline BINARY] [--baseline-name NAME] [--corpus DIR] [SIZE ...]
 
 For every size and every layout of gen.py it converts the statement, runs
 miller on the same file (and ledger and hledger on the ISO layout) and prints
-wall time, peak memory and the stage timings. With a baseline binary, the QFX
-files of every layout at sizes up to 100 000 rows are compared byte for byte
-with the baseline's (the DTSERVER line, the time of the run, left out; the
-references are the deterministic ones). A summary states each figure against
-its goal. BENCH_RUNS=N runs every command N times and keeps the median.
-Exit status 1 when the identity check fails.
+wall time, peak memory and the stage timings. It then times the refusal of
+50 MB of one line without a newline. With a baseline binary, the runs of every
+layout at sizes up to 100 000 rows, and of every file of the corpus folder
+(when given), are compared with the baseline's: the QFX byte for byte (the
+DTSERVER line, the time of the run, left out), standard error and the exit
+code, under LC_ALL=C, TZ=UTC and --deterministic-ids. A summary states each
+figure against its goal. BENCH_RUNS=N runs every command N times and keeps
+the median. Exit status 1 when the identity check fails.
 """
 import os
 import re
@@ -29,12 +31,14 @@ HLEDGER_MAX = 100000
 IDENTITY_MAX = 100000
 RUNS = max(1, int(os.environ.get("BENCH_RUNS", "1")))
 
-# Goals: ISO at most as slow as miller and 8 times faster than ledger, the
-# other layouts at most 1.5 times miller, growth from 100 000 to 1 000 000 rows
-# at most 10.5, peak memory at 1 000 000 rows at most 0.7 KiB a row beyond the
-# file's size.
-MLR_GOAL = {"iso": 1.0}
-MLR_GOAL_OTHER = 1.5
+# Goals: ISO and D/M/Y at most 0.8 times miller's time, the other layouts at
+# most as slow as miller, 8 times faster than ledger, growth from 100 000 to
+# 1 000 000 rows at most 10.5, peak memory at 1 000 000 rows at most 0.7 KiB a
+# row beyond the file's size, 50 MB of one line refused in under 2 s.
+MLR_GOAL = {"iso": 0.8, "dmy": 0.8}
+MLR_GOAL_OTHER = 1.0
+ONE_LINE_MIB = 50
+ONE_LINE_GOAL_S = 2.0
 LEDGER_GOAL = 8.0
 GROWTH_GOAL = 10.5
 MEMORY_GOAL_KIB = 0.7
@@ -85,6 +89,66 @@ def compare(new, old):
     return None
 
 
+def identity_env(work):
+    """The environment of the identity runs: C locale, UTC, no timings."""
+    env = {k: v for k, v in os.environ.items()
+           if k not in ("LEDGRIX_TIMINGS", "LANGUAGE", "LC_MESSAGES", "LANG")}
+    env.update(LC_ALL="C", TZ="UTC", XDG_CONFIG_HOME=os.path.join(work, "idconfig"))
+    return env
+
+
+def identical_run(binary, baseline, src, work, env):
+    """Runs both binaries on src, each writing out.qfx in a folder of its own
+    (so that messages naming the output read the same); None when the QFX,
+    standard error and exit code agree, else the first difference."""
+    results = []
+    for name, exe in (("new", binary), ("old", baseline)):
+        folder = os.path.join(work, "identity-" + name)
+        shutil.rmtree(folder, ignore_errors=True)
+        os.makedirs(folder)
+        p = subprocess.run([exe, "--deterministic-ids", src, "out.qfx"], cwd=folder, env=env,
+                           stdout=subprocess.PIPE, stderr=subprocess.PIPE)
+        results.append((os.path.join(folder, "out.qfx"), p.stdout, p.stderr, p.returncode))
+    (new, nout, nerr, nrc), (old, oout, oerr, orc) = results
+    if nrc != orc:
+        return "exit %d vs %d" % (nrc, orc)
+    if nerr != oerr:
+        return "standard error differs: %r vs %r" % (nerr[:120], oerr[:120])
+    if nout != oout:
+        return "standard output differs"
+    if os.path.exists(new) or os.path.exists(old):
+        return compare(new, old)
+    return None
+
+
+def corpus_identity(baseline, corpus, work):
+    """The identity check on every file of the corpus folder: {name: difference}."""
+    env = identity_env(work)
+    found = {}
+    for folder, _, files in sorted(os.walk(corpus)):
+        for f in sorted(files):
+            if f in ("manifest.tsv", "amounts.jsonl", "README.md") or f.startswith("."):
+                continue
+            path = os.path.join(folder, f)
+            found[os.path.relpath(path, corpus)] = identical_run(LEDGRIX, baseline, path, work,
+                                                                 env)
+    return found
+
+
+def one_line(work):
+    """Times the refusal of ONE_LINE_MIB of one line without a newline."""
+    src = os.path.join(work, "one-line.csv")
+    with open(src, "wb") as f:
+        chunk = b"2020-01-01,Payee,1.00," * 4096
+        left = ONE_LINE_MIB * 2**20
+        while left > 0:
+            f.write(chunk[:left])
+            left -= len(chunk)
+    wall, rss, _, rc = timed_once([LEDGRIX, src, os.path.join(work, "one-line.qfx")])
+    os.remove(src)
+    return wall, rss, rc
+
+
 def peer_commands(layout, src):
     """Peers run on this layout's file: (name, command)."""
     mlr = ["mlr", "--icsv", "--ojson"]
@@ -106,9 +170,12 @@ def mark(over):
 
 def main():
     args = sys.argv[1:]
-    baseline, baseline_name = None, "baseline"
+    baseline, baseline_name, corpus = None, "baseline", None
     while args and args[0].startswith("--"):
-        if args[0] == "--baseline":
+        if args[0] == "--corpus":
+            corpus = args[1]
+            args = args[2:]
+        elif args[0] == "--baseline":
             baseline = args[1]
             args = args[2:]
         elif args[0] == "--baseline-name":
@@ -120,6 +187,8 @@ def main():
     missing = [t for t in ("mlr", "ledger", "hledger") if not shutil.which(t)]
     if missing:
         print("not installed, skipped: %s" % ", ".join(missing))
+    if baseline:
+        baseline = os.path.abspath(baseline)
     if baseline and not os.access(baseline, os.X_OK):
         print("baseline %s not built: identity check skipped" % baseline)
         baseline = None
@@ -153,15 +222,11 @@ def main():
                 "" if written == n else "  [written %d, exit %d]" % (written, rc),
                 mark(n >= MEMORY_GOAL_ROWS and per_row > MEMORY_GOAL_KIB)))
             if baseline and n <= IDENTITY_MAX:
-                old = out[:-len(".qfx")] + "-baseline.qfx"
-                bwall, _, _, _ = timed_once([baseline, src, old], env=env)
-                diff = compare(out, old)
+                diff = identical_run(LEDGRIX, baseline, src, work, identity_env(work))
                 identity[(layout, n)] = diff
-                print("%-12s %9d %8.2f %11s %9s %9s %8s  %s %s" % (
-                    "  " + baseline_name, n, bwall, "", "", "", "", "QFX",
+                print("%-12s %9d %8s %11s %9s %9s %8s  %s %s" % (
+                    "  " + baseline_name, n, "", "", "", "", "", "QFX, stderr, exit",
                     "identical" if diff is None else "DIFFERENT: " + diff))
-                if os.path.exists(old):
-                    os.remove(old)
             cmds = [(name, cmd) for name, cmd in peer_commands(layout, src)
                     if shutil.which(cmd[0])]
             if layout == "iso" and n <= HLEDGER_MAX and shutil.which("hledger"):
@@ -179,9 +244,13 @@ def main():
             if os.path.exists(out):
                 os.remove(out)
 
-    print("\nsummary: ledgrix/mlr (goal <= %.1f iso, <= %.1f other layouts), ledger/ledgrix "
-          "(goal >= %.0f, iso),\n         growth 100 000 -> 1 000 000 rows (goal <= %.1f), "
-          "KiB/row beyond the file (goal <= %.1f at 1 000 000)" % (
+    ow, orss, orc = one_line(work)
+    print("%-12s %9s %8.2f %11s %9.1f %9d %8s  exit %d%s" % (
+        "one-line", "-", ow, "", orss, ONE_LINE_MIB, "", orc, mark(ow > ONE_LINE_GOAL_S)))
+
+    print("\nsummary: ledgrix/mlr (goal <= %.1f iso and dmy, <= %.1f other layouts), "
+          "ledger/ledgrix (goal >= %.0f, iso),\n         growth 100 000 -> 1 000 000 rows "
+          "(goal <= %.1f), KiB/row beyond the file (goal <= %.1f at 1 000 000)" % (
               MLR_GOAL["iso"], MLR_GOAL_OTHER, LEDGER_GOAL, GROWTH_GOAL, MEMORY_GOAL_KIB))
     for layout in LAYOUTS:
         parts = []
@@ -206,23 +275,35 @@ def main():
     if "mlr" in missing or "ledger" in missing:
         print("  (ratios against %s missing: not installed)" %
               " and ".join(t for t in ("mlr", "ledger") if t in missing))
+    print("  one line   %d MB refused in %.2f s%s (goal < %.0f s), %.0f MiB" % (
+        ONE_LINE_MIB, ow, "*" if ow > ONE_LINE_GOAL_S else "", ONE_LINE_GOAL_S, orss))
     print("  * = over the goal")
+    if baseline and corpus:
+        found = corpus_identity(baseline, corpus, work)
+        differ = sorted(k for k, v in found.items() if v is not None)
+        print("\nidentity check against %s on the corpus (%d files, QFX, standard error, exit "
+              "code): %s" % (baseline_name, len(found), "PASS" if not differ else "FAIL"))
+        for k in differ:
+            print("  %s: %s" % (k, found[k]))
+    else:
+        differ = []
     if not baseline:
         print("\nidentity check: not run (no baseline)")
         return 0
     checked = sorted(identity)
     if not checked:
         print("\nidentity check: not run (no size up to %d rows)" % IDENTITY_MAX)
-        return 0
+        return 1 if differ else 0
     failed = [k for k in checked if identity[k] is not None]
-    print("\nidentity check against %s (QFX byte for byte apart from DTSERVER), %s rows: %s" % (
+    print("\nidentity check against %s (QFX byte for byte apart from DTSERVER, standard error, "
+          "exit code), %s rows: %s" % (
         baseline_name, ", ".join(str(n) for n in sorted({k[1] for k in checked})),
         "PASS" if not failed else "FAIL"))
     for layout, n in failed:
         print("  %s %d: %s" % (layout, n, identity[(layout, n)]))
     if IDENTITY_MAX not in sizes:
         print("  (the goal names %d rows; run that size to check it)" % IDENTITY_MAX)
-    return 1 if failed else 0
+    return 1 if failed or differ else 0
 
 
 if __name__ == "__main__":

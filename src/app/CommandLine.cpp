@@ -683,6 +683,7 @@ int RunHeadlessWith(const QStringList &args, const THeadlessEnvironment &env) {
 
   TConversionWorkflow workflow;
   workflow.Windowless = true;
+  workflow.writeOptions.Clock = env.WriterClock;
   workflow.OnMessage = [&say, &warn](TMessageKind kind, const QString &text) {
     if (kind == TMessageKind::Warning)
       warn(text);

@@ -5,6 +5,8 @@
 //   ledgrix setup <path of the older executable>
 #pragma once
 
+#include "qfx/OFXParser.h"
+
 #include <QString>
 #include <QStringList>
 
@@ -113,6 +115,9 @@ struct THeadlessEnvironment {
   // The system's reason of the last failed WriteOutput; may be empty.
   std::function<QString()> OutputError;
   std::function<void(const QString &)> Error; // one line to standard error
+  // The clock of the written file (DTSERVER, time-based ids); empty
+  // functions: the system's.
+  TOFXClock WriterClock;
   // Called with the exit status once the run is complete, while its
   // transactions are still held: a process that ends here (the program's own
   // headless mode) need not free a million of them one by one. Tests leave it

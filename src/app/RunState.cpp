@@ -4,7 +4,6 @@
 #include "import/CSVParser.h"
 #include "infra/Regional.h"
 #include "model/ParsedTransaction.h"
-#include "qfx/OFXParser.h"
 #include "recognition/AmountHelper.h"
 #include "recognition/DateHelper.h"
 
@@ -16,6 +15,5 @@ void ResetConversionState() {
   TDateHelper::InitDateState();
   ResetTableReadingState();
   TAmountHelper::SetDecimalSeparator(QString());
-  TOFXParser::ResetOptions();
   TParsedTransactionView::ResetDateFormats();
 }

@@ -1188,6 +1188,10 @@ void TConversionWorkflow::ClearListView() {
   BodyLines.clear();
   accountMapping.Clear();
   ResetConversionState();
+  // The writer options start again too; the clock is not an option.
+  const TOFXClock clock = writeOptions.Clock;
+  writeOptions = TOFXWriteOptions();
+  writeOptions.Clock = clock;
   ApplyProcessWideOptions();
 }
 
@@ -1345,9 +1349,12 @@ bool TConversionWorkflow::ApplyWriterOptions() {
                                                         "Canada.")));
     return false;
   }
-  TOFXParser::SetEncoding(options.OutputEncoding);
+  // Every option is set anew; the clock is not an output option and stays.
+  TOFXWriteOptions o;
+  o.Clock = writeOptions.Clock;
+  o.Encoding = options.OutputEncoding;
   const double typedBalance = ReadBalance(options.EndBalance);
-  TOFXParser::SetBalance(typedBalance);
+  o.SetBalance(typedBalance);
   // A typed end balance wins over the statement's own; say so when they differ.
   WriteDoubts.removeIf([](const TDoubt &d) { return d.Kind == TDoubtKind::Balance; });
   if (typedBalance != 0)
@@ -1368,38 +1375,41 @@ bool TConversionWorkflow::ApplyWriterOptions() {
                              "column ends at %2; check the End balance option.")
                  .arg(MoneyText(typedBalance), MoneyText(account->Balance()))});
       }
-  TOFXParser::SetDefaultCurrency(options.Currency);
-  TOFXParser::SetForceCurrency(options.ForceCurrency, options.Currency);
-  TOFXParser::SetDefaultBankID(options.BankID);
-  TOFXParser::SetNonNumericChecks(true);
-  TOFXParser::SetQFXVersion(options.QFXTarget);
-  TOFXParser::SetBranchID(options.BranchID);
-  TOFXParser::SetDeterministicReference(options.DeterministicReference);
-  TOFXParser::SetGenerateUniqueReference(options.GenerateUniqueReferences);
-  TOFXParser::SetDefaultBankingINTUBID(options.INTUBID);
-  TOFXParser::SetDefaultCreditCardINTUBID(options.INTUBID);
-  TOFXParser::MakeSplitTransactionsSeparate(true);
+  o.DefaultCurrency = options.Currency;
+  o.SetForceCurrency(options.ForceCurrency, options.Currency);
+  // The bank and branch ids keep the last usable value given: a text that
+  // is no whole number leaves the one before.
+  o.DefaultBankID = writeOptions.DefaultBankID;
+  o.SetDefaultBankID(options.BankID);
+  o.BranchID = writeOptions.BranchID;
+  o.SetBranchID(options.BranchID);
+  o.NonNumericChecks = true;
+  o.QFXVersion = options.QFXTarget;
+  o.DeterministicReference = options.DeterministicReference;
+  o.GenerateUniqueReference = options.GenerateUniqueReferences;
+  o.BankingINTUBID = options.INTUBID;
+  o.CreditCardINTUBID = options.INTUBID;
+  o.SplitTransactionsSeparate = true;
   // Records without a date take their deterministic ids from their input.
-  QStringList labels;
-  labels.reserve(ParseReports.size());
+  o.InputLabels.reserve(ParseReports.size());
   for (const TReadReport &r : std::as_const(ParseReports))
-    labels.append(r.Label);
-  TOFXParser::SetInputLabels(labels);
+    o.InputLabels.append(r.Label);
+  writeOptions = std::move(o);
   return true;
 }
 
 void TConversionWorkflow::BuildDocument(const QList<TParsedTransaction *> &list, TOFXLines &lines) {
-  TOFXParser::CreateOFX(options.QFXTarget, list, lines, options.BankID, options.BranchID,
-                        options.INTUBID, options.DecimalComma, options.OutputDecimals,
-                        options.OutputShareDecimals);
-  CollectWriteDoubts();
+  TOFXWriteFindings found;
+  TOFXParser::CreateOFX(writeOptions, options.QFXTarget, list, lines, options.BankID,
+                        options.BranchID, options.INTUBID, options.DecimalComma,
+                        options.OutputDecimals, options.OutputShareDecimals, {}, &found);
+  CollectWriteDoubts(found);
 }
 
-void TConversionWorkflow::CollectWriteDoubts() {
+void TConversionWorkflow::CollectWriteDoubts(const TOFXWriteFindings &found) {
   // The end-balance doubt belongs to the writer options, set before the
   // write; the others are the write's own.
   WriteDoubts.removeIf([](const TDoubt &d) { return d.Kind != TDoubtKind::Balance; });
-  const TOFXWriteFindings &found = TOFXParser::LastWriteFindings();
   const auto label = [this](int input) {
     return input >= 0 && input < ParseReports.size() ? ParseReports.at(input).Label : QString();
   };
@@ -1455,15 +1465,16 @@ bool TConversionWorkflow::SaveOFXFile(const QString &aFileName,
   bool ok;
   FWriteCanceled = false;
   QString why;
+  TOFXWriteFindings found;
   {
     TStageClock clock(timings.Write);
     ok = TOFXParser::CreateOFXFile(
-        aFileName, options.OutputEncoding, options.QFXTarget, list, options.BankID,
+        writeOptions, aFileName, options.OutputEncoding, options.QFXTarget, list, options.BankID,
         options.BranchID, options.INTUBID, options.DecimalComma, options.OutputDecimals,
         options.OutputShareDecimals,
-        [](qint64 done, qint64 total) { return TProgress::Tick(done, total); }, &why);
+        [](qint64 done, qint64 total) { return TProgress::Tick(done, total); }, &why, &found);
   }
-  CollectWriteDoubts();
+  CollectWriteDoubts(found);
   FWriteCanceled = !ok && TProgress::Canceled();
   if (!ok && !FWriteCanceled)
     Message(TMessageKind::Error,

@@ -9,6 +9,7 @@
 #include "import/CSVConfig.h"
 #include "import/CSVParser.h"
 #include "import/ReadReport.h"
+#include "qfx/OFXParser.h"
 
 #include <QList>
 #include <QSet>
@@ -118,6 +119,10 @@ public:
   // Every doubt of the reports and the last write, in report order.
   QList<TDoubt> Doubts() const;
   TStageTimings timings;
+  // The writer options of the run: ApplyWriterOptions sets them from the
+  // output options; the clock stays as given (the system clock unless a
+  // test fixes it).
+  TOFXWriteOptions writeOptions;
 
   // Messages name command-line options instead of the window's controls.
   bool Windowless = false;
@@ -212,7 +217,7 @@ public:
   // --- Writing -------------------------------------------------------------
   // The checked transactions in writing order (not owned).
   QList<TParsedTransaction *> PrepareTransactionList() const;
-  // Sets the writer options from the output options, as Convert does.
+  // Sets writeOptions from the output options, as Convert does.
   bool ApplyWriterOptions();
   // Builds the document SaveOFXFile would write for the list into lines
   // (the writer options set first); its doubts replace WriteDoubts.
@@ -231,8 +236,8 @@ public:
 
 private:
   void ApplyProcessWideOptions() const;
-  // WriteDoubts from what the writer found in the document it built last.
-  void CollectWriteDoubts();
+  // WriteDoubts from what the writer found in the document it built.
+  void CollectWriteDoubts(const TOFXWriteFindings &found);
   void Message(TMessageKind kind, const QString &text) const;
   int ParseLines(QStringList &lines, const QString &label);
   // After a parse whose dates proved no order: reads the rows day first when

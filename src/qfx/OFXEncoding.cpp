@@ -156,18 +156,24 @@ int CodePageIndex(const QString &encoding) {
 
 const char *const kEncodingNames[kCodePages] = {"Western", "Hebrew", "Japanese"};
 
+// Answers of HeldByCodePage and the converters that gave them, by code page.
+struct TCodePageAnswers {
+  std::array<std::unique_ptr<std::array<quint8, 0x10000>>, kCodePages> Tables;
+  std::array<std::unique_ptr<TOFXEncoder>, kCodePages> Encoders;
+};
+
 // Whether a character of the Basic Multilingual Plane comes back from the
-// code page unchanged (1) or not (2); 0 until asked. One table and one
-// converter per thread and code page.
+// code page unchanged (1) or not (2); 0 until asked.
 bool HeldByCodePage(char16_t c, int page) {
-  thread_local std::array<std::unique_ptr<std::array<quint8, 0x10000>>, kCodePages> tables;
-  thread_local std::array<std::unique_ptr<TOFXEncoder>, kCodePages> encoders;
-  auto &table = tables[static_cast<size_t>(page)];
+  // A cache keyed by code page and character, whose answers never change;
+  // one per thread, so that threads writing records at once share nothing.
+  thread_local TCodePageAnswers answers;
+  auto &table = answers.Tables[static_cast<size_t>(page)];
   if (!table)
     table = std::make_unique<std::array<quint8, 0x10000>>();
   quint8 &slot = (*table)[c];
   if (slot == 0) {
-    auto &encoder = encoders[static_cast<size_t>(page)];
+    auto &encoder = answers.Encoders[static_cast<size_t>(page)];
     if (!encoder)
       encoder = std::make_unique<TOFXEncoder>(QLatin1String(kEncodingNames[page]));
     const QString one(1, QChar(c));
@@ -244,10 +250,12 @@ char16_t FoldCharacter(char32_t c, const icu::Normalizer2 *nfd, icu::Translitera
   return u'?';
 }
 
-// ICU services of the folding, opened on first use.
+// ICU services of the folding, opened on first use. The transliterator is
+// not safe for two threads at once: InUse lets one thread at a time in.
 struct TFoldServices {
   const icu::Normalizer2 *Nfd = nullptr;
   std::unique_ptr<icu::Transliterator> Latin;
+  std::mutex InUse;
   TFoldServices() {
     UErrorCode err = U_ZERO_ERROR;
     Nfd = icu::Normalizer2::getNFDInstance(err);
@@ -261,6 +269,9 @@ struct TFoldServices {
 };
 
 TFoldServices &FoldServices() {
+  // Opened once for the process and never changed after (the services give
+  // the same answer for a character whatever the run): process-wide, used
+  // under its mutex.
   static TFoldServices services;
   return services;
 }
@@ -272,9 +283,8 @@ char16_t FoldOne(char16_t c) {
     return u' ';
   if (c < 128)
     return c;
-  static std::mutex servicesInUse;
-  const std::lock_guard<std::mutex> lock(servicesInUse);
   TFoldServices &s = FoldServices();
+  const std::lock_guard<std::mutex> lock(s.InUse);
   return FoldCharacter(c, s.Nfd, s.Latin.get());
 }
 
@@ -283,6 +293,8 @@ char16_t FoldOne(char16_t c) {
 // thread keeps its own table, so that threads writing records at once share
 // nothing but the ICU services.
 char16_t CachedFold(char16_t c) {
+  // A cache keyed by the character, whose answers never change; one per
+  // thread.
   thread_local std::array<char16_t, 0x10000> table{};
   char16_t &slot = table[c];
   if (slot == 0)

@@ -15,6 +15,7 @@
 #include <QVarLengthArray>
 
 #include <algorithm>
+#include <atomic>
 #include <charconv>
 #include <cmath>
 #include <cstdio>
@@ -34,9 +35,6 @@ namespace {
 
 // Fixed values of the writer (functions, so that they are usable from any
 // static initialiser).
-QString DefaultBankIDValue() {
-  return QStringLiteral("122000661");
-}
 QString DefaultAccountIDValue() {
   return QStringLiteral("10000001");
 }
@@ -53,48 +51,9 @@ enum : int {
   kRegularQFX = 4,
 };
 
-struct TOptions {
-  QString Encoding = QStringLiteral("Western");
-  double Balance = 0;
-  bool BalanceGiven = false;
-  QString DefaultCurrency = QStringLiteral("USD");
-  bool ForceCurrency = false;
-  QString DefaultBankID = DefaultBankIDValue();
-  QString BranchID;
-  int QFXVersion = -1;
-  bool DeterministicReference = false;
-  bool GenerateUniqueReference = false;
-  int MemoLimit = 63;
-  bool NonNumericChecks = false;
-  bool SplitTransactionsSeparate = true;
-  QString BankingINTUBID;
-  QString CreditCardINTUBID;
-  int OFXVersion = 0;
-  QStringList InputLabels;
-};
-
-TOptions &Options() {
-  static TOptions options;
-  return options;
-}
-
-// Time-based references count up for the whole run and are never reset.
-quint64 gReferenceCounter = 0;
-
-struct TClock {
-  std::function<QDateTime()> Now;
-  std::function<int()> UtcOffsetSeconds;
-};
-
-TClock &Clock() {
-  static TClock clock;
-  return clock;
-}
-
-TOFXWriteFindings &Findings() {
-  static TOFXWriteFindings findings;
-  return findings;
-}
+// Time-based references count up for the whole process and are never reset:
+// process-wide so that two writes, even at once, never give the same id.
+std::atomic<quint64> gReferenceCounter{0};
 
 // Deterministic references already given in the document being built, so that
 // a second transaction with the same key gets an id of its own.
@@ -181,10 +140,38 @@ private:
   size_t FCount = 0;
 };
 
-TReferenceBook &ReferenceBook() {
-  static TReferenceBook book;
-  return book;
-}
+enum class TSecurityClass : quint8 { Stock, Fund, Other };
+
+// One security as the document names it: SECID, SECNAME, TICKER and the
+// kind of its info aggregate.
+struct TWrittenSecurity {
+  QString UniqueID;
+  QString IDType;
+  QString Name;
+  QString Ticker;
+  TSecurityClass Class = TSecurityClass::Stock;
+};
+
+// The securities the transactions of the document name, in order of first
+// appearance, keyed by the upper-cased name (or ticker).
+struct TSecurityBook {
+  QHash<QString, int> Index;
+  QList<TWrittenSecurity> List;
+};
+
+// One write: the options it was given and what it builds up while the
+// document is written. The threads that prepare records read only Options
+// and Decimal; the rest belongs to the writing thread.
+struct TWriteRun {
+  TWriteRun(const TOFXWriteOptions &options, QChar decimal) : Options(options), Decimal(decimal) {}
+  const TOFXWriteOptions &Options;
+  // The decimal separator of amounts.
+  const QChar Decimal;
+  // Deterministic references given so far.
+  TReferenceBook References;
+  TSecurityBook Securities;
+  TOFXWriteFindings Findings;
+};
 
 // The three kinds of message set, in the order the OFX DTD requires them.
 enum class TMessageSet { Bank, CreditCard, Investment };
@@ -316,8 +303,7 @@ quint32 Fnv1a(QByteArrayView bytes) {
 // base is the hash of the key; keyBytes() gives the key's UTF-8 bytes, only
 // needed for a later occurrence.
 template <typename KeyBytes>
-quint32 DeterministicReference(quint32 base, const KeyBytes &keyBytes) {
-  TReferenceBook &book = ReferenceBook();
+quint32 DeterministicReference(TReferenceBook &book, quint32 base, const KeyBytes &keyBytes) {
   const quint32 seen = book.Seen(base) + 1;
   book.SetSeen(base, seen);
   if (seen == 1 && !book.Used(base)) {
@@ -340,13 +326,14 @@ quint32 DeterministicReference(quint32 base, const KeyBytes &keyBytes) {
 // one is installed (its date and time fields are read as they are), else from
 // the C library, which does not look at the zone files again on every call as
 // Qt's local-time conversions do.
-void LocalNow(QDate *date, int *msecs) {
-  if (Clock().Now) {
-    const QDateTime now = Clock().Now();
+void LocalNow(const TOFXClock &clock, QDate *date, int *msecs) {
+  if (clock.Now) {
+    const QDateTime now = clock.Now();
     *date = now.date();
     *msecs = now.time().msecsSinceStartOfDay();
     return;
   }
+  // Reads the zone once (immutable after start-up).
   static const bool zoneRead = [] {
     tzset();
     return true;
@@ -355,16 +342,21 @@ void LocalNow(QDate *date, int *msecs) {
   timespec ts{};
   clock_gettime(CLOCK_REALTIME, &ts);
   // The broken-down local time of the last second asked for: every record
-  // written within one second reads the same.
-  static time_t cachedSecond = 0;
-  static bool cachedValid = false;
-  static struct tm cachedLocal {};
-  if (!cachedValid || cachedSecond != ts.tv_sec) {
-    cachedValid = localtime_r(&ts.tv_sec, &cachedLocal) != nullptr;
-    cachedSecond = ts.tv_sec;
+  // written within one second reads the same. A cache keyed by the second
+  // (the zone is read once per process), one per thread so that writes on
+  // two threads share nothing.
+  struct TLocalTime {
+    time_t Second = 0;
+    bool Valid = false;
+    struct tm Local {};
+  };
+  thread_local TLocalTime cached;
+  if (!cached.Valid || cached.Second != ts.tv_sec) {
+    cached.Valid = localtime_r(&ts.tv_sec, &cached.Local) != nullptr;
+    cached.Second = ts.tv_sec;
   }
-  const struct tm local = cachedLocal;
-  if (!cachedValid) {
+  const struct tm local = cached.Local;
+  if (!cached.Valid) {
     const QDateTime now = QDateTime::currentDateTime();
     *date = now.date();
     *msecs = now.time().msecsSinceStartOfDay();
@@ -810,23 +802,26 @@ struct TRecordFields {
   TTextField UnwritableIn = TTextField::None;
 };
 
-// The fields of T's record. Reads T, the writer options and the regional
-// decimal separator only; offset is the "[hours]" suffix of dates. A date
+// The fields of T's record. Reads T and the run's options and decimal
+// separator only; offset is the "[hours]" suffix of dates. A date
 // that the clock stands in for is read only withClock (the clock is not for
 // worker threads); without it such a record is left not ready.
-TRecordFields RecordFields(const TParsedTransaction *T, const QString &AmountFormat,
-                           const QString &offset, bool withClock, quint8 statementKind);
+TRecordFields RecordFields(const TWriteRun &run, const TParsedTransaction *T,
+                           const QString &AmountFormat, const QString &offset, bool withClock,
+                           quint8 statementKind);
 
 // useReference false: T's own reference is not its FITID (it repeats in
 // its statement).
-void WriteRecord(TOFXLines &OFXLines, TParsedTransaction *T, const QString &AmountFormat,
-                 const QString &SharesFormat, quint8 statementKind, TRecordText &record,
-                 const TRecordFields *prepared = nullptr, bool useReference = true);
+void WriteRecord(TWriteRun &run, TOFXLines &OFXLines, TParsedTransaction *T,
+                 const QString &AmountFormat, const QString &SharesFormat, quint8 statementKind,
+                 TRecordText &record, const TRecordFields *prepared = nullptr,
+                 bool useReference = true);
 
 // The parts of a split transaction, each taking the parent's date, a payee
 // made of its category and the parent's payee, and a memo of its own.
-void WriteSplitParts(TOFXLines &OFXLines, TParsedTransaction *T, const QString &AmountFormat,
-                     const QString &SharesFormat, quint8 statementKind, TRecordText &record) {
+void WriteSplitParts(TWriteRun &run, TOFXLines &OFXLines, TParsedTransaction *T,
+                     const QString &AmountFormat, const QString &SharesFormat, quint8 statementKind,
+                     TRecordText &record) {
   const QList<TParsedTransaction *> parts = T->Splits();
   for (TParsedTransaction *part : parts) {
     if (!part)
@@ -847,19 +842,21 @@ void WriteSplitParts(TOFXLines &OFXLines, TParsedTransaction *T, const QString &
     }
     part->SetMemo(part->RawMemo());
     if (part->Amount() != 0)
-      WriteRecord(OFXLines, part, AmountFormat, SharesFormat, statementKind, record);
+      WriteRecord(run, OFXLines, part, AmountFormat, SharesFormat, statementKind, record);
   }
 }
 
 // The head of the reference key of a record without a date: the label of its
 // input and its source line.
-QString UndatedKeyHead(const TParsedTransaction *T) {
-  return Options().InputLabels.value(T->Source()) + QLatin1Char(':') +
-         QString::number(T->SourceLine()) + QLatin1Char(':');
+QString UndatedKeyHead(const TOFXWriteOptions &o, const TParsedTransaction *T) {
+  return o.InputLabels.value(T->Source()) + QLatin1Char(':') + QString::number(T->SourceLine()) +
+         QLatin1Char(':');
 }
 
-TRecordFields RecordFields(const TParsedTransaction *T, const QString &AmountFormat,
-                           const QString &offset, bool withClock, quint8 statementKind) {
+TRecordFields RecordFields(const TWriteRun &run, const TParsedTransaction *T,
+                           const QString &AmountFormat, const QString &offset, bool withClock,
+                           quint8 statementKind) {
+  const TOFXWriteOptions &o = run.Options;
   TRecordFields f;
   QString posted;
   QDate date;
@@ -868,10 +865,9 @@ TRecordFields RecordFields(const TParsedTransaction *T, const QString &AmountFor
   if (dated)
     posted = StandardDateText(date, msecs, offset);
   else if (withClock)
-    posted = TOFXParser::OFXDateToStr(T->Date());
+    posted = TOFXParser::OFXDateToStr(T->Date(), o.Clock);
   else
     return f;
-  const TOptions &o = Options();
   const bool checkNumbered = !T->CheckNum().isEmpty() && T->FinalAccountType() != atCreditCard;
   const double amount = T->Amount();
   QString trnType;
@@ -893,14 +889,14 @@ TRecordFields RecordFields(const TParsedTransaction *T, const QString &AmountFor
         trnType = QStringLiteral("DIV");
     }
   }
-  const QString trnAmt = TOFXParser::FormatAmount(amount, AmountFormat);
+  const QString trnAmt = TOFXParser::FormatAmount(amount, AmountFormat, run.Decimal);
 
   // "&", "<" and ">" stay: the record writes them as entity references.
   const QString &mappedPayee = T->MappedPayee();
   QString payee = RemoveLineBreaks(mappedPayee);
   QString memo = RemoveLineBreaks(T->Memo());
   f.CheckNum = RemoveLineBreaks(T->CheckNum());
-  const int payeeLimit = TOFXParser::PayeeLengthLimit();
+  const int payeeLimit = o.PayeeLengthLimit();
   // NormalizeASCII, with the encoding looked at once.
   const bool western = o.Encoding == QLatin1String("Western");
   const bool unicode = o.Encoding == QLatin1String("Unicode");
@@ -974,7 +970,7 @@ TRecordFields RecordFields(const TParsedTransaction *T, const QString &AmountFor
     if (dated)
       f.Key = TReferenceKey(posted, trnAmt, keyPayee);
     else
-      f.Key = TReferenceKey(UndatedKeyHead(T), trnAmt, keyPayee);
+      f.Key = TReferenceKey(UndatedKeyHead(o, T), trnAmt, keyPayee);
     f.KeyHash = Fnv1a(f.Key);
   }
 
@@ -1009,8 +1005,8 @@ TRecordFields RecordFields(const TParsedTransaction *T, const QString &AmountFor
 }
 
 // The "[hours]" suffix of the dates of a document.
-QString OffsetSuffix() {
-  return QLatin1Char('[') + QString::number(TOFXParser::UtcOffsetHours()) + QLatin1Char(']');
+QString OffsetSuffix(const TOFXClock &clock) {
+  return QLatin1Char('[') + QString::number(TOFXParser::UtcOffsetHours(clock)) + QLatin1Char(']');
 }
 
 // Records worked out ahead, one window of the transaction list at a time: the
@@ -1019,8 +1015,10 @@ QString OffsetSuffix() {
 // thread, which alone touches the reference book, the clock and the sink.
 class TRecordBatch {
 public:
-  TRecordBatch(const QList<TParsedTransaction *> &list, const QString &amountFormat)
-      : FList(list), FAmountFormat(amountFormat), FOffset(OffsetSuffix()) {}
+  TRecordBatch(const TWriteRun &run, const QList<TParsedTransaction *> &list,
+               const QString &amountFormat)
+      : FRun(run), FList(list), FAmountFormat(amountFormat),
+        FOffset(OffsetSuffix(run.Options.Clock)) {}
 
   // The prepared fields of the record at index in the list, for a statement
   // of the message set `set`.
@@ -1050,11 +1048,12 @@ private:
           continue;
         }
         FFields[static_cast<size_t>(i)] =
-            RecordFields(T, FAmountFormat, FOffset, false, AccountKind(T->Account()));
+            RecordFields(FRun, T, FAmountFormat, FOffset, false, AccountKind(T->Account()));
       }
     });
   }
 
+  const TWriteRun &FRun;
   const QList<TParsedTransaction *> &FList;
   const QString FAmountFormat;
   const QString FOffset;
@@ -1086,8 +1085,8 @@ QString FieldText(const TParsedTransaction *T, TTextField field) {
 // Counts characters of T's record that the file could not hold, by input,
 // keeping the first record's text as the example. Called in writing order
 // by the writing thread only.
-void NoteUnwritable(const TParsedTransaction *T, qint64 count, TTextField field) {
-  QList<TOFXWriteFindings::TUnwritable> &list = Findings().Unwritable;
+void NoteUnwritable(TWriteRun &run, const TParsedTransaction *T, qint64 count, TTextField field) {
+  QList<TOFXWriteFindings::TUnwritable> &list = run.Findings.Unwritable;
   for (TOFXWriteFindings::TUnwritable &u : list)
     if (u.Input == T->Source()) {
       u.Characters += count;
@@ -1100,7 +1099,7 @@ void NoteUnwritable(const TParsedTransaction *T, qint64 count, TTextField field)
   u.Records = 1;
   u.FirstLine = T->SourceLine();
   u.Example = Cut(FieldText(T, field), 60);
-  const QString &encoding = Options().Encoding;
+  const QString &encoding = run.Options.Encoding;
   if (encoding == QLatin1String("Western") &&
       (field == TTextField::Payee || field == TTextField::Memo))
     u.WrittenAs = FoldWhereUnheld(u.Example);
@@ -1110,34 +1109,6 @@ void NoteUnwritable(const TParsedTransaction *T, qint64 count, TTextField field)
 }
 
 // --- Securities of an investment statement -------------------------------------
-
-enum class TSecurityClass : quint8 { Stock, Fund, Other };
-
-// One security as the document names it: SECID, SECNAME, TICKER and the
-// kind of its info aggregate.
-struct TWrittenSecurity {
-  QString UniqueID;
-  QString IDType;
-  QString Name;
-  QString Ticker;
-  TSecurityClass Class = TSecurityClass::Stock;
-};
-
-// The securities the transactions of the document name, in order of first
-// appearance, keyed by the upper-cased name (or ticker).
-struct TSecurityBook {
-  QHash<QString, int> Index;
-  QList<TWrittenSecurity> List;
-  void Clear() {
-    Index.clear();
-    List.clear();
-  }
-};
-
-TSecurityBook &Securities() {
-  static TSecurityBook book;
-  return book;
-}
 
 int AlnumValue(QChar c) {
   const char16_t u = c.unicode();
@@ -1253,8 +1224,7 @@ namespace {
 // The security of T in the document's book, entered on first sight: its id
 // is the CUSIP or ISIN the file gives, else its ticker, else a fixed hash of
 // its upper-cased name, so that the same file always gives the same ids.
-const TWrittenSecurity &SecurityOf(const TParsedTransaction *T) {
-  TSecurityBook &book = Securities();
+const TWrittenSecurity &SecurityOf(TSecurityBook &book, const TParsedTransaction *T) {
   const QString name = T->SecurityName().trimmed();
   const QString ticker = T->Ticker().trimmed();
   const QString key = (name.isEmpty() ? ticker : name).toUpper();
@@ -1332,17 +1302,19 @@ const char *IncomeTypeText(TIncomeKind kind) {
 // negative for a sale; TOTAL is the money the transaction moves, negative
 // for money out, so that a purchase costs and a sale or income pays the
 // amount of the row whatever sign the file shows it with.
-void TradeRecord(TRecordText &record, const TParsedTransaction *T, const TRecordFields &f,
-                 QStringView fitid, const QString &AmountFormat, const QString &SharesFormat) {
+void TradeRecord(TWriteRun &run, TRecordText &record, const TParsedTransaction *T,
+                 const TRecordFields &f, QStringView fitid, const QString &AmountFormat,
+                 const QString &SharesFormat) {
   const TInvestmentRow &row = f.Investment;
-  const TWrittenSecurity &s = SecurityOf(T);
+  const TWrittenSecurity &s = SecurityOf(run.Securities, T);
+  const QChar decimal = run.Decimal;
   const double magnitude = std::fabs(T->Amount());
   const double units = std::fabs(T->Quantity());
-  const auto amount = [&AmountFormat](double v) {
-    return TOFXParser::FormatAmount(v == 0 ? 0.0 : v, AmountFormat);
+  const auto amount = [&AmountFormat, decimal](double v) {
+    return TOFXParser::FormatAmount(v == 0 ? 0.0 : v, AmountFormat, decimal);
   };
-  const auto shares = [&SharesFormat](double v) {
-    return TOFXParser::FormatAmount(v == 0 ? 0.0 : v, SharesFormat);
+  const auto shares = [&SharesFormat, decimal](double v) {
+    return TOFXParser::FormatAmount(v == 0 ? 0.0 : v, SharesFormat, decimal);
   };
   const auto invtran = [&] {
     record.Line(QLatin1StringView("<INVTRAN>"));
@@ -1424,8 +1396,8 @@ void TradeRecord(TRecordText &record, const TParsedTransaction *T, const TRecord
 
 // The security list: one info aggregate per security the document's
 // transactions name, after the statement message sets.
-void WriteSecurityList(TOFXLines &lines) {
-  const TSecurityBook &book = Securities();
+void WriteSecurityList(const TWriteRun &run, TOFXLines &lines) {
+  const TSecurityBook &book = run.Securities;
   if (book.List.isEmpty())
     return;
   TRecordText record;
@@ -1443,7 +1415,8 @@ void WriteSecurityList(TOFXLines &lines) {
     record.Line(open);
     record.Line(QLatin1StringView("<SECINFO>"));
     SecurityIdLines(record, s);
-    record.Element(QLatin1StringView("<SECNAME>"), Cut(TOFXParser::NormalizeASCII(s.Name), 120));
+    record.Element(QLatin1StringView("<SECNAME>"),
+                   Cut(TOFXParser::NormalizeASCII(run.Options, s.Name), 120));
     record.Element(QLatin1StringView("<TICKER>"), s.Ticker);
     record.Line(QLatin1StringView("</SECINFO>"));
     record.Line(close);
@@ -1479,17 +1452,17 @@ private:
   QList<std::pair<const TParsedTransaction *, QString>> FRecords;
 };
 
-void WriteRecord(TOFXLines &OFXLines, TParsedTransaction *T, const QString &AmountFormat,
-                 const QString &SharesFormat, quint8 statementKind, TRecordText &record,
-                 const TRecordFields *prepared, bool useReference) {
+void WriteRecord(TWriteRun &run, TOFXLines &OFXLines, TParsedTransaction *T,
+                 const QString &AmountFormat, const QString &SharesFormat, quint8 statementKind,
+                 TRecordText &record, const TRecordFields *prepared, bool useReference) {
   if (T->SplitParent()) {
-    WriteSplitParts(OFXLines, T, AmountFormat, SharesFormat, statementKind, record);
+    WriteSplitParts(run, OFXLines, T, AmountFormat, SharesFormat, statementKind, record);
     return;
   }
-  const TOptions &o = Options();
+  const TOFXWriteOptions &o = run.Options;
   TRecordFields own;
   if (!prepared || !prepared->Ready) {
-    own = RecordFields(T, AmountFormat, OffsetSuffix(), true, statementKind);
+    own = RecordFields(run, T, AmountFormat, OffsetSuffix(o.Clock), true, statementKind);
     prepared = &own;
   }
   const TRecordFields &f = *prepared;
@@ -1511,7 +1484,7 @@ void WriteRecord(TOFXLines &OFXLines, TParsedTransaction *T, const QString &Amou
       unwritable += lost;
     }
   } else if (o.DeterministicReference) {
-    const quint32 id = DeterministicReference(f.KeyHash, [&f] {
+    const quint32 id = DeterministicReference(run.References, f.KeyHash, [&f] {
       const QByteArrayView bytes = f.Key;
       return bytes.toByteArray();
     });
@@ -1525,19 +1498,20 @@ void WriteRecord(TOFXLines &OFXLines, TParsedTransaction *T, const QString &Amou
   } else {
     QDate date;
     int msecs = 0;
-    LocalNow(&date, &msecs);
+    LocalNow(o.Clock, &date, &msecs);
     char stamp[64];
     stamp[0] = 'R';
     char *p = PutStamp(stamp + 1, date, msecs / 1000);
     p = PutDigits(p, msecs % 1000, 3);
-    fitid = QString::fromLatin1(stamp, p - stamp) + QString::number(++gReferenceCounter);
+    fitid =
+        QString::fromLatin1(stamp, p - stamp) + QString::number(gReferenceCounter.fetch_add(1) + 1);
   }
 
   const QStringView id = fitid.isNull() ? fitidText : QStringView(fitid);
   record.Clear();
   if (statementKind == atInvestment && f.Investment.Kind != TInvestmentKind::Cash &&
       !T->SplitPart()) {
-    TradeRecord(record, T, f, id, AmountFormat, SharesFormat);
+    TradeRecord(run, record, T, f, id, AmountFormat, SharesFormat);
   } else {
     const QStringView text(f.Text);
     record.Append(text.left(f.FitidAt));
@@ -1546,7 +1520,7 @@ void WriteRecord(TOFXLines &OFXLines, TParsedTransaction *T, const QString &Amou
   }
   OFXLines.AddText(record.Text());
   if (unwritable > 0)
-    NoteUnwritable(T, unwritable, unwritableIn);
+    NoteUnwritable(run, T, unwritable, unwritableIn);
 }
 
 // The transactions of the list whose own reference is not their FITID: a
@@ -1557,8 +1531,8 @@ void WriteRecord(TOFXLines &OFXLines, TParsedTransaction *T, const QString &Amou
 // account that overlap carry the same transactions, which those ids rightly
 // merge. Answers one flag per list position, or nothing when no reference
 // repeats; the repeats go to the findings.
-std::vector<char> RepeatedReferences(const QList<TParsedTransaction *> &list) {
-  if (Options().GenerateUniqueReference)
+std::vector<char> RepeatedReferences(TWriteRun &run, const QList<TParsedTransaction *> &list) {
+  if (run.Options.GenerateUniqueReference)
     return {};
   struct TEntry {
     size_t Hash;
@@ -1598,7 +1572,7 @@ std::vector<char> RepeatedReferences(const QList<TParsedTransaction *> &list) {
     return a.Index < b.Index;
   });
   std::vector<char> flags;
-  QList<TOFXWriteFindings::TRepeatedReference> &found = Findings().RepeatedReferences;
+  QList<TOFXWriteFindings::TRepeatedReference> &found = run.Findings.RepeatedReferences;
   for (size_t b = 0; b < entries.size();) {
     size_t e = b + 1;
     while (e < entries.size() && entries[e].Hash == entries[b].Hash &&
@@ -1658,11 +1632,41 @@ void TOFXLines::AddText(const QString &text) {
   }
 }
 
-bool TOFXParser::CreateOFXFile(const QString &aFileName, const QString &encoding, int OFXTarget,
+namespace {
+
+// The end of a statement; amounts with the decimal separator given.
+void AccountFooter(const TOFXWriteOptions &o, QChar decimal, TOFXLines &OFXLines,
+                   const TParsedAccount *A, const QString &AmountFormat) {
+  const quint8 kind = AccountKind(A);
+  const TElementNames &names = ElementNames(MessageSetOf(kind));
+  OFXLines.Add(EndTag(names.TransactionList));
+  if (kind != atInvestment) {
+    OFXLines.Add(QStringLiteral("<LEDGERBAL>"));
+    // The balance typed for the run wins; else the closing balance of the
+    // statement's balance column, dated at its row.
+    const double balance = o.BalanceGiven ? o.Balance : (A ? A->Balance() : 0.0);
+    const TDateTime asOf = A && A->BalanceKnown() && A->BalanceDate() != 0 && !o.BalanceGiven
+                               ? A->BalanceDate()
+                               : (A ? A->MaxDate() : 0);
+    TOFXParser::AddOFXTag(OFXLines, QStringLiteral("<BALAMT>"),
+                          TOFXParser::FormatAmount(balance, AmountFormat, decimal));
+    TOFXParser::AddOFXTag(OFXLines, QStringLiteral("<DTASOF>"),
+                          TOFXParser::OFXDateToStr(asOf, o.Clock));
+    OFXLines.Add(QStringLiteral("</LEDGERBAL>"));
+  }
+  OFXLines.Add(EndTag(names.Statement));
+  OFXLines.Add(EndTag(names.Response));
+}
+
+} // namespace
+
+bool TOFXParser::CreateOFXFile(const TOFXWriteOptions &options, const QString &aFileName,
+                               const QString &encoding, int OFXTarget,
                                const QList<TParsedTransaction *> &Transactionlist,
                                const QString &bankid, const QString &branchid,
                                const QString &intubid, bool DecimalComma, int AmountDecimals,
-                               int SharesDecimals, const TWriteTick &tick, QString *error) {
+                               int SharesDecimals, const TWriteTick &tick, QString *error,
+                               TOFXWriteFindings *findings) {
   TOFXFileLines file(aFileName, encoding);
   const auto fail = [&file, error] {
     if (error)
@@ -1674,12 +1678,12 @@ bool TOFXParser::CreateOFXFile(const QString &aFileName, const QString &encoding
     // (split parts, cleaned check numbers, the reference counter) are the
     // same whether or not the file can be written.
     TOFXNoLines none;
-    CreateOFX(OFXTarget, Transactionlist, none, bankid, branchid, intubid, DecimalComma,
-              AmountDecimals, SharesDecimals, tick);
+    CreateOFX(options, OFXTarget, Transactionlist, none, bankid, branchid, intubid, DecimalComma,
+              AmountDecimals, SharesDecimals, tick, findings);
     return fail();
   }
-  if (!CreateOFX(OFXTarget, Transactionlist, file, bankid, branchid, intubid, DecimalComma,
-                 AmountDecimals, SharesDecimals, tick)) {
+  if (!CreateOFX(options, OFXTarget, Transactionlist, file, bankid, branchid, intubid, DecimalComma,
+                 AmountDecimals, SharesDecimals, tick, findings)) {
     file.Cancel();
     if (error)
       error->clear();
@@ -1688,34 +1692,33 @@ bool TOFXParser::CreateOFXFile(const QString &aFileName, const QString &encoding
   return file.Commit() || fail();
 }
 
-bool TOFXParser::CreateOFX(int OFXTarget, const QList<TParsedTransaction *> &Transactionlist,
-                           QStringList &lines, const QString &bankid, const QString &branchid,
-                           const QString &intubid, bool DecimalComma, int AmountDecimals,
-                           int SharesDecimals, const TWriteTick &tick) {
+bool TOFXParser::CreateOFX(const TOFXWriteOptions &options, int OFXTarget,
+                           const QList<TParsedTransaction *> &Transactionlist, QStringList &lines,
+                           const QString &bankid, const QString &branchid, const QString &intubid,
+                           bool DecimalComma, int AmountDecimals, int SharesDecimals,
+                           const TWriteTick &tick, TOFXWriteFindings *findings) {
   TOFXStringLines sink(lines);
-  return CreateOFX(OFXTarget, Transactionlist, sink, bankid, branchid, intubid, DecimalComma,
-                   AmountDecimals, SharesDecimals, tick);
+  return CreateOFX(options, OFXTarget, Transactionlist, sink, bankid, branchid, intubid,
+                   DecimalComma, AmountDecimals, SharesDecimals, tick, findings);
 }
 
-bool TOFXParser::CreateOFX(int /*OFXTarget*/, const QList<TParsedTransaction *> &Transactionlist,
-                           TOFXLines &lines, const QString & /*bankid*/,
-                           const QString & /*branchid*/, const QString &intubid, bool DecimalComma,
-                           int AmountDecimals, int SharesDecimals, const TWriteTick &tick) {
-  const QChar savedSeparator = Regional().DecimalSeparator;
-  Regional().DecimalSeparator = DecimalComma ? QLatin1Char(',') : QLatin1Char('.');
+bool TOFXParser::CreateOFX(const TOFXWriteOptions &options, int /*OFXTarget*/,
+                           const QList<TParsedTransaction *> &Transactionlist, TOFXLines &lines,
+                           const QString & /*bankid*/, const QString & /*branchid*/,
+                           const QString &intubid, bool DecimalComma, int AmountDecimals,
+                           int SharesDecimals, const TWriteTick &tick,
+                           TOFXWriteFindings *findings) {
+  TWriteRun run(options, DecimalComma ? QLatin1Char(',') : QLatin1Char('.'));
   const QString amountFormat =
       TAmountHelper::PrepareAmountFormat(static_cast<quint8>(qBound(0, AmountDecimals, 255)));
   const QString sharesFormat =
       TAmountHelper::PrepareAmountFormat(static_cast<quint8>(qBound(0, SharesDecimals, 255)));
-  ReferenceBook().Clear();
-  if (Options().DeterministicReference)
-    ReferenceBook().Reserve(Transactionlist.size());
+  if (options.DeterministicReference)
+    run.References.Reserve(Transactionlist.size());
   TRecordText record;
-  Findings() = TOFXWriteFindings();
-  const std::vector<char> repeated = RepeatedReferences(Transactionlist);
-  Securities().Clear();
+  const std::vector<char> repeated = RepeatedReferences(run, Transactionlist);
 
-  AddOFXHeader(lines, intubid);
+  AddOFXHeader(options, lines, intubid);
   // Each statement goes into the message set of its own account kind, the
   // message sets in the order bank, credit card, investment. A statement
   // starts at every change of account between consecutive written
@@ -1725,7 +1728,7 @@ bool TOFXParser::CreateOFX(int /*OFXTarget*/, const QList<TParsedTransaction *> 
   const qint64 total = Transactionlist.size();
   qint64 written = 0;
   bool canceled = false;
-  TRecordBatch batch(Transactionlist, amountFormat);
+  TRecordBatch batch(run, Transactionlist, amountFormat);
   // An investment statement's cash moves wait here for the end of their
   // statement.
   TDeferredLines deferred;
@@ -1749,7 +1752,7 @@ bool TOFXParser::CreateOFX(int /*OFXTarget*/, const QList<TParsedTransaction *> 
       if (MessageSetOf(kind) == set) {
         if (statementOpen && previous != A) {
           deferred.FlushTo(lines);
-          AddAccountFooter(lines, openAccount, amountFormat, sharesFormat);
+          AccountFooter(options, run.Decimal, lines, openAccount, amountFormat);
           statementOpen = false;
         }
         if (!statementOpen) {
@@ -1758,7 +1761,7 @@ bool TOFXParser::CreateOFX(int /*OFXTarget*/, const QList<TParsedTransaction *> 
             setAccount = A;
             setOpen = true;
           }
-          AddAccountHeader(lines, A, amountFormat, sharesFormat);
+          AddAccountHeader(options, lines, A, amountFormat, sharesFormat);
           openAccount = A;
           statementOpen = true;
         }
@@ -1768,7 +1771,7 @@ bool TOFXParser::CreateOFX(int /*OFXTarget*/, const QList<TParsedTransaction *> 
                               ? static_cast<TOFXLines &>(deferred)
                               : lines;
         sink.BeginTransaction(T);
-        WriteRecord(sink, T, amountFormat, sharesFormat, kind, record, fields,
+        WriteRecord(run, sink, T, amountFormat, sharesFormat, kind, record, fields,
                     repeated.empty() || !repeated[static_cast<size_t>(index)]);
         ++written;
       }
@@ -1778,18 +1781,16 @@ bool TOFXParser::CreateOFX(int /*OFXTarget*/, const QList<TParsedTransaction *> 
       break;
     deferred.FlushTo(lines);
     if (statementOpen)
-      AddAccountFooter(lines, openAccount, amountFormat, sharesFormat);
+      AccountFooter(options, run.Decimal, lines, openAccount, amountFormat);
     if (setOpen)
       AddAccountTypeFooter(lines, setAccount);
   }
   if (!canceled) {
-    WriteSecurityList(lines);
+    WriteSecurityList(run, lines);
     AddOFXFooter(lines);
   }
-  Securities().Clear();
-
-  ReferenceBook().Clear();
-  Regional().DecimalSeparator = savedSeparator;
+  if (findings)
+    *findings = std::move(run.Findings);
   return !canceled;
 }
 
@@ -1804,12 +1805,13 @@ bool TOFXParser::WritesRecord(const TParsedTransaction *T) {
          ClassifyInvestmentRow(*T).Kind != TInvestmentKind::Cash;
 }
 
-void TOFXParser::AddOFXHeader(TOFXLines &OFXLines, const QString &INTUBID) {
+void TOFXParser::AddOFXHeader(const TOFXWriteOptions &options, TOFXLines &OFXLines,
+                              const QString &INTUBID) {
   OFXLines.Add(QStringLiteral("OFXHEADER:100"));
   OFXLines.Add(QStringLiteral("DATA:OFXSGML"));
   OFXLines.Add(QStringLiteral("VERSION:102"));
   OFXLines.Add(QStringLiteral("SECURITY:NONE"));
-  const QString &encoding = Options().Encoding;
+  const QString &encoding = options.Encoding;
   if (encoding == QLatin1String("Japanese")) {
     OFXLines.Add(QStringLiteral("ENCODING:USASCII"));
     OFXLines.Add(QStringLiteral("CHARSET:932"));
@@ -1835,7 +1837,7 @@ void TOFXParser::AddOFXHeader(TOFXLines &OFXLines, const QString &INTUBID) {
   AddOFXTag(OFXLines, QStringLiteral("<SEVERITY>"), QStringLiteral("INFO"));
   AddOFXTag(OFXLines, QStringLiteral("<MESSAGE>"), QStringLiteral("OK"));
   OFXLines.Add(QStringLiteral("</STATUS>"));
-  AddOFXTag(OFXLines, QStringLiteral("<DTSERVER>"), OFXDateToStr(0));
+  AddOFXTag(OFXLines, QStringLiteral("<DTSERVER>"), OFXDateToStr(0, options.Clock));
   AddOFXTag(OFXLines, QStringLiteral("<LANGUAGE>"), QStringLiteral("ENG"));
   // Markup characters in a hand-typed or stored INTU.BID would break the
   // document; they are left out.
@@ -1903,10 +1905,9 @@ QString TOFXParser::StatementAccountID(const TParsedAccount *A) {
   return id;
 }
 
-void TOFXParser::AddAccountHeader(TOFXLines &OFXLines, const TParsedAccount *A,
-                                  const QString & /*AmountFormat*/,
+void TOFXParser::AddAccountHeader(const TOFXWriteOptions &o, TOFXLines &OFXLines,
+                                  const TParsedAccount *A, const QString & /*AmountFormat*/,
                                   const QString & /*SharesFormat*/) {
-  const TOptions &o = Options();
   const quint8 kind = AccountKind(A);
   const TElementNames &names = ElementNames(MessageSetOf(kind));
   const TDateTime minDate = A ? A->MinDate() : 0;
@@ -1921,7 +1922,7 @@ void TOFXParser::AddAccountHeader(TOFXLines &OFXLines, const TParsedAccount *A,
   OFXLines.Add(QStringLiteral("</STATUS>"));
   OFXLines.Add(StartTag(names.Statement));
   if (kind == atInvestment)
-    AddOFXTag(OFXLines, QStringLiteral("<DTASOF>"), OFXDateToStr(maxDate));
+    AddOFXTag(OFXLines, QStringLiteral("<DTASOF>"), OFXDateToStr(maxDate, o.Clock));
   const QString currency =
       (A && !A->Currency().isEmpty() && !o.ForceCurrency) ? A->Currency() : o.DefaultCurrency;
   AddOFXTag(OFXLines, QStringLiteral("<CURDEF>"), AsciiUpper(currency));
@@ -1944,30 +1945,14 @@ void TOFXParser::AddAccountHeader(TOFXLines &OFXLines, const TParsedAccount *A,
   }
   OFXLines.Add(EndTag(names.AccountBlock));
   OFXLines.Add(StartTag(names.TransactionList));
-  AddOFXTag(OFXLines, QStringLiteral("<DTSTART>"), OFXDateToStr(minDate));
-  AddOFXTag(OFXLines, QStringLiteral("<DTEND>"), OFXDateToStr(maxDate));
+  AddOFXTag(OFXLines, QStringLiteral("<DTSTART>"), OFXDateToStr(minDate, o.Clock));
+  AddOFXTag(OFXLines, QStringLiteral("<DTEND>"), OFXDateToStr(maxDate, o.Clock));
 }
 
-void TOFXParser::AddAccountFooter(TOFXLines &OFXLines, const TParsedAccount *A,
-                                  const QString &AmountFormat, const QString & /*SharesFormat*/) {
-  const TOptions &o = Options();
-  const quint8 kind = AccountKind(A);
-  const TElementNames &names = ElementNames(MessageSetOf(kind));
-  OFXLines.Add(EndTag(names.TransactionList));
-  if (kind != atInvestment) {
-    OFXLines.Add(QStringLiteral("<LEDGERBAL>"));
-    // The balance typed for the run wins; else the closing balance of the
-    // statement's balance column, dated at its row.
-    const double balance = o.BalanceGiven ? o.Balance : (A ? A->Balance() : 0.0);
-    const TDateTime asOf = A && A->BalanceKnown() && A->BalanceDate() != 0 && !o.BalanceGiven
-                               ? A->BalanceDate()
-                               : (A ? A->MaxDate() : 0);
-    AddOFXTag(OFXLines, QStringLiteral("<BALAMT>"), FormatAmount(balance, AmountFormat));
-    AddOFXTag(OFXLines, QStringLiteral("<DTASOF>"), OFXDateToStr(asOf));
-    OFXLines.Add(QStringLiteral("</LEDGERBAL>"));
-  }
-  OFXLines.Add(EndTag(names.Statement));
-  OFXLines.Add(EndTag(names.Response));
+void TOFXParser::AddAccountFooter(const TOFXWriteOptions &options, TOFXLines &OFXLines,
+                                  const TParsedAccount *A, const QString &AmountFormat,
+                                  const QString & /*SharesFormat*/) {
+  AccountFooter(options, Regional().DecimalSeparator, OFXLines, A, AmountFormat);
 }
 
 void TOFXParser::AddOFXTag(TOFXLines &OFXLines, const QString &OFXTag, const QString &value,
@@ -2006,13 +1991,15 @@ void TOFXParser::AddOFXTag(TOFXLines &OFXLines, const QString &OFXTag, const QSt
   OFXLines.Add(line);
 }
 
-void TOFXParser::AddTransaction(TOFXLines &OFXLines, TParsedTransaction *T,
-                                const QString &AmountFormat, const QString &SharesFormat) {
+void TOFXParser::AddTransaction(const TOFXWriteOptions &options, TOFXLines &OFXLines,
+                                TParsedTransaction *T, const QString &AmountFormat,
+                                const QString &SharesFormat) {
   if (!T)
     return;
+  TWriteRun run(options, Regional().DecimalSeparator);
   TRecordText record;
   OFXLines.BeginTransaction(T);
-  WriteRecord(OFXLines, T, AmountFormat, SharesFormat, AccountKind(T->Account()), record);
+  WriteRecord(run, OFXLines, T, AmountFormat, SharesFormat, AccountKind(T->Account()), record);
 }
 
 void TOFXParser::TransactionItemToOFX(TOFXLines &OFXLines, const QString &OFXType,
@@ -2023,24 +2010,24 @@ void TOFXParser::TransactionItemToOFX(TOFXLines &OFXLines, const QString &OFXTyp
 
 // --- Texts and values ----------------------------------------------------------
 
-QString TOFXParser::OFXDateToStr(TDateTime d, const QString &ADateFormat) {
+QString TOFXParser::OFXDateToStr(TDateTime d, const TOFXClock &clock, const QString &ADateFormat) {
   QDate date;
   int msecs = 0;
   if (d == 0 || !SplitDateTime(d, &date, &msecs))
-    LocalNow(&date, &msecs);
+    LocalNow(clock, &date, &msecs);
   QString text;
   if (ADateFormat.isEmpty()) {
     text = StandardDateText(date, msecs);
   } else {
     text = QDateTime(date, QTime::fromMSecsSinceStartOfDay(msecs), Qt::UTC).toString(ADateFormat);
     if (text.isEmpty())
-      text = Now().toString(ADateFormat);
+      text = Now(clock).toString(ADateFormat);
   }
-  return text + QLatin1Char('[') + QString::number(UtcOffsetHours()) + QLatin1Char(']');
+  return text + QLatin1Char('[') + QString::number(UtcOffsetHours(clock)) + QLatin1Char(']');
 }
 
-QString TOFXParser::NormalizeASCII(const QString &s) {
-  if (Options().Encoding != QLatin1String("Western"))
+QString TOFXParser::NormalizeASCII(const TOFXWriteOptions &options, const QString &s) {
+  if (options.Encoding != QLatin1String("Western"))
     return s;
   return FoldToASCII(s);
 }
@@ -2055,6 +2042,11 @@ QString TOFXParser::CleanAccountID(const QString &s) {
 }
 
 QString TOFXParser::FormatAmount(double value, const QString &AmountFormat) {
+  return FormatAmount(value, AmountFormat, Regional().DecimalSeparator);
+}
+
+QString TOFXParser::FormatAmount(double value, const QString &AmountFormat,
+                                 QChar decimalSeparator) {
   const int decimals = PatternDecimals(AmountFormat);
   if (!std::isfinite(value))
     value = 0;
@@ -2095,7 +2087,7 @@ QString TOFXParser::FormatAmount(double value, const QString &AmountFormat) {
       for (qsizetype i = 0; i < whole; ++i)
         *out++ = static_cast<unsigned char>(p[i]);
       if (decimals > 0) {
-        *out++ = Regional().DecimalSeparator.unicode();
+        *out++ = decimalSeparator.unicode();
         for (qsizetype i = whole; i < whole + fraction; ++i)
           *out++ = static_cast<unsigned char>(p[i]);
       }
@@ -2187,7 +2179,7 @@ QString TOFXParser::FormatAmount(double value, const QString &AmountFormat) {
   for (const char c : intPart)
     *out++ = static_cast<char16_t>(c);
   if (decimals > 0) {
-    *out++ = Regional().DecimalSeparator.unicode();
+    *out++ = decimalSeparator.unicode();
     size_t k = 0;
     for (; k < fracZeros && k < fraction; ++k)
       *out++ = u'0';
@@ -2249,134 +2241,34 @@ bool IsPositiveWholeNumber(const QString &s) {
 }
 } // namespace
 
-void TOFXParser::SetEncoding(const QString &encoding) {
-  Options().Encoding = encoding;
+void TOFXWriteOptions::SetBalance(double value) {
+  Balance = value;
+  BalanceGiven = value != 0;
 }
 
-void TOFXParser::SetBalance(double value) {
-  Options().Balance = value;
-  Options().BalanceGiven = value != 0;
+void TOFXWriteOptions::SetForceCurrency(bool force, const QString &currency) {
+  ForceCurrency = force;
+  DefaultCurrency = currency;
 }
 
-void TOFXParser::SetDefaultCurrency(const QString &s) {
-  Options().DefaultCurrency = s;
-}
-
-void TOFXParser::SetForceCurrency(bool Force, const QString &Currency) {
-  Options().ForceCurrency = Force;
-  Options().DefaultCurrency = Currency;
-}
-
-void TOFXParser::SetDefaultBankID(const QString &s) {
+void TOFXWriteOptions::SetDefaultBankID(const QString &s) {
   const QString t = Trim(s);
   if (t.isEmpty())
-    Options().DefaultBankID = DefaultBankIDValue();
+    DefaultBankID = DefaultBankIDValue();
   else if (IsPositiveWholeNumber(t))
-    Options().DefaultBankID = t;
+    DefaultBankID = t;
 }
 
-void TOFXParser::SetBranchID(const QString &s) {
+void TOFXWriteOptions::SetBranchID(const QString &s) {
   const QString t = Trim(s);
   if (t.isEmpty())
-    Options().BranchID.clear();
+    BranchID.clear();
   else if (IsPositiveWholeNumber(t))
-    Options().BranchID = t;
+    BranchID = t;
 }
 
-void TOFXParser::SetQFXVersion(int QFXVersion) {
-  Options().QFXVersion = QFXVersion;
-}
-
-void TOFXParser::SetDeterministicReference(bool value) {
-  Options().DeterministicReference = value;
-}
-
-void TOFXParser::SetGenerateUniqueReference(bool value) {
-  Options().GenerateUniqueReference = value;
-}
-
-void TOFXParser::SetLimitMemo(bool /*value*/, int limit) {
-  Options().MemoLimit = limit;
-}
-
-void TOFXParser::SetNonNumericChecks(bool value) {
-  Options().NonNumericChecks = value;
-}
-
-void TOFXParser::MakeSplitTransactionsSeparate(bool value) {
-  Options().SplitTransactionsSeparate = value;
-}
-
-void TOFXParser::SetDefaultBankingINTUBID(const QString &s) {
-  Options().BankingINTUBID = s;
-}
-
-void TOFXParser::SetDefaultCreditCardINTUBID(const QString &s) {
-  Options().CreditCardINTUBID = s;
-}
-
-void TOFXParser::SetOFXVersion(int OFXVersion) {
-  Options().OFXVersion = OFXVersion;
-}
-
-void TOFXParser::SetInputLabels(const QStringList &labels) {
-  Options().InputLabels = labels;
-}
-
-QStringList TOFXParser::GetInputLabels() {
-  return Options().InputLabels;
-}
-
-const TOFXWriteFindings &TOFXParser::LastWriteFindings() {
-  return Findings();
-}
-
-QString TOFXParser::GetEncoding() {
-  return Options().Encoding;
-}
-
-QString TOFXParser::GetDefaultCurrency() {
-  return Options().DefaultCurrency;
-}
-
-QString TOFXParser::GetDefaultBankID() {
-  return Options().DefaultBankID;
-}
-
-QString TOFXParser::GetBranchID() {
-  return Options().BranchID;
-}
-
-QString TOFXParser::GetDefaultAccountID() {
-  return DefaultAccountIDValue();
-}
-
-QString TOFXParser::GetDefaultAccountType() {
-  return DefaultAccountTypeValue();
-}
-
-int TOFXParser::GetQFXVersion() {
-  return Options().QFXVersion;
-}
-
-int TOFXParser::GetLimitMemo() {
-  return Options().MemoLimit;
-}
-
-QString TOFXParser::GetDefaultBankingINTUBID() {
-  return Options().BankingINTUBID;
-}
-
-QString TOFXParser::GetDefaultCreditCardINTUBID() {
-  return Options().CreditCardINTUBID;
-}
-
-quint64 TOFXParser::GetReferenceCounter() {
-  return gReferenceCounter;
-}
-
-int TOFXParser::PayeeLengthLimit() {
-  switch (Options().QFXVersion) {
+int TOFXWriteOptions::PayeeLengthLimit() const {
+  switch (QFXVersion) {
   case kQuicken2018:
   case kQuicken2017:
   case kQuicken2016:
@@ -2389,49 +2281,57 @@ int TOFXParser::PayeeLengthLimit() {
   }
 }
 
-void TOFXParser::ResetOptions() {
-  Options() = TOptions();
+QString TOFXParser::GetDefaultAccountID() {
+  return DefaultAccountIDValue();
+}
+
+QString TOFXParser::GetDefaultAccountType() {
+  return DefaultAccountTypeValue();
+}
+
+quint64 TOFXParser::GetReferenceCounter() {
+  return gReferenceCounter.load();
 }
 
 // --- Clock -------------------------------------------------------------------------
 
-void TOFXParser::SetClock(std::function<QDateTime()> now, std::function<int()> utcOffsetSeconds) {
-  Clock().Now = std::move(now);
-  Clock().UtcOffsetSeconds = std::move(utcOffsetSeconds);
-}
-
-QDateTime TOFXParser::Now() {
+QDateTime TOFXParser::Now(const TOFXClock &clock) {
   QDate date;
   int msecs = 0;
-  LocalNow(&date, &msecs);
+  LocalNow(clock, &date, &msecs);
   return QDateTime(date, QTime::fromMSecsSinceStartOfDay(msecs));
 }
 
-int TOFXParser::UtcOffsetHours() {
+int TOFXParser::UtcOffsetHours(const TOFXClock &clock) {
   int seconds = 0;
-  if (Clock().UtcOffsetSeconds) {
-    seconds = Clock().UtcOffsetSeconds();
+  if (clock.UtcOffsetSeconds) {
+    seconds = clock.UtcOffsetSeconds();
   } else {
     // The C library reads the zone once; localtime_r does not look at the
     // zone files again, so this is cheap enough for every date element.
+    // (Immutable after start-up.)
     static const bool zoneRead = [] {
       tzset();
       return true;
     }();
     (void)zoneRead;
     // The offset of the last second asked for is kept: one per date element
-    // of a large file is no longer a time-zone lookup each.
-    static time_t cachedSecond = 0;
-    static bool cachedValid = false;
-    static int cachedOffset = 0;
+    // of a large file is no longer a time-zone lookup each. A cache keyed by
+    // the second, one per thread so that writes on two threads share nothing.
+    struct TOffset {
+      time_t Second = 0;
+      bool Valid = false;
+      int Offset = 0;
+    };
+    thread_local TOffset cached;
     const time_t now = time(nullptr);
-    if (!cachedValid || cachedSecond != now) {
+    if (!cached.Valid || cached.Second != now) {
       struct tm local {};
-      cachedOffset = localtime_r(&now, &local) ? static_cast<int>(local.tm_gmtoff) : 0;
-      cachedSecond = now;
-      cachedValid = true;
+      cached.Offset = localtime_r(&now, &local) ? static_cast<int>(local.tm_gmtoff) : 0;
+      cached.Second = now;
+      cached.Valid = true;
     }
-    seconds = cachedOffset;
+    seconds = cached.Offset;
   }
   const int hours = seconds / 3600;
   return hours > 12 ? 12 : hours;

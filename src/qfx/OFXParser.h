@@ -4,9 +4,9 @@
 // of an account inside the message set of the account's kind, one STMTTRN
 // record per transaction, and saves the lines in the chosen encoding.
 //
-// TOFXParser has no instances: its options are process-wide and are set by the
-// Set... operations before a document is written; they keep the values of the
-// last save.
+// TOFXParser has no instances and keeps no state between writes: each write
+// is given its options as a value (TOFXWriteOptions) and hands back what it
+// found, so that two writes may run at once on two threads.
 #pragma once
 
 #include <QByteArray>
@@ -21,6 +21,69 @@
 
 class TParsedTransaction;
 class TParsedAccount;
+
+// The clock of a write: the current local date and time (its date and time
+// fields are used as they are), and the local offset from UTC in seconds.
+// Empty functions select the system clock and time zone; tests give a fixed
+// clock.
+struct TOFXClock {
+  std::function<QDateTime()> Now;
+  std::function<int()> UtcOffsetSeconds;
+};
+
+// The options of one write, at their start-up values until set.
+struct TOFXWriteOptions {
+  // "Western", "Unicode", "Hebrew" or "Japanese": what the header announces
+  // and how payees and memos are folded.
+  QString Encoding = QStringLiteral("Western");
+  // The closing balance typed for the run (SetBalance): used instead of each
+  // statement's own when BalanceGiven.
+  double Balance = 0;
+  bool BalanceGiven = false;
+  // CURDEF of an account without a currency, or of every account when
+  // ForceCurrency.
+  QString DefaultCurrency = QStringLiteral("USD");
+  bool ForceCurrency = false;
+  // BANKID and BRANCHID of bank statements (see SetDefaultBankID and
+  // SetBranchID).
+  QString DefaultBankID = DefaultBankIDValue();
+  QString BranchID;
+  // The QFX target, as a position of FillQFXVersions; -1 for none chosen.
+  int QFXVersion = -1;
+  // FITIDs made from date, amount and payee instead of the clock.
+  bool DeterministicReference = false;
+  // Every FITID made by the writer, the transactions' own references unused.
+  bool GenerateUniqueReference = false;
+  // The longest MEMO.
+  int MemoLimit = 63;
+  bool NonNumericChecks = false;
+  bool SplitTransactionsSeparate = true;
+  QString BankingINTUBID;
+  QString CreditCardINTUBID;
+  int OFXVersion = 0;
+  // The labels of the inputs of the run (file names), indexed by a
+  // transaction's Source(): with deterministic references, a record without
+  // a date takes its id from its input and source line.
+  QStringList InputLabels;
+  // Where the write reads the time of day.
+  TOFXClock Clock;
+
+  // The typed balance; 0 means none was typed.
+  void SetBalance(double value);
+  // Sets ForceCurrency and DefaultCurrency.
+  void SetForceCurrency(bool force, const QString &currency);
+  // Empty (after trimming) restores the default bank id; a text that is not
+  // a whole number above 0 keeps the present one.
+  void SetDefaultBankID(const QString &s);
+  // Empty (after trimming) clears the branch id; a text that is not a whole
+  // number above 0 keeps the present one.
+  void SetBranchID(const QString &s);
+  // Longest NAME for the selected QFX target.
+  int PayeeLengthLimit() const;
+
+  // The bank id written when none is set.
+  static QString DefaultBankIDValue() { return QStringLiteral("122000661"); }
+};
 
 // Where the lines of a document go. The document is a sequence of lines; a
 // sink may keep them (TOFXStringLines) or stream them to a file.
@@ -47,7 +110,7 @@ private:
   QStringList &FLines;
 };
 
-// What the last document built found that a user should be told: text the
+// What a write found that a user should be told: text the
 // output encoding cannot hold, and references that cannot serve as
 // transaction ids. Inputs are the transactions' Source() indices (-1 when
 // unknown), lines their SourceLine().
@@ -104,40 +167,52 @@ public:
   // left. error, when given, receives the system's reason of a failed write.
   // A FIFO, a device or another special file at aFileName (links followed)
   // is written directly instead, as it cannot be replaced.
-  static bool CreateOFXFile(const QString &aFileName, const QString &encoding, int OFXTarget,
+  // findings, when given, receives what the write found that a user should
+  // be told.
+  static bool CreateOFXFile(const TOFXWriteOptions &options, const QString &aFileName,
+                            const QString &encoding, int OFXTarget,
                             const QList<TParsedTransaction *> &Transactionlist,
                             const QString &bankid, const QString &branchid, const QString &intubid,
                             bool DecimalComma, int AmountDecimals, int SharesDecimals,
-                            const TWriteTick &tick = {}, QString *error = nullptr);
+                            const TWriteTick &tick = {}, QString *error = nullptr,
+                            TOFXWriteFindings *findings = nullptr);
   // Appends the whole document to `lines`; false when tick cancelled it
   // (the lines then end anywhere).
-  static bool CreateOFX(int OFXTarget, const QList<TParsedTransaction *> &Transactionlist,
-                        QStringList &lines, const QString &bankid, const QString &branchid,
-                        const QString &intubid, bool DecimalComma, int AmountDecimals,
-                        int SharesDecimals, const TWriteTick &tick = {});
-  static bool CreateOFX(int OFXTarget, const QList<TParsedTransaction *> &Transactionlist,
-                        TOFXLines &lines, const QString &bankid, const QString &branchid,
-                        const QString &intubid, bool DecimalComma, int AmountDecimals,
-                        int SharesDecimals, const TWriteTick &tick = {});
+  static bool CreateOFX(const TOFXWriteOptions &options, int OFXTarget,
+                        const QList<TParsedTransaction *> &Transactionlist, QStringList &lines,
+                        const QString &bankid, const QString &branchid, const QString &intubid,
+                        bool DecimalComma, int AmountDecimals, int SharesDecimals,
+                        const TWriteTick &tick = {}, TOFXWriteFindings *findings = nullptr);
+  static bool CreateOFX(const TOFXWriteOptions &options, int OFXTarget,
+                        const QList<TParsedTransaction *> &Transactionlist, TOFXLines &lines,
+                        const QString &bankid, const QString &branchid, const QString &intubid,
+                        bool DecimalComma, int AmountDecimals, int SharesDecimals,
+                        const TWriteTick &tick = {}, TOFXWriteFindings *findings = nullptr);
 
   // Building blocks of the document. AmountFormat and SharesFormat are the
-  // number patterns of PrepareAmountFormat ("0.00;-0.00").
-  static void AddOFXHeader(TOFXLines &OFXLines, const QString &INTUBID);
+  // number patterns of PrepareAmountFormat ("0.00;-0.00"); amounts take the
+  // decimal separator of the regional settings.
+  static void AddOFXHeader(const TOFXWriteOptions &options, TOFXLines &OFXLines,
+                           const QString &INTUBID);
   static void AddOFXFooter(TOFXLines &OFXLines);
   static void AddAccountTypeHeader(TOFXLines &OFXLines, const TParsedAccount *A);
   static void AddAccountTypeFooter(TOFXLines &OFXLines, const TParsedAccount *A);
-  static void AddAccountHeader(TOFXLines &OFXLines, const TParsedAccount *A,
-                               const QString &AmountFormat, const QString &SharesFormat);
-  static void AddAccountFooter(TOFXLines &OFXLines, const TParsedAccount *A,
-                               const QString &AmountFormat, const QString &SharesFormat);
+  static void AddAccountHeader(const TOFXWriteOptions &options, TOFXLines &OFXLines,
+                               const TParsedAccount *A, const QString &AmountFormat,
+                               const QString &SharesFormat);
+  static void AddAccountFooter(const TOFXWriteOptions &options, TOFXLines &OFXLines,
+                               const TParsedAccount *A, const QString &AmountFormat,
+                               const QString &SharesFormat);
   // One leaf element: the trimmed value after the tag ("<CODE>0"), with "&",
   // "<" and ">" written as "&amp;", "&lt;" and "&gt;"; nothing when the value
   // is empty after trimming.
   static void AddOFXTag(TOFXLines &OFXLines, const QString &OFXTag, const QString &value,
                         bool CloseThisTag = false);
-  // The STMTTRN record of T, or the records of its parts when T is split.
-  static void AddTransaction(TOFXLines &OFXLines, TParsedTransaction *T,
-                             const QString &AmountFormat, const QString &SharesFormat);
+  // The STMTTRN record of T, or the records of its parts when T is split,
+  // as the only record of a document.
+  static void AddTransaction(const TOFXWriteOptions &options, TOFXLines &OFXLines,
+                             TParsedTransaction *T, const QString &AmountFormat,
+                             const QString &SharesFormat);
   // One leaf of a transaction record: AddOFXTag of the trimmed value.
   static void TransactionItemToOFX(TOFXLines &OFXLines, const QString &OFXType,
                                    const QString &OFXValue);
@@ -145,11 +220,12 @@ public:
   // --- Texts and values ----------------------------------------------------
 
   // "yyyymmddhhnnss.000[offset]" with the local offset from UTC in whole
-  // hours; date 0 means now. A non-empty ADateFormat is a Qt date-time pattern
-  // used instead of the standard one.
-  static QString OFXDateToStr(TDateTime d, const QString &ADateFormat = QString());
+  // hours of the clock; date 0 means the clock's now. A non-empty ADateFormat
+  // is a Qt date-time pattern used instead of the standard one.
+  static QString OFXDateToStr(TDateTime d, const TOFXClock &clock,
+                              const QString &ADateFormat = QString());
   // Folds text to ASCII when the output encoding is "Western", else returns it.
-  static QString NormalizeASCII(const QString &s);
+  static QString NormalizeASCII(const TOFXWriteOptions &options, const QString &s);
   // Only the digits of s, in order.
   static QString CleanAccountID(const QString &s);
   // The longest account number OFX admits (ACCTID is A-22).
@@ -167,6 +243,8 @@ public:
   // PrepareAmountFormat) with the decimal separator of the regional settings,
   // without thousands separators.
   static QString FormatAmount(double value, const QString &AmountFormat);
+  // The same with the given decimal separator.
+  static QString FormatAmount(double value, const QString &AmountFormat, QChar decimalSeparator);
   // Whether the document gets a record for T: transactions of amount zero
   // are left out.
   static bool WritesRecord(const TParsedTransaction *T);
@@ -180,58 +258,18 @@ public:
   // "CREDITLINE", "SAVINGS", else "CHECKING".
   static QString OFXAccountTypeOfKind(quint8 kind);
 
-  // --- Options ---------------------------------------------------------------
+  // --- Fixed values ------------------------------------------------------------
 
-  static void SetEncoding(const QString &encoding);
-  static void SetBalance(double value);
-  static void SetDefaultCurrency(const QString &s);
-  static void SetForceCurrency(bool Force, const QString &Currency);
-  static void SetDefaultBankID(const QString &s);
-  static void SetBranchID(const QString &s);
-  static void SetQFXVersion(int QFXVersion);
-  static void SetDeterministicReference(bool value);
-  static void SetGenerateUniqueReference(bool value);
-  static void SetLimitMemo(bool value, int limit);
-  static void SetNonNumericChecks(bool value);
-  static void MakeSplitTransactionsSeparate(bool value);
-  static void SetDefaultBankingINTUBID(const QString &s);
-  static void SetDefaultCreditCardINTUBID(const QString &s);
-  static void SetOFXVersion(int OFXVersion);
-  // The labels of the inputs of the run (file names), indexed by a
-  // transaction's Source(): with deterministic references, a record without
-  // a date takes its id from its input and source line.
-  static void SetInputLabels(const QStringList &labels);
-
-  static QString GetEncoding();
-  static QString GetDefaultCurrency();
-  static QString GetDefaultBankID();
-  static QString GetBranchID();
   static QString GetDefaultAccountID();
   static QString GetDefaultAccountType();
-  static int GetQFXVersion();
-  static int GetLimitMemo();
-  static QString GetDefaultBankingINTUBID();
-  static QString GetDefaultCreditCardINTUBID();
-  static QStringList GetInputLabels();
-  // What the last document built found (reset by every CreateOFX).
-  static const TOFXWriteFindings &LastWriteFindings();
-  // Time-based references made so far in this run.
+  // Time-based references made so far in this process.
   static quint64 GetReferenceCounter();
-  // Longest NAME for the selected QFX target.
-  static int PayeeLengthLimit();
-
-  // Puts every option back to its start-up value (the reference counter is
-  // not reset: it never is while the process runs).
-  static void ResetOptions();
 
   // --- Clock -------------------------------------------------------------------
 
-  // The clock of the writer: the current local date and time (its date and
-  // time fields are used as they are), and the local offset from UTC in
-  // seconds. Empty functions select the system clock and time zone; tests
-  // install a fixed clock.
-  static void SetClock(std::function<QDateTime()> now, std::function<int()> utcOffsetSeconds);
-  static QDateTime Now();
-  // The local offset from UTC in whole hours, fraction dropped, at most 12.
-  static int UtcOffsetHours();
+  // The clock's current local date and time.
+  static QDateTime Now(const TOFXClock &clock);
+  // The clock's local offset from UTC in whole hours, fraction dropped, at
+  // most 12.
+  static int UtcOffsetHours(const TOFXClock &clock);
 };

@@ -224,7 +224,8 @@ TEST_P(WrittenTypeTest, AgreesWithTheWrittenDocument) {
   t.SwitchAccount(a);
   t.SetAmount(10);
   QStringList lines;
-  TOFXParser::CreateOFX(0, {&t}, lines, {}, {}, QStringLiteral("3000"), false, 2, 6);
+  TOFXParser::CreateOFX(TOFXWriteOptions(), 0, {&t}, lines, {}, {}, QStringLiteral("3000"), false,
+                        2, 6);
   const QString doc = lines.join(QLatin1Char('\n'));
   const QString type = WrittenAccountType(a);
   if (type == QLatin1String("CREDITCARD"))

@@ -74,10 +74,7 @@ protected:
     Write(D + "shared/CSV Mappings/Multi.csvmap",
           "DATE=Date\r\nAMOUNT=Amount\r\nNAME=Description\r\nACCOUNT=Account\r\n"
           "HASHEADER=1\r\nFIELDSEPARATOR=,\r\n");
-    TOFXParser::SetClock([] { return QDateTime(QDate(2025, 8, 1), QTime(9, 30, 0)); },
-                         [] { return 0; });
   }
-  void TearDown() override { TOFXParser::SetClock({}, {}); }
 
   static void Write(const QString &path, const QByteArray &bytes) {
     QFile f(path);
@@ -114,6 +111,7 @@ protected:
       return true;
     };
     env.Error = [&run](const QString &line) { run.Err += line + QLatin1Char('\n'); };
+    env.WriterClock = FClock;
     run.Status = RunHeadlessWith(args, env);
     run.Qfx = Read(D + "o.qfx");
     return run;
@@ -121,6 +119,8 @@ protected:
 
   QTemporaryDir FDir;
   QString D;
+  // The writer's clock of every run.
+  TOFXClock FClock{[] { return QDateTime(QDate(2025, 8, 1), QTime(9, 30, 0)); }, [] { return 0; }};
 };
 
 // FITIDs made from the clock end in a counter that grows over the process:
@@ -760,8 +760,7 @@ TEST_F(HeadlessRunTest, UndatedRowIdDoesNotFollowTheClock) {
   Write(D + "undated.csv", "Date,Payee,Amount\n01/15/2024,A,-10.00\n,Shop & Co,-3.00\n"
                            ",Shop & Co,-3.00\n");
   const TRun first = Run({"--deterministic-ids", "%d/undated.csv", "%d/o.qfx"});
-  TOFXParser::SetClock([] { return QDateTime(QDate(2025, 8, 2), QTime(9, 30, 1)); },
-                       [] { return 3600; });
+  FClock = {[] { return QDateTime(QDate(2025, 8, 2), QTime(9, 30, 1)); }, [] { return 3600; }};
   const TRun second = Run({"--deterministic-ids", "%d/undated.csv", "%d/o.qfx"});
   const QList<QByteArray> ids = TagValues(first.Qfx, "<FITID>");
   ASSERT_EQ(ids.size(), 3);

@@ -449,10 +449,10 @@ TEST_F(WorkflowTest, ConvertSetsWriterOptionsFromSettings) {
       dir, "a.csv", "Date,Description,Amount\n01/05/2025," + longName.toLatin1() + ",-5.75\n")));
   const QString out = dir.filePath("o.qfx");
   ASSERT_TRUE(w.ConvertToFile(out));
-  EXPECT_EQ(TOFXParser::GetDefaultBankID(), QStringLiteral("021000021"));
-  EXPECT_EQ(TOFXParser::GetBranchID(), QStringLiteral("77"));
-  EXPECT_EQ(TOFXParser::GetDefaultCurrency(), QStringLiteral("EUR"));
-  EXPECT_EQ(TOFXParser::GetQFXVersion(), 0);
+  EXPECT_EQ(w.writeOptions.DefaultBankID, QStringLiteral("021000021"));
+  EXPECT_EQ(w.writeOptions.BranchID, QStringLiteral("77"));
+  EXPECT_EQ(w.writeOptions.DefaultCurrency, QStringLiteral("EUR"));
+  EXPECT_EQ(w.writeOptions.QFXVersion, 0);
   const QByteArray qfx = ReadAll(out);
   EXPECT_TRUE(qfx.contains("<NAME>" + longName.toLatin1())) << qfx.constData();
   EXPECT_TRUE(qfx.contains("<CURDEF>EUR"));

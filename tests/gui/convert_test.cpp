@@ -129,8 +129,6 @@ protected:
     ASSERT_TRUE(FDir.isValid());
     qputenv("XDG_CONFIG_HOME", FConfig.path().toLocal8Bit());
     Translator().SetLanguage(QStringLiteral("default"));
-    TOFXParser::SetClock([] { return QDateTime(QDate(2025, 2, 1), QTime(9, 30), Qt::UTC); },
-                         [] { return -5 * 3600; });
     // The lookup searches only below this test's folder.
     const QString home = FDir.path();
     TfmFiDir::SetEnvironmentSource([home](const QString &remembered) {
@@ -147,11 +145,15 @@ protected:
     FWindow.reset();
     CloseStorage();
     TfmFiDir::SetEnvironmentSource({});
-    TOFXParser::SetClock({}, {});
     Translator().SetLanguage(QStringLiteral("default"));
   }
 
   QString Path(const QString &name) const { return FDir.filePath(name); }
+  // The fixed clock of the window's and the command line's writes.
+  static TOFXClock WriterClock() {
+    return {[] { return QDateTime(QDate(2025, 2, 1), QTime(9, 30), Qt::UTC); },
+            [] { return -5 * 3600; }};
+  }
   void WriteSettings(const QString &text) {
     FWindow.reset();
     CloseStorage();
@@ -160,6 +162,7 @@ protected:
   TfmMain &Start() {
     FWindow.reset();
     FWindow = std::make_unique<TfmMain>(FServices);
+    FWindow->Workflow().writeOptions.Clock = WriterClock();
     return *FWindow;
   }
   // A window with the statement loaded.
@@ -191,7 +194,10 @@ TEST_F(ConvertTest, WindowWritesWhatTheCommandLineWrites) {
   WriteSettings(QString::fromLatin1(kOptions));
   WriteBytes(Path(QStringLiteral("statement.csv")), kStatement);
   const QString cli = Path(QStringLiteral("cli.qfx"));
-  RunHeadless({Path(QStringLiteral("statement.csv")), cli}, {});
+  THeadlessEnvironment env = THeadlessEnvironment::System();
+  env.Error = {};
+  env.WriterClock = WriterClock();
+  RunHeadlessWith({Path(QStringLiteral("statement.csv")), cli}, env);
   ASSERT_TRUE(QFileInfo::exists(cli));
 
   TfmMain &w = Start();

@@ -92,14 +92,13 @@ protected:
     ASSERT_TRUE(FConfig.isValid());
     qputenv("XDG_CONFIG_HOME", FConfig.path().toLocal8Bit());
     Translator().SetLanguage(QStringLiteral("default"));
-    TOFXParser::SetClock([] { return QDateTime(QDate(2025, 2, 1), QTime(9, 30), Qt::UTC); },
-                         [] { return 0; });
     FWindow = std::make_unique<TfmMain>(FServices);
+    FWindow->Workflow().writeOptions.Clock = {
+        [] { return QDateTime(QDate(2025, 2, 1), QTime(9, 30), Qt::UTC); }, [] { return 0; }};
   }
   void TearDown() override {
     FWindow.reset();
     CloseStorage();
-    TOFXParser::SetClock({}, {});
     Translator().SetLanguage(QStringLiteral("default"));
   }
   QString Write(const QString &name, const QByteArray &bytes) {

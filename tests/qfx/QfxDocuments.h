@@ -19,9 +19,9 @@ namespace samples {
 // A checking account with checks, deposits, markup and "&" in payees,
 // accented letters folded by "Western", a bank reference as id.
 inline void CheckingWestern(TQfxFixture &f) {
-  TOFXParser::SetDeterministicReference(true);
-  TOFXParser::SetQFXVersion(0);
-  TOFXParser::SetDefaultBankID(QStringLiteral("021000021"));
+  f.Options.DeterministicReference = true;
+  f.Options.QFXVersion = 0;
+  f.Options.SetDefaultBankID(QStringLiteral("021000021"));
   TParsedAccount *a = f.Account(QStringLiteral("Checking"), QStringLiteral("12-345"));
   a->SetBalance(1520.75);
   TParsedTransaction *t = f.Tx(a, QDate(2024, 1, 3), -125, QStringLiteral("Landlord & Sons"),
@@ -40,9 +40,9 @@ inline void CheckingWestern(TQfxFixture &f) {
 // Checking, card, savings and investment accounts in one file, listed
 // card first; UTF-8 with accents and markup.
 inline void MixedUnicode(TQfxFixture &f) {
-  TOFXParser::SetDeterministicReference(true);
-  TOFXParser::SetQFXVersion(3);
-  TOFXParser::SetEncoding(QStringLiteral("Unicode"));
+  f.Options.DeterministicReference = true;
+  f.Options.QFXVersion = 3;
+  f.Options.Encoding = QStringLiteral("Unicode");
   TParsedAccount *card =
       f.Account(QStringLiteral("Visa"), QStringLiteral("4111-1111"), QStringLiteral("eur"));
   TParsedAccount *chk = f.Account(QStringLiteral("Checking"), QStringLiteral("987654321"));
@@ -64,11 +64,11 @@ inline void MixedUnicode(TQfxFixture &f) {
 
 // Hebrew payees, a split transaction, branch id and a balance override.
 inline void SplitsHebrew(TQfxFixture &f) {
-  TOFXParser::SetDeterministicReference(true);
-  TOFXParser::SetQFXVersion(1);
-  TOFXParser::SetEncoding(QStringLiteral("Hebrew"));
-  TOFXParser::SetBranchID(QStringLiteral("12"));
-  TOFXParser::SetBalance(777.7);
+  f.Options.DeterministicReference = true;
+  f.Options.QFXVersion = 1;
+  f.Options.Encoding = QStringLiteral("Hebrew");
+  f.Options.SetBranchID(QStringLiteral("12"));
+  f.Options.SetBalance(777.7);
   TParsedAccount *a = f.Account(QStringLiteral("Savings"),
                                 QStringLiteral("IL-620108000000099999999"), QStringLiteral("ils"));
   TParsedTransaction *p =
@@ -82,10 +82,10 @@ inline void SplitsHebrew(TQfxFixture &f) {
 // A card statement in code page 932 with a decimal comma, three decimals and
 // a forced currency.
 inline void CardJapanese(TQfxFixture &f) {
-  TOFXParser::SetDeterministicReference(true);
-  TOFXParser::SetQFXVersion(4);
-  TOFXParser::SetEncoding(QStringLiteral("Japanese"));
-  TOFXParser::SetForceCurrency(true, QStringLiteral("jpy"));
+  f.Options.DeterministicReference = true;
+  f.Options.QFXVersion = 4;
+  f.Options.Encoding = QStringLiteral("Japanese");
+  f.Options.SetForceCurrency(true, QStringLiteral("jpy"));
   TParsedAccount *a =
       f.Account(QStringLiteral("MasterCard"), QStringLiteral("5500"), QStringLiteral("USD"));
   f.Tx(a, QDate(2024, 4, 1), -1200, QStringLiteral("東京駅 ｶﾌｪ"));
@@ -119,7 +119,8 @@ inline QStringList WriteSample(const TSampleDocument &doc, const QString &path, 
   doc.fill(f);
   const QStringList lines = f.Lines(doc.decimalComma, doc.decimals);
   // A second build must give the same document: the ids are deterministic.
-  *saved = TOFXParser::CreateOFXFile(path, doc.encoding, -1, f.List(), QString(), QString(),
-                                     QStringLiteral("3000"), doc.decimalComma, doc.decimals, 4);
+  *saved =
+      TOFXParser::CreateOFXFile(f.Options, path, doc.encoding, -1, f.List(), QString(), QString(),
+                                QStringLiteral("3000"), doc.decimalComma, doc.decimals, 4);
   return lines;
 }

@@ -22,16 +22,16 @@ inline QDateTime FixedNow() {
   return QDateTime(QDate(2024, 3, 1), QTime(10, 20, 30, 456), Qt::UTC);
 }
 
-// Puts the fixed clock in place with the given offset from UTC in seconds.
-inline void UseFixedClock(int utcOffsetSeconds = -5 * 3600) {
-  TOFXParser::SetClock([] { return FixedNow(); }, [utcOffsetSeconds] { return utcOffsetSeconds; });
+// The fixed clock with the given offset from UTC in seconds.
+inline TOFXClock FixedClock(int utcOffsetSeconds = -5 * 3600) {
+  return {[] { return FixedNow(); }, [utcOffsetSeconds] { return utcOffsetSeconds; }};
 }
 
-// Holds the transactions of one test and clears the account registry and
-// writer options around it.
+// Holds the transactions of one test and the writer options of its
+// documents (the fixed clock, the rest at their start-up values).
 class TQfxFixture {
 public:
-  TQfxFixture() { UseFixedClock(); }
+  TQfxFixture() { Options.Clock = FixedClock(); }
   ~TQfxFixture() { FTransactions.clear(); }
   TQfxFixture(const TQfxFixture &) = delete;
   TQfxFixture &operator=(const TQfxFixture &) = delete;
@@ -79,13 +79,22 @@ public:
     return list;
   }
 
-  // The document as lines (the main window's usual arguments).
-  QStringList Lines(bool decimalComma = false, int decimals = 2) const {
+  // Puts the fixed clock in place with the given offset from UTC in seconds.
+  void UseFixedClock(int utcOffsetSeconds) { Options.Clock = FixedClock(utcOffsetSeconds); }
+
+  // The document as lines (the main window's usual arguments); what the
+  // write found goes to Findings.
+  QStringList Lines(bool decimalComma = false, int decimals = 2) {
     QStringList lines;
-    TOFXParser::CreateOFX(-1, List(), lines, QString(), QString(), QStringLiteral("3000"),
-                          decimalComma, decimals, 4);
+    TOFXParser::CreateOFX(Options, -1, List(), lines, QString(), QString(), QStringLiteral("3000"),
+                          decimalComma, decimals, 4, {}, &Findings);
     return lines;
   }
+
+  // The options of the fixture's documents.
+  TOFXWriteOptions Options;
+  // What the last document built by Lines found.
+  TOFXWriteFindings Findings;
 
 private:
   std::vector<std::unique_ptr<TParsedTransaction>> FTransactions;

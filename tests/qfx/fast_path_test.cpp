@@ -150,8 +150,7 @@ class DateDigitsTest : public ::testing::TestWithParam<DateDigitsCase> {};
 // The date element is written digit by digit; it reads as printf's
 // "%04d%02d%02d%02d%02d%02d.000" of the date and time, then the offset.
 TEST_P(DateDigitsTest, SameAsPrintf) {
-  TQfxFixture fixture;
-  UseFixedClock(GetParam().offsetSeconds);
+  const TOFXClock clock = FixedClock(GetParam().offsetSeconds);
   const int hours = GetParam().offsetSeconds / 3600;
   std::mt19937 rnd(7);
   std::uniform_int_distribution<int> msOfDay(0, 86399999);
@@ -168,7 +167,7 @@ TEST_P(DateDigitsTest, SameAsPrintf) {
     std::snprintf(expected, sizeof expected, "%04d%02d%02d%02d%02d%02d.000[%d]", date.year(),
                   date.month(), date.day(), seconds / 3600, seconds / 60 % 60, seconds % 60,
                   hours > 12 ? 12 : hours);
-    ASSERT_EQ(TOFXParser::OFXDateToStr(value), QString::fromLatin1(expected)) << value;
+    ASSERT_EQ(TOFXParser::OFXDateToStr(value, clock), QString::fromLatin1(expected)) << value;
   }
 }
 

@@ -131,7 +131,8 @@ TEST(DocumentTest, ListWithOnlyZeroAmountsGivesHeaderSignOnAndEnd) {
 TEST(DocumentTest, EmptyIntuBidLeavesTheElementOut) {
   TQfxFixture f;
   QStringList lines;
-  TOFXParser::CreateOFX(-1, {}, lines, QString(), QString(), QStringLiteral("  "), false, 2, 4);
+  TOFXParser::CreateOFX(f.Options, -1, {}, lines, QString(), QString(), QStringLiteral("  "), false,
+                        2, 4);
   EXPECT_FALSE(lines.join(QString()).contains(QStringLiteral("INTU.BID")));
   EXPECT_EQ(lines.last(), QStringLiteral("</OFX>"));
 }
@@ -139,8 +140,8 @@ TEST(DocumentTest, EmptyIntuBidLeavesTheElementOut) {
 TEST(DocumentTest, IntuBidLosesMarkupCharacters) {
   TQfxFixture f;
   QStringList lines;
-  TOFXParser::CreateOFX(-1, {}, lines, QString(), QString(), QStringLiteral("30<X>0&0"), false, 2,
-                        4);
+  TOFXParser::CreateOFX(f.Options, -1, {}, lines, QString(), QString(), QStringLiteral("30<X>0&0"),
+                        false, 2, 4);
   EXPECT_TRUE(lines.contains(QStringLiteral("<INTU.BID>30X00")));
 }
 
@@ -154,7 +155,7 @@ class HeaderTest : public ::testing::TestWithParam<HeaderCase> {};
 
 TEST_P(HeaderTest, AnnouncesTheEncoding) {
   TQfxFixture f;
-  TOFXParser::SetEncoding(GetParam().encoding);
+  f.Options.Encoding = GetParam().encoding;
   QStringList expected = HeaderAndSignOn(GetParam().charsetLines);
   expected << QStringLiteral("</OFX>");
   EXPECT_EQ(f.Lines(), expected);
@@ -296,9 +297,9 @@ TEST_P(CurrencyTest, ChoosesCurdef) {
   const CurrencyCase &c = GetParam();
   TQfxFixture f;
   if (c.force)
-    TOFXParser::SetForceCurrency(true, c.defaultCurrency);
+    f.Options.SetForceCurrency(true, c.defaultCurrency);
   else if (!c.defaultCurrency.isEmpty())
-    TOFXParser::SetDefaultCurrency(c.defaultCurrency);
+    f.Options.DefaultCurrency = c.defaultCurrency;
   f.Tx(f.Account(QStringLiteral("Checking"), QStringLiteral("1"), c.accountCurrency), kDay, 1);
   EXPECT_EQ(Values(f.Lines(), QStringLiteral("<CURDEF>")), QStringList{c.expected});
 }
@@ -325,10 +326,10 @@ TEST(DocumentTest, BalanceOverrideOfZeroLeavesEachAccountItsOwnBalance) {
   b->SetBalance(-3);
   f.Tx(a, kDay, 1);
   f.Tx(b, kDay, 1);
-  TOFXParser::SetBalance(0);
+  f.Options.SetBalance(0);
   EXPECT_EQ(Values(f.Lines(), QStringLiteral("<BALAMT>")),
             (QStringList{QStringLiteral("1234.50"), QStringLiteral("-3.00")}));
-  TOFXParser::SetBalance(99.9);
+  f.Options.SetBalance(99.9);
   EXPECT_EQ(Values(f.Lines(true), QStringLiteral("<BALAMT>")),
             (QStringList{QStringLiteral("99,90"), QStringLiteral("99,90")}));
   EXPECT_EQ(Regional().DecimalSeparator, QLatin1Char('.'));
@@ -382,12 +383,12 @@ TEST_P(BankIdTest, KeepsTheLastUsableIdAcrossSaves) {
   int step = 0;
   for (const BankIdStep &s : GetParam().steps) {
     SCOPED_TRACE(step++);
-    TOFXParser::SetDefaultBankID(s.bankInput);
-    TOFXParser::SetBranchID(s.branchInput);
+    f.Options.SetDefaultBankID(s.bankInput);
+    f.Options.SetBranchID(s.branchInput);
     const QStringList lines = f.Lines();
     EXPECT_EQ(Values(lines, QStringLiteral("<BANKID>")), QStringList{s.bankExpected});
     EXPECT_EQ(Values(lines, QStringLiteral("<BRANCHID>")).join(QString()), s.branchExpected);
-    EXPECT_EQ(TOFXParser::GetDefaultBankID(), s.bankExpected);
+    EXPECT_EQ(f.Options.DefaultBankID, s.bankExpected);
   }
 }
 
@@ -426,9 +427,8 @@ struct DateCase {
 class DateTextTest : public ::testing::TestWithParam<DateCase> {};
 
 TEST_P(DateTextTest, FormatsWithWholeHourOffset) {
-  TQfxFixture f;
-  UseFixedClock(GetParam().offsetSeconds);
-  EXPECT_EQ(TOFXParser::OFXDateToStr(GetParam().date), GetParam().expected);
+  EXPECT_EQ(TOFXParser::OFXDateToStr(GetParam().date, FixedClock(GetParam().offsetSeconds)),
+            GetParam().expected);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -457,7 +457,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(DocumentTest, DateTextFollowsTheZoneOfEveryDateElement) {
   TQfxFixture f;
-  UseFixedClock(13 * 3600);
+  f.UseFixedClock(13 * 3600);
   f.Tx(f.Account(QStringLiteral("Checking")), kDay, 1);
   int dates = 0;
   for (const QString &l : f.Lines()) {
@@ -521,8 +521,8 @@ class FoldTest : public ::testing::TestWithParam<FoldCase> {};
 
 TEST_P(FoldTest, FoldsOnlyForWestern) {
   TQfxFixture f;
-  TOFXParser::SetEncoding(GetParam().encoding);
-  EXPECT_EQ(TOFXParser::NormalizeASCII(GetParam().input), GetParam().expected);
+  f.Options.Encoding = GetParam().encoding;
+  EXPECT_EQ(TOFXParser::NormalizeASCII(f.Options, GetParam().input), GetParam().expected);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -584,24 +584,24 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(DocumentTest, OptionsStartWithTheirDocumentedValues) {
   TQfxFixture f;
-  EXPECT_EQ(TOFXParser::GetEncoding(), QStringLiteral("Western"));
-  EXPECT_EQ(TOFXParser::GetDefaultCurrency(), QStringLiteral("USD"));
-  EXPECT_EQ(TOFXParser::GetDefaultBankID(), QStringLiteral("122000661"));
+  EXPECT_EQ(f.Options.Encoding, QStringLiteral("Western"));
+  EXPECT_EQ(f.Options.DefaultCurrency, QStringLiteral("USD"));
+  EXPECT_EQ(f.Options.DefaultBankID, QStringLiteral("122000661"));
   EXPECT_EQ(TOFXParser::GetDefaultAccountID(), QStringLiteral("10000001"));
   EXPECT_EQ(TOFXParser::GetDefaultAccountType(), QStringLiteral("CHECKING"));
-  EXPECT_EQ(TOFXParser::GetQFXVersion(), -1);
-  EXPECT_EQ(TOFXParser::GetLimitMemo(), 63);
-  EXPECT_EQ(TOFXParser::PayeeLengthLimit(), 32);
+  EXPECT_EQ(f.Options.QFXVersion, -1);
+  EXPECT_EQ(f.Options.MemoLimit, 63);
+  EXPECT_EQ(f.Options.PayeeLengthLimit(), 32);
 }
 
 TEST(DocumentTest, SystemClockGivesTheLocalOffset) {
   TQfxFixture f;
-  TOFXParser::SetClock({}, {});
-  const QString text = TOFXParser::OFXDateToStr(EncodeDate(kDay));
+  f.Options.Clock = TOFXClock();
+  const QString text = TOFXParser::OFXDateToStr(EncodeDate(kDay), f.Options.Clock);
   const int hours = qMin(QDateTime::currentDateTime().offsetFromUtc() / 3600, 12);
   EXPECT_EQ(text, QStringLiteral("20240115000000.000[%1]").arg(hours));
   const QDate today = QDate::currentDate();
-  const QString now = TOFXParser::OFXDateToStr(0);
+  const QString now = TOFXParser::OFXDateToStr(0, f.Options.Clock);
   EXPECT_TRUE(now.startsWith(today.toString(QStringLiteral("yyyyMMdd"))) ||
               now.startsWith(today.addDays(1).toString(QStringLiteral("yyyyMMdd"))))
       << now.toStdString();

@@ -19,7 +19,7 @@ QString GoldenPath(const char *name) {
 }
 
 bool Save(const TQfxFixture &f, const QString &path, const QString &encoding) {
-  return TOFXParser::CreateOFXFile(path, encoding, -1, f.List(), QString(), QString(),
+  return TOFXParser::CreateOFXFile(f.Options, path, encoding, -1, f.List(), QString(), QString(),
                                    QStringLiteral("3000"), false, 2, 4);
 }
 
@@ -50,8 +50,8 @@ class BytesTest : public ::testing::TestWithParam<BytesCase> {};
 TEST_P(BytesTest, WritesTheCodePage) {
   const BytesCase &c = GetParam();
   TQfxFixture f;
-  TOFXParser::SetEncoding(c.encoding);
-  TOFXParser::SetQFXVersion(3);
+  f.Options.Encoding = c.encoding;
+  f.Options.QFXVersion = 3;
   TParsedTransaction *t = f.Tx(f.Account(QStringLiteral("Checking")), kDay, -1, c.payee);
   t->SetReference(c.reference);
   QTemporaryDir dir;
@@ -216,9 +216,9 @@ TEST_P(CancelTest, KeepsThePreviousFile) {
     old.write(previous);
   }
   qint64 seen = -1;
-  const bool ok = TOFXParser::CreateOFXFile(path, QStringLiteral("Western"), -1, f.List(),
-                                            QString(), QString(), QStringLiteral("3000"), false, 2,
-                                            4, [&](qint64 done, qint64 total) {
+  const bool ok = TOFXParser::CreateOFXFile(f.Options, path, QStringLiteral("Western"), -1,
+                                            f.List(), QString(), QString(), QStringLiteral("3000"),
+                                            false, 2, 4, [&](qint64 done, qint64 total) {
                                               EXPECT_EQ(total, 3000);
                                               seen = done;
                                               return done < c.cancelAt;
@@ -249,15 +249,15 @@ TEST(FileTest, ProgressHookChangesNoByte) {
   for (int i = 0; i < 500; ++i)
     f.Tx(i % 3 ? checking : card, kDay, -1 - i, QStringLiteral("Payee ") + QString::number(i));
   f.Tx(checking, kDay, 0); // amount zero: no record
-  TOFXParser::SetDeterministicReference(true);
+  f.Options.DeterministicReference = true;
   QTemporaryDir dir;
   const QString plain = dir.filePath(QStringLiteral("plain.qfx"));
   const QString hooked = dir.filePath(QStringLiteral("hooked.qfx"));
   ASSERT_TRUE(Save(f, plain, QStringLiteral("Western")));
   qint64 last = 0;
   bool monotonic = true;
-  ASSERT_TRUE(TOFXParser::CreateOFXFile(hooked, QStringLiteral("Western"), -1, f.List(), QString(),
-                                        QString(), QStringLiteral("3000"), false, 2, 4,
+  ASSERT_TRUE(TOFXParser::CreateOFXFile(f.Options, hooked, QStringLiteral("Western"), -1, f.List(),
+                                        QString(), QString(), QStringLiteral("3000"), false, 2, 4,
                                         [&](qint64 done, qint64 total) {
                                           monotonic = monotonic && done >= last && done <= total;
                                           last = done;

@@ -102,7 +102,7 @@ class PayeeLengthTest : public ::testing::TestWithParam<PayeeLengthCase> {};
 
 TEST_P(PayeeLengthTest, CutsPayeeForTheTarget) {
   TQfxFixture f;
-  TOFXParser::SetQFXVersion(GetParam().target);
+  f.Options.QFXVersion = GetParam().target;
   const QString payee = Repeat(QStringLiteral("abcdefghij"), 7); // 70 characters
   f.Tx(f.Account(QStringLiteral("Checking")), kDay, -1, payee);
   EXPECT_EQ(Values(FirstRecord(f.Lines()), QStringLiteral("<NAME>")),
@@ -120,8 +120,8 @@ INSTANTIATE_TEST_SUITE_P(Targets, PayeeLengthTest,
 
 TEST(TransactionTest, YnabPayeeIsCutTo255) {
   TQfxFixture f;
-  TOFXParser::SetQFXVersion(3);
-  TOFXParser::SetEncoding(QStringLiteral("Unicode"));
+  f.Options.QFXVersion = 3;
+  f.Options.Encoding = QStringLiteral("Unicode");
   f.Tx(f.Account(QStringLiteral("Checking")), kDay, -1, Repeat(QStringLiteral("x"), 300));
   EXPECT_EQ(Values(FirstRecord(f.Lines()), QStringLiteral("<NAME>")).value(0).size(), 255);
 }
@@ -141,8 +141,8 @@ class TextTest : public ::testing::TestWithParam<TextCase> {};
 TEST_P(TextTest, CleansPayeeAndMemo) {
   const TextCase &c = GetParam();
   TQfxFixture f;
-  TOFXParser::SetEncoding(c.encoding);
-  TOFXParser::SetQFXVersion(0);
+  f.Options.Encoding = c.encoding;
+  f.Options.QFXVersion = 0;
   TParsedTransaction *t = f.Tx(f.Account(QStringLiteral("Checking")), kDay, -1, c.payee, c.memo);
   t->SetReference2(c.reference2);
   const QStringList record = FirstRecord(f.Lines());
@@ -212,12 +212,12 @@ TEST(TransactionTest, OwnReferenceIsTheIdUnlessRegenerated) {
   t->SetReference(QStringLiteral("BANK-REF-9"));
   EXPECT_EQ(Values(f.Lines(), QStringLiteral("<FITID>")),
             QStringList{QStringLiteral("BANK-REF-9")});
-  TOFXParser::SetDeterministicReference(true);
+  f.Options.DeterministicReference = true;
   EXPECT_EQ(Values(f.Lines(), QStringLiteral("<FITID>")),
             QStringList{QStringLiteral("BANK-REF-9")});
 
-  TOFXParser::SetDeterministicReference(false);
-  TOFXParser::SetGenerateUniqueReference(true);
+  f.Options.DeterministicReference = false;
+  f.Options.GenerateUniqueReference = true;
   const quint64 before = TOFXParser::GetReferenceCounter();
   const QString id = Values(f.Lines(), QStringLiteral("<FITID>")).value(0);
   EXPECT_EQ(id, QStringLiteral("R20240301102030456") + QString::number(before + 1));
@@ -230,7 +230,8 @@ TEST(TransactionTest, TimeBasedIdsCountOnAcrossDocuments) {
   f.Tx(a, kDay, -1);
   const quint64 before = TOFXParser::GetReferenceCounter();
   const QStringList first = Values(f.Lines(), QStringLiteral("<FITID>"));
-  TOFXParser::ResetOptions();
+  f.Options = TOFXWriteOptions();
+  f.Options.Clock = FixedClock();
   const QStringList second = Values(f.Lines(), QStringLiteral("<FITID>"));
   const QString stamp = QStringLiteral("R20240301102030456");
   EXPECT_EQ(first, (QStringList{stamp + QString::number(before + 1),
@@ -241,8 +242,8 @@ TEST(TransactionTest, TimeBasedIdsCountOnAcrossDocuments) {
 
 TEST(TransactionTest, DeterministicIdIsFnvOfDateAmountAndPayee) {
   TQfxFixture f;
-  TOFXParser::SetDeterministicReference(true);
-  TOFXParser::SetGenerateUniqueReference(true);
+  f.Options.DeterministicReference = true;
+  f.Options.GenerateUniqueReference = true;
   TParsedTransaction *t = f.Tx(f.Account(QStringLiteral("Checking")), kDay, -4.5,
                                QStringLiteral("Coffee Shop & Bakery on the Corner of Main"));
   t->SetReference(QStringLiteral("ignored"));
@@ -255,8 +256,8 @@ TEST(TransactionTest, DeterministicIdIsFnvOfDateAmountAndPayee) {
 
 TEST(TransactionTest, DeterministicIdUsesUtf8OfThePayee) {
   TQfxFixture f;
-  TOFXParser::SetDeterministicReference(true);
-  TOFXParser::SetEncoding(QStringLiteral("Unicode"));
+  f.Options.DeterministicReference = true;
+  f.Options.Encoding = QStringLiteral("Unicode");
   f.Tx(f.Account(QStringLiteral("Checking")), kDay, 10, QStringLiteral("café"));
   const QByteArray key = QStringLiteral("20240115000000.000[-5]10.00CAFé").toUtf8();
   EXPECT_EQ(Values(f.Lines(), QStringLiteral("<FITID>")),
@@ -265,7 +266,7 @@ TEST(TransactionTest, DeterministicIdUsesUtf8OfThePayee) {
 
 TEST(TransactionTest, IdenticalTransactionsGetDistinctStableIds) {
   TQfxFixture f;
-  TOFXParser::SetDeterministicReference(true);
+  f.Options.DeterministicReference = true;
   TParsedAccount *a = f.Account(QStringLiteral("Checking"));
   f.Tx(a, kDay, -3.2, QStringLiteral("Coffee"));
   f.Tx(a, kDay, -3.2, QStringLiteral("Coffee"));
@@ -281,7 +282,7 @@ TEST(TransactionTest, IdenticalTransactionsGetDistinctStableIds) {
   // Converting again gives the same ids.
   EXPECT_EQ(Values(f.Lines(), QStringLiteral("<FITID>")), ids);
   // Another offset from UTC changes the date text and so every id.
-  UseFixedClock(2 * 3600);
+  f.UseFixedClock(2 * 3600);
   const QStringList shifted = Values(f.Lines(), QStringLiteral("<FITID>"));
   for (int i = 0; i < 4; ++i)
     EXPECT_NE(shifted[i], ids[i]);
@@ -289,8 +290,8 @@ TEST(TransactionTest, IdenticalTransactionsGetDistinctStableIds) {
 
 TEST(TransactionTest, DifferentPayeeBeyondThirtyCharactersSharesTheKey) {
   TQfxFixture f;
-  TOFXParser::SetDeterministicReference(true);
-  TOFXParser::SetQFXVersion(0);
+  f.Options.DeterministicReference = true;
+  f.Options.QFXVersion = 0;
   TParsedAccount *a = f.Account(QStringLiteral("Checking"));
   const QString stem = Repeat(QStringLiteral("p"), 30);
   f.Tx(a, kDay, -1, stem + QStringLiteral("AAA"));
@@ -305,7 +306,7 @@ TEST(TransactionTest, DifferentPayeeBeyondThirtyCharactersSharesTheKey) {
 
 TEST(TransactionTest, SplitPartsAreWrittenInsteadOfTheParent) {
   TQfxFixture f;
-  TOFXParser::SetQFXVersion(3);
+  f.Options.QFXVersion = 3;
   TParsedTransaction *parent = f.Tx(f.Account(QStringLiteral("Checking")), kDay, -60,
                                     QStringLiteral("Market"), QStringLiteral("Weekly shop"));
   TParsedTransaction *food = TQfxFixture::Part(parent, -40, QStringLiteral("Food"));
@@ -350,8 +351,8 @@ TEST(TransactionTest, AddTransactionWritesOneRecordOnItsOwn) {
   t->SetReference(QStringLiteral("id1"));
   QStringList lines;
   TOFXStringLines sink(lines);
-  TOFXParser::AddTransaction(sink, t, QStringLiteral("0.0;-0.0"), QString());
-  TOFXParser::AddTransaction(sink, nullptr, QString(), QString());
+  TOFXParser::AddTransaction(f.Options, sink, t, QStringLiteral("0.0;-0.0"), QString());
+  TOFXParser::AddTransaction(f.Options, sink, nullptr, QString(), QString());
   EXPECT_EQ(lines, (QStringList{QStringLiteral("<STMTTRN>"), QStringLiteral("<TRNTYPE>CREDIT"),
                                 QStringLiteral("<DTPOSTED>20240115000000.000[-5]"),
                                 QStringLiteral("<TRNAMT>2.0"), QStringLiteral("<FITID>id1"),

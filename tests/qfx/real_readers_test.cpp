@@ -356,9 +356,9 @@ protected:
 // Every account kind in one file, with checks, splits, markup and "&", in
 // each of the four encodings.
 void AllKinds(TQfxFixture &f, const QString &encoding) {
-  TOFXParser::SetEncoding(encoding);
-  TOFXParser::SetDeterministicReference(true);
-  TOFXParser::SetQFXVersion(0);
+  f.Options.Encoding = encoding;
+  f.Options.DeterministicReference = true;
+  f.Options.QFXVersion = 0;
   TParsedAccount *inv = f.Account(QStringLiteral("Investment"), QStringLiteral("900"));
   TParsedAccount *card = f.Account(QStringLiteral("Visa"), QStringLiteral("4111"));
   TParsedAccount *chk = f.Account(QStringLiteral("Checking"), QStringLiteral("12-345"));
@@ -400,8 +400,9 @@ TEST_F(RealReaders, AcceptEveryDocument) {
     TQfxFixture f;
     AllKinds(f, QLatin1String(encoding));
     const QString path = Path(QStringLiteral("kinds-%1.qfx").arg(QLatin1String(encoding)));
-    ASSERT_TRUE(TOFXParser::CreateOFXFile(path, QLatin1String(encoding), -1, f.List(), QString(),
-                                          QString(), QStringLiteral("3000"), false, 2, 4));
+    ASSERT_TRUE(TOFXParser::CreateOFXFile(f.Options, path, QLatin1String(encoding), -1, f.List(),
+                                          QString(), QString(), QStringLiteral("3000"), false, 2,
+                                          4));
     const QStringList lines = f.Lines();
     EXPECT_EQ(Written(lines).size(), 10);
     EXPECT_TRUE(lines.contains(QStringLiteral("<NAME>AT&amp;T &lt;b&gt;")));
@@ -411,14 +412,15 @@ TEST_F(RealReaders, AcceptEveryDocument) {
   // Time-based ids and a decimal comma; the ids are read back from the file.
   {
     TQfxFixture f;
-    TOFXParser::SetQFXVersion(3);
+    f.Options.QFXVersion = 3;
     TParsedAccount *a = f.Account(QStringLiteral("Savings"), QStringLiteral("77"));
     for (int i = 0; i < 50; ++i)
       f.Tx(a, QDate(2024, 6, 1).addDays(i), (i % 2 ? 1 : -1) * (i + 0.25),
            QStringLiteral("Payee %1").arg(i));
     const QString path = Path(QStringLiteral("many.qfx"));
-    ASSERT_TRUE(TOFXParser::CreateOFXFile(path, QStringLiteral("Western"), -1, f.List(), QString(),
-                                          QString(), QStringLiteral("3000"), true, 2, 4));
+    ASSERT_TRUE(TOFXParser::CreateOFXFile(f.Options, path, QStringLiteral("Western"), -1, f.List(),
+                                          QString(), QString(), QStringLiteral("3000"), true, 2,
+                                          4));
     const QStringList lines = QString::fromLatin1(ReadAll(path)).split(QStringLiteral("\r\n"));
     EXPECT_EQ(Written(lines).size(), 50);
     files.append({path, lines, QStringLiteral("Western")});

@@ -44,7 +44,7 @@ class MarkupKeyTest : public ::testing::TestWithParam<KeyCase> {};
 TEST_P(MarkupKeyTest, IdKeepsTheFormerPayeeKey) {
   const KeyCase &c = GetParam();
   TQfxFixture f;
-  TOFXParser::SetDeterministicReference(true);
+  f.Options.DeterministicReference = true;
   f.Tx(f.Account(QStringLiteral("Checking")), kDay, -4.5, c.payee);
   const QStringList lines = f.Lines();
   EXPECT_EQ(Values(lines, QStringLiteral("<FITID>")),
@@ -87,8 +87,8 @@ class UnwritableTest : public ::testing::TestWithParam<EncodingCase> {};
 TEST_P(UnwritableTest, CountsWhatDoesNotReadBack) {
   const EncodingCase &c = GetParam();
   TQfxFixture f;
-  TOFXParser::SetEncoding(c.encoding);
-  TOFXParser::SetQFXVersion(c.target);
+  f.Options.Encoding = c.encoding;
+  f.Options.QFXVersion = c.target;
   TParsedAccount *a = f.Account(QStringLiteral("Checking"));
   f.Tx(a, kDay, -1, QStringLiteral("Plain"))->SetSourceLine(2);
   TParsedTransaction *t = f.Tx(a, kDay, -2, c.payee, c.memo);
@@ -99,7 +99,7 @@ TEST_P(UnwritableTest, CountsWhatDoesNotReadBack) {
   other->SetReference2(c.reference2);
   other->SetSourceLine(4);
   f.Lines();
-  const QList<TOFXWriteFindings::TUnwritable> &found = TOFXParser::LastWriteFindings().Unwritable;
+  const QList<TOFXWriteFindings::TUnwritable> &found = f.Findings.Unwritable;
   if (c.characters == 0) {
     EXPECT_TRUE(found.isEmpty());
     return;
@@ -166,22 +166,22 @@ TEST(WriteFindingsTest, CheckNumberAndOwnReferenceCount) {
   t->SetCheckNum(QStringLiteral("№12"));
   t->SetReference(QStringLiteral("Ref-Ж"));
   f.Lines();
-  const QList<TOFXWriteFindings::TUnwritable> &found = TOFXParser::LastWriteFindings().Unwritable;
+  const QList<TOFXWriteFindings::TUnwritable> &found = f.Findings.Unwritable;
   ASSERT_EQ(found.size(), 1);
   EXPECT_EQ(found[0].Characters, 2);
   EXPECT_EQ(found[0].Example, QStringLiteral("№12"));
   // Each write starts afresh.
-  TOFXParser::SetEncoding(QStringLiteral("Unicode"));
+  f.Options.Encoding = QStringLiteral("Unicode");
   f.Lines();
-  EXPECT_TRUE(TOFXParser::LastWriteFindings().Unwritable.isEmpty());
+  EXPECT_TRUE(f.Findings.Unwritable.isEmpty());
 }
 
 // --- Deterministic ids of records without a date ----------------------------------------
 
 TEST(WriteFindingsTest, UndatedIdComesFromInputLineAmountAndPayee) {
   TQfxFixture f;
-  TOFXParser::SetDeterministicReference(true);
-  TOFXParser::SetInputLabels({QStringLiteral("first.csv"), QStringLiteral("bank.csv")});
+  f.Options.DeterministicReference = true;
+  f.Options.InputLabels = {QStringLiteral("first.csv"), QStringLiteral("bank.csv")};
   TParsedAccount *a = f.Account(QStringLiteral("Checking"));
   TParsedTransaction *undated = f.Tx(a, kDay, -12.5, QStringLiteral("Shop & Co"));
   undated->SetDate(0);
@@ -192,7 +192,7 @@ TEST(WriteFindingsTest, UndatedIdComesFromInputLineAmountAndPayee) {
   EXPECT_EQ(ids,
             (QStringList{Id("bank.csv:7:-12.50SHOP   CO"), Id("20240115000000.000[-5]-3.00CAFE")}));
   // Another clock (a second, a day later) gives the same ids.
-  TOFXParser::SetClock([] { return FixedNow().addSecs(86401); }, [] { return -5 * 3600; });
+  f.Options.Clock = {[] { return FixedNow().addSecs(86401); }, [] { return -5 * 3600; }};
   EXPECT_EQ(Values(f.Lines(), QStringLiteral("<FITID>")), ids);
   // The source line is part of the key.
   undated->SetSourceLine(8);
@@ -217,7 +217,7 @@ class RepeatedReferenceTest : public ::testing::TestWithParam<RepeatCase> {};
 TEST_P(RepeatedReferenceTest, RepeatedReferenceIsNoId) {
   const RepeatCase &c = GetParam();
   TQfxFixture f;
-  TOFXParser::SetGenerateUniqueReference(c.regenerate);
+  f.Options.GenerateUniqueReference = c.regenerate;
   TParsedAccount *a = f.Account(QStringLiteral("Checking"));
   TParsedAccount *b =
       c.secondAccount ? f.Account(QStringLiteral("Savings"), QStringLiteral("9")) : a;
@@ -234,8 +234,7 @@ TEST_P(RepeatedReferenceTest, RepeatedReferenceIsNoId) {
   t3->SetSource(0);
   t3->SetSourceLine(4);
   const QStringList ids = Values(f.Lines(), QStringLiteral("<FITID>"));
-  const QList<TOFXWriteFindings::TRepeatedReference> &found =
-      TOFXParser::LastWriteFindings().RepeatedReferences;
+  const QList<TOFXWriteFindings::TRepeatedReference> &found = f.Findings.RepeatedReferences;
   if (c.repeated) {
     EXPECT_EQ(QSet<QString>(ids.begin(), ids.end()).size(), ids.size());
     ASSERT_EQ(ids.size(), 3);
@@ -271,7 +270,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(WriteFindingsTest, RepeatedReferenceFallsBackToTheDeterministicId) {
   TQfxFixture f;
-  TOFXParser::SetDeterministicReference(true);
+  f.Options.DeterministicReference = true;
   TParsedAccount *a = f.Account(QStringLiteral("Checking"));
   for (const int month : {3, 4, 5}) {
     TParsedTransaction *t = f.Tx(a, QDate(2018, month, 28), -800, QStringLiteral("V GmbH"));
@@ -282,6 +281,6 @@ TEST(WriteFindingsTest, RepeatedReferenceFallsBackToTheDeterministicId) {
             (QStringList{Id("20180328000000.000[-5]-800.00V GMBH"),
                          Id("20180428000000.000[-5]-800.00V GMBH"),
                          Id("20180528000000.000[-5]-800.00V GMBH")}));
-  ASSERT_EQ(TOFXParser::LastWriteFindings().RepeatedReferences.size(), 1);
-  EXPECT_EQ(TOFXParser::LastWriteFindings().RepeatedReferences[0].Lines, (QList<int>{2, 3, 4}));
+  ASSERT_EQ(f.Findings.RepeatedReferences.size(), 1);
+  EXPECT_EQ(f.Findings.RepeatedReferences[0].Lines, (QList<int>{2, 3, 4}));
 }
