@@ -2,7 +2,6 @@
 // the rename tables from many transactions with many distinct payees.
 //   mapping_bench STATEMENT.csv [PAYEES]
 #include "app/AccountMapping.h"
-#include "app/RunState.h"
 #include "app/Workflow.h"
 #include "gui/DesktopServices.h"
 #include "gui/MappingDialog.h"

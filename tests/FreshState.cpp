@@ -1,15 +1,20 @@
-// Every test of every test program starts, and ends, with the conversion
-// state of a fresh process: the one reset the workflow uses at each fresh
-// load. (The writer keeps no state: each write is given its options.)
-#include "app/RunState.h"
+// Every window test starts, and ends, with the display date formats of a
+// fresh process: the window's grid reads them from their class. Conversion
+// state needs no reset: it belongs to a conversion context (a workflow's, or
+// one a test makes, see OwnConversion.h).
+#include "app/ParsedTransactionView.h"
 
 #include <gtest/gtest.h>
 
 namespace {
 
 class TFreshStateListener : public ::testing::EmptyTestEventListener {
-  void OnTestStart(const ::testing::TestInfo &) override { ResetConversionState(); }
-  void OnTestEnd(const ::testing::TestInfo &) override { ResetConversionState(); }
+  void OnTestStart(const ::testing::TestInfo &) override {
+    TParsedTransactionView::ResetDateFormats();
+  }
+  void OnTestEnd(const ::testing::TestInfo &) override {
+    TParsedTransactionView::ResetDateFormats();
+  }
 };
 
 const bool gRegistered = [] {

@@ -3,7 +3,6 @@
 
 #include "app/AppTexts.h"
 #include "app/ParsedTransactionView.h"
-#include "app/RunState.h"
 #include "import/BalanceCheck.h"
 #include "import/CSVParser.h"
 #include "import/ColumnDetection.h"
@@ -67,7 +66,12 @@ TConversionWorkflow::~TConversionWorkflow() {
   ClearListView();
 }
 
+TConversionContext &TConversionWorkflow::Context() {
+  return FContext;
+}
+
 void TConversionWorkflow::ApplyOptions(const TWorkflowOptions &o) {
+  const TConversionScope bound(FContext);
   options = o;
   renameTables.Payee = o.PayeeMapping;
   renameTables.PayeeCategory = o.PayeeCategoryMapping;
@@ -99,6 +103,7 @@ void TConversionWorkflow::Message(TMessageKind kind, const QString &text) const 
 }
 
 void TConversionWorkflow::SelectProfile(const QString &name) {
+  const TConversionScope bound(FContext);
   SelectedProfile = name;
   ReloadFile();
 }
@@ -106,6 +111,7 @@ void TConversionWorkflow::SelectProfile(const QString &name) {
 // --- Mapping review ----------------------------------------------------------
 
 TMappingDraft TConversionWorkflow::MappingDraft() const {
+  const TConversionScope bound(FContext);
   TMappingDraft d;
   d.Config = conf;
   d.CurrentProfile = SelectedProfileName();
@@ -117,6 +123,7 @@ TMappingDraft TConversionWorkflow::MappingDraft() const {
 }
 
 bool TConversionWorkflow::ApplyMapping(const QString &name, const TCSVConfig &config) {
+  const TConversionScope bound(FContext);
   const QString profile = name.trimmed();
   QString why;
   if (!SaveCSVProfile(ProfilesFolder, profile, config, &why)) {
@@ -227,6 +234,7 @@ void TConversionWorkflow::FinishLoad() {
 }
 
 bool TConversionWorkflow::LoadSourceFile(const QString &fileName, QString *error) {
+  const TConversionScope bound(FContext);
   TLoadedSource source;
   QString why;
   const bool read = ReadSourceFile(fileName, source, why);
@@ -247,6 +255,7 @@ bool TConversionWorkflow::LoadSourceFile(const QString &fileName, QString *error
 
 bool TConversionWorkflow::LoadStreamText(const QByteArray &data, const QString &label,
                                          QString *error) {
+  const TConversionScope bound(FContext);
   if (QString why = NotAStatementReason(data); !why.isEmpty()) {
     if (error)
       *error = why;
@@ -272,6 +281,7 @@ bool TConversionWorkflow::LoadStreamText(const QByteArray &data, const QString &
 }
 
 bool TConversionWorkflow::LoadSourceFiles(const QStringList &fileNames) {
+  const TConversionScope bound(FContext);
   QList<TLoadedSource> read;
   QStringList failures;
   for (const QString &fileName : fileNames) {
@@ -312,6 +322,7 @@ bool TConversionWorkflow::LoadSourceFiles(const QStringList &fileNames) {
 }
 
 bool TConversionWorkflow::LoadClipboardText(const QString &text, QString *error) {
+  const TConversionScope bound(FContext);
   if (text.isEmpty()) {
     Message(TMessageKind::Information,
             MainText(10204, QStringLiteral("Clipboard appears to be empty. Please copy your data "
@@ -419,6 +430,7 @@ void TConversionWorkflow::SettleUnprovenDateOrder(qsizetype firstAdded, bool dec
 
 int TConversionWorkflow::LoadTransactions(const QString &aLabel, QStringList &Lines,
                                           const QString &ProfileName, bool RemapOnEmpty) {
+  const TConversionScope bound(FContext);
   SetNoBodyDetection(options.ParseAsIs);
   TDateHelper::SetPreferredDateFormat(options.InputDateFormat);
   TDateHelper::ConsiderDotAsSeparator(true);
@@ -758,6 +770,7 @@ void TConversionWorkflow::AddParseReport(const QString &label, const QString &pr
 }
 
 void TConversionWorkflow::AddUnreadInput(const QString &label, const QString &why) {
+  const TConversionScope bound(FContext);
   TReadReport r;
   r.Label = label;
   r.Mapping = conf;
@@ -1170,6 +1183,7 @@ void TConversionWorkflow::ReleaseSourceLines() {
 }
 
 void TConversionWorkflow::ClearListView() {
+  const TConversionScope bound(FContext);
   ++Clearings;
   // Deleting goes on when cancelled: nothing is left half deleted.
   qsizetype done = 0;
@@ -1187,15 +1201,19 @@ void TConversionWorkflow::ClearListView() {
   ParsedLines.clear();
   BodyLines.clear();
   accountMapping.Clear();
-  ResetConversionState();
-  // The writer options start again too; the clock is not an option.
+  // A fresh load is a new conversion: its context starts afresh, and so do
+  // the writer options (the clock is not an option) and the display date
+  // formats, which their class still keeps.
+  FContext = TConversionContext();
   const TOFXClock clock = writeOptions.Clock;
   writeOptions = TOFXWriteOptions();
   writeOptions.Clock = clock;
+  TParsedTransactionView::ResetDateFormats();
   ApplyProcessWideOptions();
 }
 
 int TConversionWorkflow::ReloadFile(bool rereadFiles) {
+  const TConversionScope bound(FContext);
   if (Sources.isEmpty())
     return 0;
   // A new parse checks every row and restores every sign: count the marks
@@ -1253,6 +1271,7 @@ int TConversionWorkflow::ReloadFile(bool rereadFiles) {
 }
 
 int TConversionWorkflow::ChangeSign(const QList<TParsedTransaction *> &list) {
+  const TConversionScope bound(FContext);
   int changed = 0;
   for (TParsedTransaction *t : list) {
     if (!t)
@@ -1277,6 +1296,7 @@ TPayeeMemoOptions TConversionWorkflow::PayeeMemoOptions() const {
 }
 
 void TConversionWorkflow::ApplyPayeeMemoOptions(TParsedTransaction &t) const {
+  const TConversionScope bound(FContext);
   ::ApplyPayeeMemoOptions(t, PayeeMemoOptions());
 }
 
@@ -1290,14 +1310,17 @@ void TConversionWorkflow::RebuildList(bool payeesSettled, bool checkAll) {
 }
 
 void TConversionWorkflow::RebuildTransactionList() {
+  const TConversionScope bound(FContext);
   RebuildList(false, false);
 }
 
 void TConversionWorkflow::FillPayeeCategoryMapping() {
+  const TConversionScope bound(FContext);
   ::FillPayeeCategoryMapping(transactions, PayeeMemoOptions(), renameTables);
 }
 
 void TConversionWorkflow::UpdateAccountMapping() {
+  const TConversionScope bound(FContext);
   // Choices are remembered by file name for files only: pasted text and
   // standard input have none.
   QSet<QString> unnamed;
@@ -1314,6 +1337,7 @@ void TConversionWorkflow::UpdateAccountMapping() {
 // --- Writing -----------------------------------------------------------------
 
 QList<TParsedTransaction *> TConversionWorkflow::PrepareTransactionList() const {
+  const TConversionScope bound(FContext);
   QList<TParsedTransaction *> list;
   list.reserve(transactions.size());
   for (TParsedTransaction *t : transactions) {
@@ -1340,6 +1364,7 @@ double ReadBalance(const QString &text) {
 } // namespace
 
 bool TConversionWorkflow::ApplyWriterOptions() {
+  const TConversionScope bound(FContext);
   if (Trim(options.INTUBID).isEmpty()) {
     Message(TMessageKind::Information,
             Windowless ? CoreText(10873, "no INTU.BID is set: give --intu-bid 3000 (United "
@@ -1399,6 +1424,7 @@ bool TConversionWorkflow::ApplyWriterOptions() {
 }
 
 void TConversionWorkflow::BuildDocument(const QList<TParsedTransaction *> &list, TOFXLines &lines) {
+  const TConversionScope bound(FContext);
   TOFXWriteFindings found;
   TOFXParser::CreateOFX(writeOptions, options.QFXTarget, list, lines, options.BankID,
                         options.BranchID, options.INTUBID, options.DecimalComma,
@@ -1462,6 +1488,7 @@ void TConversionWorkflow::CollectWriteDoubts(const TOFXWriteFindings &found) {
 
 bool TConversionWorkflow::SaveOFXFile(const QString &aFileName,
                                       const QList<TParsedTransaction *> &list) {
+  const TConversionScope bound(FContext);
   bool ok;
   FWriteCanceled = false;
   QString why;
@@ -1484,6 +1511,7 @@ bool TConversionWorkflow::SaveOFXFile(const QString &aFileName,
 }
 
 bool TConversionWorkflow::ConvertToFile(const QString &aFileName) {
+  const TConversionScope bound(FContext);
   TParsedTransactionView::SetOutputDateFormat(options.OutputDateFormat);
   const QList<TParsedTransaction *> list = PrepareTransactionList();
   if (!ApplyWriterOptions())

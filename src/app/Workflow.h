@@ -5,6 +5,7 @@
 #pragma once
 
 #include "app/AccountMapping.h"
+#include "app/ConversionContext.h"
 #include "app/WorkflowOptions.h"
 #include "import/CSVConfig.h"
 #include "import/CSVParser.h"
@@ -75,6 +76,10 @@ public:
   TConversionWorkflow &operator=(const TConversionWorkflow &) = delete;
 
   // --- State ---------------------------------------------------------------
+  // The state of the conversion under way (since the last fresh load). Code
+  // outside the workflow's own calls that reads or changes it binds it first
+  // (TConversionScope).
+  TConversionContext &Context();
   TWorkflowOptions options;
   // Every transaction parsed since the last clearing, in parse order (owned).
   QList<TParsedTransaction *> transactions;
@@ -184,9 +189,10 @@ public:
   // Parses lines into transactions; returns how many were found.
   int LoadTransactions(const QString &aLabel, QStringList &Lines, const QString &ProfileName,
                        bool RemapOnEmpty);
-  // Forgets everything parsed and puts the process-wide state of a
-  // conversion back to its start (ResetConversionState), then re-applies the
-  // options that live there (default year, display date format).
+  // Forgets everything parsed and starts a new conversion context (the
+  // writer's options and the display date formats back to their start too),
+  // then re-applies the options that live there (default year, display date
+  // format).
   void ClearListView();
   // Drops the decoded lines of every source, the raw view's and the parsed
   // table's, keeping the transactions: for a run that neither reparses nor
@@ -235,6 +241,9 @@ public:
   bool WriteCanceled() const { return FWriteCanceled; }
 
 private:
+  // Made afresh at each fresh load. Mutable: const calls convert too (a date
+  // test records the order it proves).
+  mutable TConversionContext FContext;
   void ApplyProcessWideOptions() const;
   // WriteDoubts from what the writer found in the document it built.
   void CollectWriteDoubts(const TOFXWriteFindings &found);

@@ -570,7 +570,10 @@ void TfmMain::OpenSettings() {
   const TStorageSettingsSource source(AppStorage());
   TWorkflowOptions o = ReadWorkflowOptions(source, country, true);
   o.Year = QDate::currentDate().year();
-  TDateHelper::SetCurrentYear(o.Year);
+  {
+    const TConversionScope bound(FWorkflow.Context());
+    TDateHelper::SetCurrentYear(o.Year);
+  }
 
   // The first interactive start leaves its mark; only its presence counts.
   if (AppStorage().ReadString(QStringLiteral("installed"), QString()).isEmpty()) {
@@ -661,6 +664,7 @@ void TfmMain::OptionsChanged() {
     return;
   ReadControls(FWorkflow.options);
   FWorkflow.SelectedProfile = FWorkflow.options.CurrentProfile;
+  const TConversionScope bound(FWorkflow.Context());
   TDateHelper::SetCurrentYear(FWorkflow.options.Year);
 }
 

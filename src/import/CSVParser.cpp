@@ -4,6 +4,8 @@
 #include "import/CSVConfig.h"
 #include "import/ColumnRoles.h"
 #include "import/RowConversion.h"
+#include "import/TableReadingState.h"
+#include "infra/ConversionParts.h"
 #include "infra/Regional.h"
 #include "infra/StrUtils.h"
 #include "model/ParsedTransaction.h"
@@ -189,16 +191,9 @@ void NoteDateCell(const QString &cell) {
     TDateHelper::ConsiderDotAsSeparator(false);
 }
 
-QStringList InitialSeparatorCandidates() {
-  return {QStringLiteral(","), QStringLiteral("\t"), QStringLiteral(";"), QStringLiteral("|")};
-}
-
 QStringList &SeparatorCandidates() {
-  static QStringList list = InitialSeparatorCandidates();
-  return list;
+  return BoundTableReadingState().SeparatorCandidates;
 }
-
-bool NoBodyDetectionFlag = false;
 
 inline QString FieldName(qsizetype position) {
   return QStringLiteral("Field") + QString::number(position);
@@ -768,7 +763,7 @@ bool IsOpeningBalanceLine(const QString &line, bool atStart) {
 }
 
 int FindHeaderLine(const QStringList &lines, QChar separator) {
-  if (NoBodyDetectionFlag)
+  if (BoundTableReadingState().NoBodyDetection)
     return 0;
   static const QString kTotal = QStringLiteral("\"TOTAL\"");
   const QString &keywords = HeaderWords();
@@ -1097,16 +1092,15 @@ bool IsSummaryRowText(const QString &text) {
 }
 
 void ResetTableReadingState() {
-  SeparatorCandidates() = InitialSeparatorCandidates();
-  NoBodyDetectionFlag = false;
+  BoundTableReadingState() = TTableReadingState();
 }
 
 void SetNoBodyDetection(bool flag) {
-  NoBodyDetectionFlag = flag;
+  BoundTableReadingState().NoBodyDetection = flag;
 }
 
 bool NoBodyDetection() {
-  return NoBodyDetectionFlag;
+  return BoundTableReadingState().NoBodyDetection;
 }
 
 int ParseCSVLines(QStringList &lines, const TCSVConfig &config, QStringList *names,
@@ -1376,4 +1370,12 @@ int ParseCSVLines(QStringList &lines, const TCSVConfig &config, QStringList *nam
   }
   TDateHelper::SetDefaultYear(defaultYear);
   return added;
+}
+
+TTableReadingState &BoundTableReadingState() {
+  TTableReadingState *bound = BoundParts().Table;
+  if (bound)
+    return *bound;
+  thread_local TTableReadingState unbound;
+  return unbound;
 }

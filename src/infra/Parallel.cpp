@@ -1,5 +1,7 @@
 #include "infra/Parallel.h"
 
+#include "infra/ConversionParts.h"
+
 #include <algorithm>
 #include <future>
 #include <thread>
@@ -31,10 +33,17 @@ void ForEachChunk(qsizetype count, qsizetype minChunk,
     return;
   }
   const qsizetype size = (count + chunks - 1) / chunks;
+  // The workers convert for the caller's context: they see the parts bound
+  // to the calling thread.
+  const TConversionParts parts = BoundParts();
+  const auto bound = [&work, parts](qsizetype begin, qsizetype end) {
+    const TPartsBinding binding(parts);
+    work(begin, end);
+  };
   std::vector<std::future<void>> others;
   others.reserve(static_cast<size_t>(chunks - 1));
   for (qsizetype begin = size; begin < count; begin += size)
-    others.push_back(std::async(std::launch::async, work, begin, std::min(count, begin + size)));
+    others.push_back(std::async(std::launch::async, bound, begin, std::min(count, begin + size)));
   // The calling thread's own share; the futures are waited for even when it
   // throws, so that no task outlives the call.
   std::exception_ptr failure;

@@ -1,5 +1,7 @@
 #include "infra/Regional.h"
 
+#include "infra/ConversionParts.h"
+
 TRegionalSettings::TRegionalSettings() {
   ShortMonthNames = {QStringLiteral("Jan"), QStringLiteral("Feb"), QStringLiteral("Mar"),
                      QStringLiteral("Apr"), QStringLiteral("May"), QStringLiteral("Jun"),
@@ -16,19 +18,27 @@ TRegionalSettings TRegionalSettings::EnglishUS() {
   return TRegionalSettings();
 }
 
-TRegionalSettings &Regional() {
-  static TRegionalSettings settings;
-  return settings;
-}
-
 namespace {
 
+// The values taken at start-up: written by start-up code (and tests) before
+// any conversion, read by every conversion context as it starts.
 TRegionalSettings &Startup() {
   static TRegionalSettings settings;
   return settings;
 }
 
+// The values of a thread that has no conversion context bound.
+TRegionalSettings &Unbound() {
+  thread_local TRegionalSettings settings = Startup();
+  return settings;
+}
+
 } // namespace
+
+TRegionalSettings &Regional() {
+  TRegionalSettings *bound = BoundParts().Regional;
+  return bound ? *bound : Unbound();
+}
 
 const TRegionalSettings &StartupRegional() {
   return Startup();

@@ -1,9 +1,10 @@
 // Regional settings of the user: decimal, list and date separators, the short
 // date format and month names. Desktop Linux has no single place for these, so
-// the program keeps its own process-wide record. It starts with the English
-// (United States) values; start-up code and tests may change it, loaders change
-// it for one load at most, and the recognition routines read it afresh at each
-// call.
+// the program keeps its own record: the values taken at start-up (English
+// (United States) unless start-up code or a test chose others), and the values
+// of each conversion, which start as those and belong to its context
+// (ConversionParts.h). Loaders change a conversion's values for one load at
+// most, and the recognition routines read them afresh at each call.
 #pragma once
 
 #include <QChar>
@@ -26,13 +27,14 @@ struct TRegionalSettings {
   static TRegionalSettings EnglishUS();
 };
 
-// The process-wide regional settings, read and written in place.
+// The regional settings of the conversion bound to the calling thread (of the
+// thread itself when none is bound), read and written in place.
 TRegionalSettings &Regional();
 // The values taken at start-up (English (United States) unless start-up or a
 // test chose others); every reset of a conversion returns to them.
 const TRegionalSettings &StartupRegional();
 // Records new start-up values and makes them the current ones. Only start-up
-// code and tests call this.
+// code and tests call this, before any conversion starts.
 void SetStartupRegional(const TRegionalSettings &settings);
 // Back to the start-up values.
 void ResetRegional();

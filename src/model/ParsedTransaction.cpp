@@ -1,5 +1,8 @@
 #include "model/ParsedTransaction.h"
 
+#include "model/Registries.h"
+
+#include "infra/ConversionParts.h"
 #include "infra/Progress.h"
 #include "infra/StrUtils.h"
 #include "recognition/CharNormalize.h"
@@ -17,8 +20,8 @@
 // Registries
 // ---------------------------------------------------------------------------
 
-// The process-wide account registry. Owns its accounts; an account joins it
-// on construction and leaves it on destruction. Accounts are also indexed by
+// The account registry of one conversion. Owns its accounts; an account joins
+// it on construction and leaves it on destruction. Accounts are also indexed by
 // label (the first in creation order wins) so that the per-row lookup does
 // not scan every account.
 struct TAccountRegistry {
@@ -40,6 +43,8 @@ struct TAccountRegistry {
   QString lastCurrency;
   TParsedAccount *lastCurrencyAccount = nullptr;
   quint64 lastCurrencyVersion = 0;
+
+  ~TAccountRegistry() { Clear(); }
 
   void Clear() {
     QList<TParsedAccount *> old;
@@ -73,38 +78,34 @@ struct TAccountRegistry {
   }
 };
 
-namespace {
-
-// Plain pointer so that accounts destroyed while the registry itself is shut
-// down at process exit never pass through a destroyed function-local static.
-TAccountRegistry *gAccountRegistry = nullptr;
-
-struct TAccountRegistryOwner {
-  ~TAccountRegistryOwner() {
-    TAccountRegistry *reg = gAccountRegistry;
-    if (!reg)
-      return;
-    reg->Clear();
-    gAccountRegistry = nullptr;
-    delete reg;
-  }
-};
-
-TAccountRegistry &AccountRegistry() {
-  static TAccountRegistryOwner owner;
-  if (!gAccountRegistry)
-    gAccountRegistry = new TAccountRegistry;
-  return *gAccountRegistry;
-}
-
 struct TSecurityStore {
   std::vector<std::unique_ptr<TSecurity>> list;
   QHash<QString, TSecurity *> byKey;
 };
 
+TModelRegistries::TModelRegistries()
+    : FAccounts(std::make_unique<TAccountRegistry>()),
+      FSecurities(std::make_unique<TSecurityStore>()) {}
+TModelRegistries::~TModelRegistries() = default;
+TModelRegistries::TModelRegistries(TModelRegistries &&other) noexcept = default;
+TModelRegistries &TModelRegistries::operator=(TModelRegistries &&other) noexcept = default;
+
+TModelRegistries &BoundRegistries() {
+  TModelRegistries *bound = BoundParts().Registries;
+  if (bound)
+    return *bound;
+  thread_local TModelRegistries unbound;
+  return unbound;
+}
+
+namespace {
+
+TAccountRegistry &AccountRegistry() {
+  return BoundRegistries().Accounts();
+}
+
 TSecurityStore &SecurityStore() {
-  static TSecurityStore store;
-  return store;
+  return BoundRegistries().Securities();
 }
 
 QString SecurityKey(const QString &name) {
@@ -539,6 +540,7 @@ TParsedAccount *TParsedAccount::Create() {
   // keys stay unique and ordered even when an account is destroyed alone.
   ++reg.created;
   a->FSequence = ++reg.sequence;
+  a->FRegistry = &reg;
   a->FListID =
       QString::number(reg.created + 10000000) + QLatin1Char('-') + QString::number(TickCount());
   reg.Index(a, a->RegistryKey());
@@ -553,9 +555,9 @@ TParsedAccount::~TParsedAccount() {
     }
   }
   // An account destroyed by the registry's clearing has already left it.
-  if (gAccountRegistry && FSequence != 0) {
-    gAccountRegistry->Unindex(this);
-    gAccountRegistry->accounts.removeOne(this);
+  if (FRegistry && FSequence != 0) {
+    FRegistry->Unindex(this);
+    FRegistry->accounts.removeOne(this);
   }
 }
 
@@ -674,9 +676,8 @@ void TParsedAccount::LabelChanged() {
   const QString label = RegistryKey();
   if (label == FIndexedLabel)
     return;
-  TAccountRegistry &reg = AccountRegistry();
-  reg.Unindex(this);
-  reg.Index(this, label);
+  FRegistry->Unindex(this);
+  FRegistry->Index(this, label);
 }
 
 void TParsedAccount::SetAccountName(const QString &v) {

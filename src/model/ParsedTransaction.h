@@ -3,14 +3,15 @@
 // Ownership:
 //  - the list the import fills (the main window's transaction list) owns the
 //    transactions; a transaction owns its split parts;
-//  - the process-wide account registry owns the accounts (create them with
+//  - the account registry of the conversion (model/Registries.h) owns the
+//    accounts (create them with
 //    TParsedAccount::FindOrCreateAccount or TParsedAccount::Create);
 //  - an account only refers to its transactions and never deletes them:
 //    destroying an account detaches the transactions still attached (their
 //    Account() becomes null); destroying a transaction detaches it from its
 //    account;
-//  - the process-wide security registry owns the securities and lives for the
-//    whole run.
+//  - the security registry of the conversion owns the securities; both live
+//    as long as the conversion's context.
 //
 // Scale: a statement may hold a million rows in one account, so attaching,
 // detaching and re-dating a transaction are O(1) amortised and an account's
@@ -33,6 +34,7 @@
 #include <memory>
 
 class TParsedAccount;
+struct TAccountRegistry;
 
 // One security named in brokerage rows.
 struct TSecurity {
@@ -42,9 +44,8 @@ struct TSecurity {
   QString Ticker;
 };
 
-// The process-wide security registry: keyed by the upper-cased, trimmed
-// security name, owning its entries; emptied only when a conversion starts
-// afresh.
+// The security registry of the conversion bound to the calling thread: keyed
+// by the upper-cased, trimmed security name, owning its entries.
 class TSecurityRegistry {
 public:
   TSecurityRegistry() = delete;
@@ -398,6 +399,8 @@ private:
   mutable TDateTime FMaxDate = 0;
   mutable bool FRangeStale = false;
   quint64 FSequence = 0;
+  // The registry that made this account.
+  TAccountRegistry *FRegistry = nullptr;
   quint8 FAccountType = atNone;
   quint8 FTargetAccountType = atNone;
   bool FSeparateCurrency = false;

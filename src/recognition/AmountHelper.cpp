@@ -1,7 +1,9 @@
 #include "recognition/AmountHelper.h"
 
+#include "infra/ConversionParts.h"
 #include "infra/Regional.h"
 #include "infra/StrUtils.h"
+#include "recognition/AmountState.h"
 
 #include <QVarLengthArray>
 
@@ -14,9 +16,6 @@
 #include <vector>
 
 namespace {
-
-// The forced decimal separator; empty means "detect it from the text".
-QString gForcedDecimalSeparator;
 
 // The currency codes, in the order in which the clean-up removes them. The
 // first seven appear again in their alphabetical place.
@@ -322,7 +321,8 @@ bool IsPlainNumberText(const QString &s) {
 // the text is not of that shape or those settings do not hold; the reading
 // is the one ParseDecimal makes of the cleaned text.
 bool TryPlainAmount(const QString &text, double &value) {
-  if (!(gForcedDecimalSeparator.isEmpty() || gForcedDecimalSeparator == QLatin1StringView(".")))
+  if (!(BoundAmountState().ForcedDecimalSeparator.isEmpty() ||
+        BoundAmountState().ForcedDecimalSeparator == QLatin1StringView(".")))
     return false;
   const QChar r = Regional().DecimalSeparator;
   if (r != QLatin1Char('.') && r != QLatin1Char(','))
@@ -512,12 +512,12 @@ bool TAmountHelper::TryConvertAmount(const QString &sValue, double &d, bool keep
     s = Trim(s);
 
     // Bring the text to "." as decimal point.
-    if (gForcedDecimalSeparator == QLatin1StringView(",")) {
+    if (BoundAmountState().ForcedDecimalSeparator == QLatin1StringView(",")) {
       s.remove(QLatin1Char('.'));
       s.replace(QLatin1Char(','), QLatin1Char('.'));
-    } else if (gForcedDecimalSeparator == QLatin1StringView(".")) {
+    } else if (BoundAmountState().ForcedDecimalSeparator == QLatin1StringView(".")) {
       s.remove(QLatin1Char(','));
-    } else if (gForcedDecimalSeparator.isEmpty()) {
+    } else if (BoundAmountState().ForcedDecimalSeparator.isEmpty()) {
       const qsizetype n = s.size();
       const qsizetype e = s.indexOf(QLatin1Char('.')) + 1;
       const qsizetype f = s.indexOf(QLatin1Char(',')) + 1;
@@ -597,7 +597,15 @@ bool TAmountHelper::isThisEAmount(const QString &s) {
 }
 
 void TAmountHelper::SetDecimalSeparator(const QString &decimal) {
-  gForcedDecimalSeparator = decimal;
+  BoundAmountState().ForcedDecimalSeparator = decimal;
+}
+
+TAmountState &BoundAmountState() {
+  TAmountState *bound = BoundParts().Amounts;
+  if (bound)
+    return *bound;
+  thread_local TAmountState unbound;
+  return unbound;
 }
 
 QString TAmountHelper::PrepareAmountFormat(quint8 Decimals) {

@@ -1,5 +1,8 @@
 #include "recognition/DateHelper.h"
 
+#include "infra/ConversionParts.h"
+#include "recognition/DateState.h"
+
 #include "infra/Regional.h"
 #include "infra/StrUtils.h"
 #include "recognition/MonthNames.h"
@@ -19,29 +22,12 @@ namespace {
 
 const char16_t *const kOrderKeys[3] = {u"M/D/Y", u"D/M/Y", u"Y/M/D"};
 
-struct TDateState {
-  QString Preferred;
-  QString Confirmed;
-  std::array<int, 3> Weights{0, 0, 0};
-  bool DotAsSeparator = true;
-  bool DotConfirmed = false;
-  int CurrentYear = 0;
-  int DefaultYear = 0;
-  int FixedCalendarYear = 0;
-
-  // The date separators, with what they were built from.
-  QStringList Separators;
-  bool SeparatorsBuilt = false;
-  QChar SeparatorsRegional;
-  bool SeparatorsDot = false;
-};
-
 // The calendar year of the clock. Reading the local date consults the time
 // zone files, far too slow for every cell of a large statement, so the year
 // is read again only once a minute.
 int ClockYear() {
-  static std::time_t nextRead = 0;
-  static int year = 0;
+  thread_local std::time_t nextRead = 0;
+  thread_local int year = 0;
   const std::time_t now = std::time(nullptr);
   if (year == 0 || now >= nextRead || now < nextRead - 60) {
     year = QDate::currentDate().year();
@@ -72,12 +58,7 @@ void ResetState(TDateState &st) {
 }
 
 TDateState &State() {
-  static TDateState st = [] {
-    TDateState s;
-    ResetState(s);
-    return s;
-  }();
-  return st;
+  return BoundDateState();
 }
 
 int OrderKeyIndex(const QString &s) {
@@ -961,7 +942,9 @@ struct TConversionMemos {
 
 TConversionMemo &Memo(const QString &format, int yearToUse, int currentYear, int calendarYear,
                       bool dot, const TRegionalSettings &regional) {
-  static TConversionMemos memos;
+  // Each thread keeps its own tables: an answer depends only on the text and
+  // the state it is kept under, never on the thread that found it.
+  thread_local TConversionMemos memos;
   const auto matches = [&](int i) {
     return memos.InUse[i] && memos.Tables[i].State.Matches(format, yearToUse, currentYear,
                                                            calendarYear, dot, regional);
@@ -1254,6 +1237,20 @@ void TDateHelper::SetCalendarYear(int y) {
 
 void TDateHelper::InitDateState() {
   ResetState(State());
+}
+
+TDateState TDateState::Fresh() {
+  TDateState st;
+  ResetState(st);
+  return st;
+}
+
+TDateState &BoundDateState() {
+  TDateState *bound = BoundParts().Dates;
+  if (bound)
+    return *bound;
+  thread_local TDateState unbound = TDateState::Fresh();
+  return unbound;
 }
 
 // ---------------------------------------------------------------------------

@@ -1,7 +1,7 @@
 // Date recognition for statement cells: turns texts such as '03/12/2020',
 // '12.03.2020', '20200312', 'Mar 12, 2020', '12-MAR-20' or '5. Mai 2020' into a
 // date value, decides whether a text is a date at all, and keeps the
-// process-wide day-month order state that one import builds up.
+// day-month order state that one conversion builds up.
 //
 // Whether '03/12/2020' is 12 March or 3 December cannot be told from one cell.
 // The class therefore keeps a preferred order (tried first) and a tally of the
@@ -9,8 +9,9 @@
 // of a statement are read the importer asks RescanNeeded() and, when the
 // proven order differs, makes it the preferred one and converts again.
 //
-// All operations are class-level; the state lives in the unit. Nothing here
-// throws for any input text.
+// All operations are class-level; the state they read and change is the date
+// state (DateState.h) of the conversion bound to the calling thread. Nothing
+// here throws for any input text.
 #pragma once
 
 #include "infra/Types.h"

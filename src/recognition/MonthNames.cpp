@@ -187,7 +187,7 @@ bool SameList(const QStringList &a, const QStringList &b) {
 }
 
 const TRegionalMonths &RegionalMonths() {
-  static TRegionalMonths cache;
+  thread_local TRegionalMonths cache;
   const TRegionalSettings &reg = Regional();
   if (!cache.Built || !SameList(cache.SourceShort, reg.ShortMonthNames) ||
       !SameList(cache.SourceLong, reg.LongMonthNames)) {
@@ -273,8 +273,8 @@ int TDateHelper::LocateMonth(const QString &s) {
   // The parser asks about the same few pieces of text row after row, so
   // answers are remembered until the regional names change.
   const TRegionalMonths &reg = RegionalMonths();
-  static QHash<QString, int> known;
-  static quint64 knownGeneration = 0;
+  thread_local QHash<QString, int> known;
+  thread_local quint64 knownGeneration = 0;
   if (knownGeneration != reg.Generation || known.size() >= 4096) {
     known.clear();
     knownGeneration = reg.Generation;
@@ -318,7 +318,7 @@ bool IsMonthWord(const QString &s) {
     return false;
   if (s.size() > kLongestRemembered)
     return TDateHelper::MonthMatch(s, true, true, QString());
-  static QHash<QString, bool> known;
+  thread_local QHash<QString, bool> known;
   const auto it = known.constFind(s);
   if (it != known.constEnd())
     return it.value();

@@ -3,6 +3,7 @@
 #include "model/ParsedTransaction.h"
 #include "qfx/OFXParser.h"
 
+#include "OwnConversion.h"
 #include "TestUtil.h"
 
 #include <QDir>
@@ -130,6 +131,7 @@ struct SameNumberCase {
 class SameNumberTest : public ::testing::TestWithParam<SameNumberCase> {};
 
 TEST_P(SameNumberTest, NamesTheAccountsConcerned) {
+  const TOwnConversion conversion;
   const SameNumberCase &c = GetParam();
   std::vector<std::unique_ptr<TParsedTransaction>> owned;
   QList<TParsedTransaction *> list;
@@ -191,6 +193,7 @@ INSTANTIATE_TEST_SUITE_P(
     CaseName());
 
 TEST(SameNumberTest, GroupsGiveNumberAndType) {
+  const TOwnConversion conversion;
   std::vector<std::unique_ptr<TParsedTransaction>> owned;
   QList<TParsedTransaction *> list;
   for (const char *label : {"One", "Two"}) {
@@ -218,6 +221,7 @@ TEST(SameNumberTest, GroupsGiveNumberAndType) {
 class WrittenTypeTest : public ::testing::TestWithParam<const char *> {};
 
 TEST_P(WrittenTypeTest, AgreesWithTheWrittenDocument) {
+  const TOwnConversion conversion;
   TParsedAccount *a = TParsedAccount::Create();
   a->SetAccountRawType(QString::fromLatin1(GetParam()));
   TParsedTransaction t;

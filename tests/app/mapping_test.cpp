@@ -1,10 +1,10 @@
 #include "app/AccountMapping.h"
-#include "app/RunState.h"
 
 #include "import/CSVConfig.h"
 #include "model/ParsedTransaction.h"
 #include "recognition/ParserCommons.h"
 
+#include "OwnConversion.h"
 #include "TestUtil.h"
 
 #include <algorithm>
@@ -312,6 +312,7 @@ TEST_F(AccountMappingTest, RememberedChoicesThenProfileWin) {
 // Choices made for an account follow its label when a later statement lists
 // the accounts in another order.
 TEST_F(AccountMappingTest, ChoicesFollowTheLabelNotThePosition) {
+  const TOwnConversion conversion;
   TParsedAccount *first = Account(QStringLiteral("Main"), QString());
   TParsedAccount *second = Account(QStringLiteral("Card=Visa"), QString());
   Add(first);
@@ -325,7 +326,7 @@ TEST_F(AccountMappingTest, ChoicesFollowTheLabelNotThePosition) {
   // The next statement lists the card first.
   owned.clear();
   list.clear();
-  ResetConversionState();
+  TParsedAccount::ClearAccounts();
   TParsedAccount *card = Account(QStringLiteral("Card=Visa"), QString());
   TParsedAccount *main = Account(QStringLiteral("Main"), QString());
   Add(card);

@@ -3,7 +3,6 @@
 #include "gui/RenameTablesPage.h"
 
 #include "app/AccountMapping.h"
-#include "app/RunState.h"
 #include "import/CSVConfig.h"
 #include "infra/Translator.h"
 #include "model/ParsedTransaction.h"
@@ -26,7 +25,7 @@ class AccountPanelTest : public ::testing::Test {
 protected:
   void TearDown() override {
     owned.clear();
-    ResetConversionState();
+    TParsedAccount::ClearAccounts();
   }
   TParsedAccount *Account(const QString &name, const QString &id) {
     TParsedAccount *a = TParsedAccount::Create();

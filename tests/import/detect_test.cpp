@@ -6,6 +6,7 @@
 #include "model/ParsedTransaction.h"
 #include "recognition/DateHelper.h"
 
+#include "OwnConversion.h"
 #include "TestUtil.h"
 
 namespace {
@@ -56,7 +57,7 @@ QStringList Roles(const TCSVConfig &c) {
 }
 
 // Each test starts from a fresh conversion state (tests/FreshState.cpp).
-class DetectState : public ::testing::Test {};
+class DetectState : public ::testing::Test, protected TOwnConversion {};
 
 } // namespace
 

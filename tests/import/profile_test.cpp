@@ -4,6 +4,7 @@
 #include "qfx/OFXParser.h"
 #include "recognition/DateHelper.h"
 
+#include "OwnConversion.h"
 #include "TestUtil.h"
 
 #include <QDir>
@@ -236,6 +237,7 @@ protected:
 };
 
 TEST_P(LoadCSVConfigTest, ReadsTolerantly) {
+  const TOwnConversion conversion;
   Regional().ListSeparator = GetParam().listSeparator;
   TCSVConfig expected = Fresh();
   GetParam().expect(expected);
@@ -366,6 +368,7 @@ TEST(LoadCSVConfigLimits, DateFormatAndIIFTypeAreNotStored) {
 // ---------------------------------------------------------------- defaults
 
 TEST(ResetCSVConfigTest, FreshDefaults) {
+  const TOwnConversion conversion;
   TRegionalScope scope;
   Regional().ListSeparator = QLatin1Char(';');
   TCSVConfig c = EveryKey();

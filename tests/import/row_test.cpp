@@ -7,6 +7,7 @@
 #include "recognition/DateHelper.h"
 #include "recognition/ParserCommons.h"
 
+#include "OwnConversion.h"
 #include "TestUtil.h"
 
 #include <QDate>
@@ -40,7 +41,7 @@ TCSVConfig Mapping(const TMap &map) {
   return c;
 }
 
-class RowFixture {
+class RowFixture : protected TOwnConversion {
 protected:
   void Finish() { FKeep.clear(); }
   // Converts one row; the transaction lives until the test ends.

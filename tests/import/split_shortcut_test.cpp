@@ -1,6 +1,6 @@
 // The split of lines without quotes gives the cells, and the change to the
 // date-separator state, of the character walk it stands in for.
-#include "app/RunState.h"
+#include "app/ConversionContext.h"
 #include "import/CSVParser.h"
 #include "infra/Regional.h"
 #include "recognition/DateHelper.h"
@@ -19,7 +19,8 @@ SplitOutcome Split(void (*split)(const QString &, QStringList &, QChar), const Q
                    QChar separator) {
   // Both splits start from the same state: splitting may stop dots from
   // separating date fields.
-  ResetConversionState();
+  TConversionContext context;
+  const TConversionScope bound(context);
   SplitOutcome o;
   o.Cells << QStringLiteral("stale");
   split(line, o.Cells, separator);
@@ -101,7 +102,8 @@ TEST_P(CellSplitTest, SameCellsAsTheStringSplit) {
   // A split that held a longer line before shows no trace of it.
   TCSVCellSplit split;
   split.Split(QStringLiteral("x,y,z,w,v,u"), QLatin1Char(','));
-  ResetConversionState();
+  TConversionContext context;
+  const TConversionScope bound(context);
   split.Split(GetParam().line, sep);
   views.DotSeparates = TDateHelper::IsDotConsideredAsSeparator();
   for (qsizetype i = 0; i < split.Count(); ++i) {

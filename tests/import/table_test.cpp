@@ -7,6 +7,7 @@
 #include "recognition/DateHelper.h"
 #include "recognition/MatchHelper.h"
 
+#include "OwnConversion.h"
 #include "TestUtil.h"
 
 #include <memory>
@@ -19,7 +20,7 @@ QStringList Lines(const QString &text) {
 
 // Puts the process-wide state the routines read into its start-up shape.
 // Each test starts from a fresh conversion state (tests/FreshState.cpp).
-class TableState : public ::testing::Test {};
+class TableState : public ::testing::Test, protected TOwnConversion {};
 
 // Owns the transactions a body walk appends.
 struct TOwnedTransactions {

@@ -1,6 +1,7 @@
 #include "infra/Regional.h"
 #include "infra/StrUtils.h"
 
+#include "OwnConversion.h"
 #include "TestUtil.h"
 
 struct TrimCase {
@@ -25,6 +26,7 @@ INSTANTIATE_TEST_SUITE_P(
     CaseName());
 
 TEST(RegionalTest, ScopeRestoresSettings) {
+  const TOwnConversion conversion;
   {
     TRegionalScope scope;
     Regional().DecimalSeparator = QLatin1Char(',');

@@ -1,5 +1,6 @@
 #include "model/ParsedTransaction.h"
 
+#include "OwnConversion.h"
 #include "TestUtil.h"
 
 #include <algorithm>
@@ -10,7 +11,7 @@ namespace {
 
 // Every test starts from an empty account registry; transactions are owned by
 // the test, as the main window's list owns them.
-class AccountFixture : public ::testing::Test {
+class AccountFixture : public ::testing::Test, protected TOwnConversion {
 protected:
   void TearDown() override { owned.clear(); }
   TParsedTransaction *NewTransaction(int row = 0, TDateTime date = 0) {

@@ -1,5 +1,6 @@
 #include "model/ParsedTransaction.h"
 
+#include "OwnConversion.h"
 #include "TestUtil.h"
 
 #include <functional>
@@ -300,6 +301,7 @@ TEST(TransactionTest, OwnsSplitParts) {
 // --- Securities ---
 
 TEST(SecurityTest, RegistersByNameSharingTickerAndKeepingIdsAcrossLoads) {
+  const TOwnConversion conversion;
   const int before = TSecurityRegistry::Count();
   TParsedTransaction first;
   first.SetSecurityName(QStringLiteral(" Registry Test Apple Inc "));

@@ -7,6 +7,7 @@
 #include "model/ParsedTransaction.h"
 #include "qfx/OFXParser.h"
 
+#include "OwnConversion.h"
 #include "TestUtil.h"
 
 #include <QDir>
@@ -27,9 +28,10 @@ inline TOFXClock FixedClock(int utcOffsetSeconds = -5 * 3600) {
   return {[] { return FixedNow(); }, [utcOffsetSeconds] { return utcOffsetSeconds; }};
 }
 
-// Holds the transactions of one test and the writer options of its
+// Holds the transactions of one test, in a conversion context of its own (its
+// accounts and securities go with it), and the writer options of its
 // documents (the fixed clock, the rest at their start-up values).
-class TQfxFixture {
+class TQfxFixture : protected TOwnConversion {
 public:
   TQfxFixture() { Options.Clock = FixedClock(); }
   ~TQfxFixture() { FTransactions.clear(); }

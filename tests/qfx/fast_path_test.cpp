@@ -4,6 +4,7 @@
 // and the digit conversion of amounts against printf.
 #include "QfxTestUtil.h"
 
+#include "OwnConversion.h"
 #include "qfx/OFXEncoding.h"
 #include "recognition/AmountHelper.h"
 
@@ -254,6 +255,7 @@ struct AmountTextShortcutCase {
 class AmountTextShortcutTest : public ::testing::TestWithParam<AmountTextShortcutCase> {};
 
 TEST_P(AmountTextShortcutTest, SameAsThePlainWay) {
+  const TOwnConversion conversion;
   TRegionalScope scope;
   Regional().DecimalSeparator = QLatin1Char(GetParam().separator);
   const QString format =

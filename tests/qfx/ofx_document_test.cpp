@@ -3,6 +3,7 @@
 // and numbers.
 #include "QfxTestUtil.h"
 
+#include "OwnConversion.h"
 #include "qfx/OFXEncoding.h"
 #include "recognition/AmountHelper.h"
 
@@ -319,6 +320,7 @@ INSTANTIATE_TEST_SUITE_P(
     CaseName());
 
 TEST(DocumentTest, BalanceOverrideOfZeroLeavesEachAccountItsOwnBalance) {
+  const TOwnConversion conversion;
   TQfxFixture f;
   TParsedAccount *a = f.Account(QStringLiteral("Checking"), QStringLiteral("1"));
   TParsedAccount *b = f.Account(QStringLiteral("Visa"), QStringLiteral("2"));
@@ -482,6 +484,7 @@ struct AmountCase {
 class AmountTextTest : public ::testing::TestWithParam<AmountCase> {};
 
 TEST_P(AmountTextTest, FormatsWithoutThousandsSeparators) {
+  const TOwnConversion conversion;
   TRegionalScope scope;
   Regional().DecimalSeparator = QLatin1Char(GetParam().separator);
   EXPECT_EQ(TOFXParser::FormatAmount(

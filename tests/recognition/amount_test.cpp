@@ -2,6 +2,7 @@
 #include "recognition/AmountHelper.h"
 #include "recognition/Currencies.h"
 
+#include "OwnConversion.h"
 #include "TestUtil.h"
 
 #include <QSet>
@@ -17,9 +18,7 @@ constexpr double kPreset = 7.25;
 
 // Every test starts from the English (United States) region with the decimal
 // separator detected from the text, and leaves things that way.
-class AmountFixture {
-protected:
-};
+class AmountFixture : protected TOwnConversion {};
 
 // ---------------------------------------------------------------------------
 // TryConvertAmount / ConvertAmount with words discarded.
@@ -244,6 +243,7 @@ TEST_P(ForcedPointTest, GivesValueOrFailure) {
 INSTANTIATE_TEST_SUITE_P(PlainShapes, ForcedPointTest, kPlainShapes, CaseName());
 
 TEST(AmountRegionTest, ReadsTheRegionalSeparatorAtEachCall) {
+  const TOwnConversion conversion;
   EXPECT_DOUBLE_EQ(TAmountHelper::ConvertAmount(QStringLiteral("1,234")), 1234);
   Regional().DecimalSeparator = QLatin1Char(',');
   EXPECT_DOUBLE_EQ(TAmountHelper::ConvertAmount(QStringLiteral("1,234")), 1.234);
@@ -354,6 +354,7 @@ INSTANTIATE_TEST_SUITE_P(
     CaseName());
 
 TEST(AmountRegionTest, ExponentNumbersUseTheRegionalSeparator) {
+  const TOwnConversion conversion;
   Regional().DecimalSeparator = QLatin1Char(',');
   EXPECT_TRUE(TAmountHelper::isThisEAmount(QStringLiteral("4,12345E+15")));
   EXPECT_FALSE(TAmountHelper::isThisEAmount(QStringLiteral("4.12345E+15")));

@@ -1,10 +1,11 @@
 // Remembered date answers: a run of conversions with ConvertDate gives the
 // dates, and leaves the order state, that the same run gives when every
 // conversion is worked out afresh.
-#include "app/RunState.h"
+#include "app/ConversionContext.h"
 #include "infra/Regional.h"
 #include "recognition/DateHelper.h"
 
+#include "OwnConversion.h"
 #include "TestUtil.h"
 
 namespace {
@@ -29,8 +30,9 @@ struct TRunResult {
 using TConvert = bool (*)(const QString &, TDateTime &, const QString &, int);
 
 TRunResult RunSteps(const QList<TStep> &steps, TConvert convert) {
-  // Both runs of a case start from the same state.
-  ResetConversionState();
+  // Both runs of a case start from the same state: a context of their own.
+  TConversionContext context;
+  const TConversionScope bound(context);
   TDateHelper::SetPreferredDateFormat(QStringLiteral("m/d/y"));
   TDateHelper::SetCurrentYear(2019);
   TDateHelper::SetDefaultYear(2019);
@@ -207,6 +209,7 @@ INSTANTIATE_TEST_SUITE_P(
 // once trimmed, taking its answer as 0 whatever the regional names: the
 // search itself must answer so, even for names that short.
 TEST(DateMonthLookupTest, ShortTextsNameNoMonth) {
+  const TOwnConversion conversion;
   Regional().ShortMonthNames[0] = QStringLiteral("1");
   Regional().ShortMonthNames[1] = QStringLiteral("AB");
   Regional().LongMonthNames[2] = QStringLiteral("13");

@@ -2,6 +2,7 @@
 // text, and two-digit-year statements that prove their own day-month order.
 #include "recognition/DateHelper.h"
 
+#include "OwnConversion.h"
 #include "TestUtil.h"
 
 namespace {
@@ -79,6 +80,7 @@ INSTANTIATE_TEST_SUITE_P(
 // anywhere in it proves the day-first order, and the re-read gives every row
 // its day-first date.
 TEST(TwoDigitYearStatementTest, DayAbove12AnywhereProvesDayFirst) {
+  const TOwnConversion conversion;
   UseTestState();
   const QStringList dates{QStringLiteral("03.05.17"), QStringLiteral("04.05.17"),
                           QStringLiteral("31.05.17")};
@@ -95,6 +97,7 @@ TEST(TwoDigitYearStatementTest, DayAbove12AnywhereProvesDayFirst) {
 // The same with the day above 12 only in the last row of an old month-first
 // file: its order stays month-first.
 TEST(TwoDigitYearStatementTest, MonthFirstFileStaysMonthFirst) {
+  const TOwnConversion conversion;
   UseTestState();
   for (const QString &d : {QStringLiteral("03/05/09"), QStringLiteral("03/25/09")}) {
     TDateTime v = 0;

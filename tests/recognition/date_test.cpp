@@ -1,6 +1,7 @@
 #include "infra/Regional.h"
 #include "recognition/DateHelper.h"
 
+#include "OwnConversion.h"
 #include "TestUtil.h"
 
 #include <QRandomGenerator>
@@ -33,7 +34,7 @@ QString Convert(const QString &s, const QString &format = QString(), int yearToU
   return DecodeDate(d).toString(QStringLiteral("yyyy-MM-dd"));
 }
 
-class DateStateTest {
+class DateStateTest : protected TOwnConversion {
 protected:
   DateStateTest() { UseTestState(); }
 };
@@ -537,6 +538,7 @@ INSTANTIATE_TEST_SUITE_P(
     CaseName());
 
 TEST(DateFormatTest, ConfirmedFormatCountsOnlyKnownOrders) {
+  const TOwnConversion conversion;
   UseTestState();
   TDateHelper::SetConfirmedDateFormat(QStringLiteral("d/m/y"));
   EXPECT_EQ(TDateHelper::ConfirmedDateFormat(), QStringLiteral("D/M/Y"));
@@ -583,6 +585,7 @@ INSTANTIATE_TEST_SUITE_P(
     CaseName());
 
 TEST(DateYearTest, YearsAreSettable) {
+  const TOwnConversion conversion;
   UseTestState();
   TDateHelper::SetDefaultYear(2005);
   EXPECT_EQ(Convert(QStringLiteral("3/12")), QStringLiteral("2005-03-12"));
@@ -671,6 +674,7 @@ INSTANTIATE_TEST_SUITE_P(
 // ---------------------------------------------------------------------------
 
 TEST(DateIsDateTest, ShortFormUsesCurrentOrderAndDefaultYear) {
+  const TOwnConversion conversion;
   UseTestState();
   EXPECT_TRUE(TDateHelper::IsDate(QStringLiteral("3/12")));
   EXPECT_TRUE(TDateHelper::IsDate(QStringLiteral("2020-03-12")));
@@ -686,6 +690,7 @@ TEST(DateIsDateTest, ShortFormUsesCurrentOrderAndDefaultYear) {
 }
 
 TEST(DateRegionalTest, RegionalMonthNamesAreRead) {
+  const TOwnConversion conversion;
   // Turkish names: a language the reader does not know by itself.
   UseTestState();
   {
@@ -723,6 +728,7 @@ TEST(DateRobustnessTest, FuzzFoundTextsKeepTheContract) {
 }
 
 TEST(DateRobustnessTest, ArbitraryTextsNeverThrowAndKeepTheContract) {
+  const TOwnConversion conversion;
   UseTestState();
   static const char16_t kAlphabet[] = u"0123456789012345678901234567890123456789/-.,: '#()*$+"
                                       u"ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz"

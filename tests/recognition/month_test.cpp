@@ -2,6 +2,7 @@
 #include "recognition/DateHelper.h"
 #include "recognition/MonthNames.h"
 
+#include "OwnConversion.h"
 #include "TestUtil.h"
 
 #include <QRandomGenerator>
@@ -115,6 +116,7 @@ INSTANTIATE_TEST_SUITE_P(
     CaseName());
 
 TEST(LocateMonthRegionalTest, RegionalNamesAreSearchedAfterEnglish) {
+  const TOwnConversion conversion;
   TRegionalScope scope;
   Regional().ShortMonthNames = {
       QStringLiteral("jan"), QStringLiteral("feb"), QStringLiteral("mrt"), QStringLiteral("apr"),
@@ -264,6 +266,7 @@ TEST(MonthToEnglishTableTest, EveryRuleTranslatesItsWord) {
 // The remembered answers of the quick month tests agree with the full
 // lookups, for arbitrary texts and after the regional names change.
 TEST(MonthWordTest, RememberedAnswersAgreeWithFullMatch) {
+  const TOwnConversion conversion;
   const QString pieces[] = {
       QStringLiteral("mar"),    QStringLiteral("SEPT"),   QStringLiteral("ao\u00FBt"),
       QStringLiteral("."),      QStringLiteral(" "),      QStringLiteral("12"),

@@ -2,6 +2,7 @@
 
 #include "recognition/DateHelper.h"
 
+#include "OwnConversion.h"
 #include "TestUtil.h"
 
 namespace {
@@ -172,6 +173,7 @@ struct MayBeDateCase {
 class MayBeDateTest : public ::testing::TestWithParam<MayBeDateCase> {};
 
 TEST_P(MayBeDateTest, OnlyTextsWithoutDateDigitsAreTurnedAway) {
+  const TOwnConversion conversion;
   const MayBeDateCase &c = GetParam();
   EXPECT_EQ(TDateHelper::MayBeDate(c.text), c.mayBe);
   if (c.mayBe)
