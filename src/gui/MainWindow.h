@@ -156,6 +156,8 @@ public:
   // Shows the read report of every input in the strip above the list, and
   // every doubt in the doubts list (after each load, reload and write).
   void ShowReadReports();
+  // Shows in the Input Dates box the order the loaded files' dates proved.
+  void ShowProvenDateOrder();
   TDoubtsModel *DoubtsModel() const { return FDoubtsModel; }
   QTableView *DoubtsView() const { return lvDoubts; }
   // A doubt of the list clicked: selects the transaction read at its first

@@ -382,6 +382,7 @@ void TfmMain::ShowLoadResult(bool unchanged) {
   FitColumns();
 
   ShowReadReports();
+  ShowProvenDateOrder();
   if (!unchanged && !FWorkflow.Sources.isEmpty()) {
     QStringList labels;
     for (const TLoadedSource &source : std::as_const(FWorkflow.Sources))
