@@ -8,7 +8,9 @@
 #include "app/ParsedTransactionView.h"
 #include "app/ReadSummary.h"
 #include "gui/DoubtsModel.h"
+#include "gui/InputOptionsPanel.h"
 #include "gui/MainTexts.h"
+#include "gui/OutputOptionsPanel.h"
 #include "gui/TransactionModel.h"
 #include "model/ParsedTransaction.h"
 
@@ -142,7 +144,7 @@ void TfmMain::ConnectReadViews() {
   connect(FListModel, &QAbstractItemModel::dataChanged, this, &TfmMain::ScheduleStatusUpdate);
   connect(FListModel, &QAbstractItemModel::modelReset, this, &TfmMain::ScheduleStatusUpdate);
   connect(FListModel, &QAbstractItemModel::layoutChanged, this, &TfmMain::ScheduleStatusUpdate);
-  connect(seAmountDecimals, &QSpinBox::valueChanged, this, &TfmMain::ScheduleStatusUpdate);
+  connect(paRight->AmountDecimals(), &QSpinBox::valueChanged, this, &TfmMain::ScheduleStatusUpdate);
   connect(cbShowDateFormat, &QComboBox::currentIndexChanged, this, &TfmMain::ScheduleStatusUpdate);
   UpdateStatusBar();
 }
@@ -188,6 +190,30 @@ void TfmMain::ShowReadReports() {
     if (doubts.size() <= kFittedDoubtRows)
       lvDoubts->resizeRowsToContents();
   }
+}
+
+// The order the dates proved, when every loaded file that proved one agrees,
+// becomes the box's choice: the box then says how the list was read. An order
+// picked by hand stays; so does the box when no date proved an order.
+void TfmMain::ShowProvenDateOrder() {
+  if (FDateOrderChosen)
+    return;
+  QString proven;
+  for (const TReadReport &r : std::as_const(FWorkflow.ParseReports)) {
+    if (r.DateOrderEvidence <= 0 || r.DateOrder.isEmpty())
+      continue;
+    if (!proven.isEmpty() && proven != r.DateOrder)
+      return;
+    proven = r.DateOrder;
+  }
+  QComboBox *box = paLeft->InputDateFormat();
+  const int at = proven.isEmpty() ? -1 : box->findText(proven);
+  if (at < 0 || at == box->currentIndex())
+    return;
+  FShowingOptions = true;
+  box->setCurrentIndex(at);
+  FShowingOptions = false;
+  OptionsChanged();
 }
 
 void TfmMain::ShowReadFacts() {
@@ -317,7 +343,7 @@ void TfmMain::UpdateStatusBar() {
       FormatText(FormatText(Text(kTextStatusRows, QStringLiteral("%d of %d rows checked")),
                             QString::number(s.Checked)),
                  QString::number(s.Listed)));
-  const int decimals = seAmountDecimals->value();
+  const int decimals = paRight->AmountDecimals()->value();
   laStatusMoney->setText(FormatText(Text(kTextStatusIn, QStringLiteral("In: %s")),
                                     FormatGroupedAmount(s.In, decimals)) +
                          QStringLiteral("  ") +

@@ -199,6 +199,31 @@ INSTANTIATE_TEST_SUITE_P(
         TStripCase{"Russian", "ru", kDoubtful, {"Пропущено: 1"}}),
     [](const auto &p) { return std::string(p.param.Name); });
 
+// The Input Dates box says how the list was read: the order the dates proved,
+// unless an order was picked by hand; a file whose dates prove nothing leaves
+// the box as it was.
+TEST_F(ReadViewsTest, InputDatesBoxShowsTheProvenOrder) {
+  auto *box = Child<QComboBox>("cbInputDateFormat");
+  ASSERT_EQ(box->currentText(), QLatin1String("M/D/Y"));
+  const QByteArray dayFirst = "Date,Description,Amount\n"
+                              "25/01/2025,CORNER CAFE,-4.50\n"
+                              "03/02/2025,ACME PAYROLL,1200.00\n";
+  FWindow->LoadFiles({Write(QStringLiteral("d.csv"), dayFirst)});
+  EXPECT_EQ(box->currentText(), QLatin1String("D/M/Y"));
+  EXPECT_TRUE(Facts().contains(QLatin1String("Dates: D/M/Y, proven by the file")))
+      << Facts().toStdString();
+
+  // Unproven dates keep what the box shows.
+  FWindow->LoadFiles(
+      {Write(QStringLiteral("u.csv"), "Date,Description,Amount\n01/02/2025,A,-1.00\n")});
+  EXPECT_EQ(box->currentText(), QLatin1String("D/M/Y"));
+
+  // An order picked by hand is kept whatever the next file proves.
+  box->setCurrentIndex(box->findText(QStringLiteral("Y/M/D")));
+  FWindow->LoadFiles({Write(QStringLiteral("m.csv"), kClean)});
+  EXPECT_EQ(box->currentText(), QLatin1String("Y/M/D"));
+}
+
 TEST_F(ReadViewsTest, LeftOutReasonsOnHover) {
   FWindow->LoadFiles({Write(QStringLiteral("a.csv"), kDoubtful)});
   const QString hint = LeftOutHint();
