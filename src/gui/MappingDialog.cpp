@@ -87,10 +87,9 @@ public:
 private:
   const QStringList &Cells(int row) const {
     if (row != FCachedRow) {
-      FCachedCells.clear();
       const int line = FBodyLines[row];
-      if (line >= 0 && line < FLines.size())
-        SplitCSVLine(FLines[line], FCachedCells, FSeparator);
+      FCachedCells = line >= 0 && line < FLines.size() ? CSVLineCells(FLines[line], FSeparator)
+                                                       : QStringList();
       FCachedRow = row;
     }
     return FCachedCells;
@@ -134,8 +133,7 @@ QStringList ColumnCaptions(const QStringList &lines, const TCSVConfig &config,
   QStringList captions = names;
   if (!config.CHasHeader || config.StartLine <= 0 || config.StartLine > lines.size())
     return captions;
-  QStringList cells;
-  SplitCSVLine(lines[config.StartLine - 1], cells, config.CFieldSeparator);
+  const QStringList cells = CSVLineCells(lines[config.StartLine - 1], config.CFieldSeparator);
   QHash<QString, int> count;
   for (const QString &cell : std::as_const(cells))
     ++count[Trim(cell).toUpper()];

@@ -1,5 +1,6 @@
 #include "gui/SourceViews.h"
 
+#include "import/CSVParser.h"
 #include "infra/Progress.h"
 
 #include <algorithm>
@@ -131,27 +132,5 @@ QVariant TSourceTableModel::headerData(int section, Qt::Orientation orientation,
 }
 
 QStringList TSourceTableModel::SplitLine(const QString &line, QChar separator) {
-  QStringList cells;
-  if (line.isEmpty())
-    return cells;
-  QString cell;
-  bool quoted = false;
-  for (qsizetype i = 0; i < line.size(); ++i) {
-    const QChar c = line.at(i);
-    if (c == u'"') {
-      if (quoted && i + 1 < line.size() && line.at(i + 1) == u'"') {
-        cell.append(c);
-        ++i;
-      } else {
-        quoted = !quoted;
-      }
-    } else if (c == separator && !quoted) {
-      cells.append(cell.trimmed());
-      cell.clear();
-    } else {
-      cell.append(c);
-    }
-  }
-  cells.append(cell.trimmed());
-  return cells;
+  return CSVLineCells(line, separator);
 }

@@ -50,9 +50,8 @@ public:
   QVariant headerData(int section, Qt::Orientation orientation,
                       int role = Qt::DisplayRole) const override;
 
-  // The cells of one line: quoted fields keep their separators and lose
-  // their quotes, a doubled quote is one quote, cells are trimmed. Unlike
-  // the parser's split, it keeps no state.
+  // The cells of one line as the parse split it (CSVLineCells): the table
+  // shows the cells the rows were read from.
   static QStringList SplitLine(const QString &line, QChar separator);
 
 private:

@@ -539,7 +539,7 @@ void TCSVCellSplit::Split(const QString &line, QChar separator) {
     }
     FCells.append(TSpan{b, e - b, cellNull});
     // Once dots no longer separate date fields, no cell can change that.
-    if (TDateHelper::IsDotConsideredAsSeparator())
+    if (FNoteDates && TDateHelper::IsDotConsideredAsSeparator())
       NoteDateCell(CellString(FCells.size() - 1));
     cellStart = FText.size();
     cellNull = true;
@@ -647,6 +647,16 @@ void SplitCSVLineGeneral(const QString &line, QStringList &cells, QChar separato
   cells.clear();
   for (qsizetype i = 0; i < split.Count(); ++i)
     cells.append(split.CellString(i));
+}
+
+QStringList CSVLineCells(const QString &line, QChar separator) {
+  TCSVCellSplit split(false);
+  split.Split(line, separator);
+  QStringList cells;
+  cells.reserve(split.Count());
+  for (qsizetype i = 0; i < split.Count(); ++i)
+    cells.append(split.CellString(i));
+  return cells;
 }
 
 QString GetRowSignature(const QStringList &cells, QChar filler) {

@@ -76,12 +76,18 @@ void SplitCSVLine(const QString &line, QStringList &cells, QChar separator);
 // lines that hold no quote (the reference that shortcut is tested against).
 void SplitCSVLineGeneral(const QString &line, QStringList &cells, QChar separator);
 
+// The cells of one line split exactly as SplitCSVLine splits it, leaving the
+// date-separator state alone: the cells a view of the table shows are the
+// cells the parse read.
+QStringList CSVLineCells(const QString &line, QChar separator);
+
 // The cells of one line exactly as SplitCSVLine gives them, with the same
-// effect on the date-separator state, kept as views into a buffer that is
-// reused from line to line: a scan that only reads the cells builds no string
-// per cell.
+// effect on the date-separator state (unless made with noteDates false), kept
+// as views into a buffer that is reused from line to line: a scan that only
+// reads the cells builds no string per cell.
 class TCSVCellSplit {
 public:
+  explicit TCSVCellSplit(bool noteDates = true) : FNoteDates(noteDates) {}
   void Split(const QString &line, QChar separator);
   qsizetype Count() const { return FCells.size(); }
   // The text of cell i (empty for a null cell).
@@ -101,6 +107,7 @@ private:
   // The characters of all cells, one cell after another.
   QVarLengthArray<char16_t, 512> FText;
   QVarLengthArray<TSpan, 32> FCells;
+  bool FNoteDates = true;
 };
 
 // One letter per cell: "D" date, "F" amount with a fractional part or decimal

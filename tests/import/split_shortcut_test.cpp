@@ -30,6 +30,11 @@ SplitOutcome Split(void (*split)(const QString &, QStringList &, QChar), const Q
   return o;
 }
 
+// The split the table views use, in the shape of the others.
+void ViewSplit(const QString &line, QStringList &cells, QChar separator) {
+  cells = CSVLineCells(line, separator);
+}
+
 } // namespace
 
 struct SplitShortcutCase {
@@ -47,6 +52,12 @@ TEST_P(SplitShortcutTest, SameAsTheCharacterWalk) {
   EXPECT_EQ(fast.Cells, general.Cells);
   EXPECT_EQ(fast.Nulls, general.Nulls);
   EXPECT_EQ(fast.DotSeparates, general.DotSeparates);
+  // The views show the very cells the parse read, and reading them for a
+  // view leaves the date state as it was.
+  const SplitOutcome view = Split(&ViewSplit, GetParam().line, sep);
+  EXPECT_EQ(view.Cells, general.Cells);
+  EXPECT_EQ(view.Nulls, general.Nulls);
+  EXPECT_TRUE(view.DotSeparates);
 }
 
 INSTANTIATE_TEST_SUITE_P(
