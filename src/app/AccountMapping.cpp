@@ -574,6 +574,9 @@ void TAccountMapping::SeparateFiles(const QList<TParsedTransaction *> &transacti
         target->SetAccountName(name);
       if (target->Currency() != a->Currency())
         target->SetCurrency(a->Currency());
+      // A brokerage file's account stays an investment account.
+      if (target->AccountType() == atNone)
+        target->SetAccountType(a->AccountType());
       own.insert(key, target);
       FFileAccounts.insert(target, name);
     }

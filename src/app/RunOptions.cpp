@@ -387,6 +387,7 @@ const QList<TSettingKeyInfo> &SettingKeys() {
         of("CurrentProfile", K::Profile),
         of("memorizedaccountids", K::List),
         of("AccountMapping", K::List),
+        of("oneaccountperfile", K::WindowOnly),
         of("formtop", K::WindowOnly),
         of("formleft", K::WindowOnly),
         of("formwidth", K::WindowOnly),

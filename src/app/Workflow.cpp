@@ -1131,7 +1131,28 @@ QList<TDoubt> TConversionWorkflow::Doubts() const {
 void TConversionWorkflow::SetLoadedHelpText(int found) {
   // Pasted text is no file: the help line says what was read.
   const bool pasted = !Sources.isEmpty() && Sources.first().Pasted;
-  if (pasted)
+  // Rows of brokerage statements are investment transactions, not bank or
+  // card ones: the line names them as what they became.
+  qsizetype investment = 0;
+  for (qsizetype i = std::max<qsizetype>(0, transactions.size() - found); i < transactions.size();
+       ++i)
+    if (transactions.at(i)->FinalAccountType() == atInvestment)
+      ++investment;
+  if (found > 0 && investment == found)
+    HelpText = (pasted ? CoreText(11101, "The pasted text is read and %1 investment transactions "
+                                         "are found.")
+                       : CoreText(11100, "The file is loaded and %1 investment transactions are "
+                                         "found."))
+                   .arg(found);
+  else if (investment > 0)
+    HelpText = (pasted ? CoreText(11103, "The pasted text is read and %1 transactions are found: "
+                                         "%2 bank or credit card, %3 investment.")
+                       : CoreText(11102, "The file is loaded and %1 transactions are found: %2 "
+                                         "bank or credit card, %3 investment."))
+                   .arg(found)
+                   .arg(found - investment)
+                   .arg(investment);
+  else if (pasted)
     HelpText = found < 1 ? MainText(10755, QStringLiteral("The pasted text is read, but no bank "
                                                           "or credit card transactions are "
                                                           "found."))

@@ -172,6 +172,7 @@ TWorkflowOptions ReadWorkflowOptions(const TSettingsSource &s, const QString &co
   if (interactive) {
     s.ReadStringList(QStringLiteral("memorizedaccountids"), o.MemorizedAccountIDs);
     s.ReadStringList(QStringLiteral("AccountMapping"), o.AccountMapping);
+    o.OneAccountPerFile = s.ReadBoolean(QStringLiteral("oneaccountperfile"), false);
     o.FormTop = s.ReadInteger(QStringLiteral("formtop"), 0);
     o.FormLeft = s.ReadInteger(QStringLiteral("formleft"), 0);
     o.FormWidth = std::max(0, s.ReadInteger(QStringLiteral("formwidth"), 0));
@@ -229,6 +230,7 @@ bool WriteWorkflowOptions(TStorage &st, const TWorkflowOptions &o) {
   st.WriteStringList(QStringLiteral("memorizedaccountids"), o.MemorizedAccountIDs);
   st.WriteStringList(QStringLiteral("AccountMapping"), o.AccountMapping);
   st.WriteString(QStringLiteral("showdates"), o.ShowDates);
+  st.WriteBoolean(QStringLiteral("oneaccountperfile"), o.OneAccountPerFile);
   return st.Flush();
 }
 

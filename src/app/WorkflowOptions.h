@@ -106,6 +106,8 @@ struct TWorkflowOptions {
   // --- Interactive only ---
   QStringList MemorizedAccountIDs; // "memorizedaccountids"
   QStringList AccountMapping;      // "AccountMapping"
+  // Input files that name no account are kept apart, one account each.
+  bool OneAccountPerFile = false; // "oneaccountperfile"
   // Window position and size ("formtop", "formleft", "formwidth",
   // "formheight"); a width or height of 0 means the designed size.
   int FormTop = 0;

@@ -18,10 +18,6 @@
 
 #include <iterator>
 
-namespace {
-
-// The account type in the window's language; the OFX name it stands for is
-// what the mapping keeps.
 QString AccountTypeText(const QString &type) {
   static const char *const kEnglish[] = {"Checking", "Savings", "Credit card", "Credit line",
                                          "Investment"};
@@ -35,6 +31,8 @@ QString AccountTypeText(const QString &type) {
     return type;
   return MainText(kTextAccountTypeFirst + static_cast<int>(i), QString::fromUtf8(kEnglish[i]));
 }
+
+namespace {
 
 // A drop-down editor: editable with the remembered account numbers in the
 // Account ID column, a fixed list of the OFX types in the Account Type one.
@@ -209,7 +207,10 @@ TAccountMappingPanel::TAccountMappingPanel(TAccountMapping &mapping, QWidget *pa
     FNotice->setText(why);
     FNotice->setVisible(true);
   });
-  connect(FModel, &QAbstractItemModel::dataChanged, this, [this] { ShowHint(); });
+  connect(FModel, &QAbstractItemModel::dataChanged, this, [this] {
+    ShowHint();
+    ShowOriginColumn();
+  });
   connect(FOneAccountPerFile, &QCheckBox::toggled, this, [this](bool on) {
     if (FModel->Mapping().OneAccountPerFile == on)
       return;
@@ -222,6 +223,15 @@ TAccountMappingPanel::TAccountMappingPanel(TAccountMapping &mapping, QWidget *pa
 void TAccountMappingPanel::SetOneAccountPerFileText(const QString &text, const QString &hint) {
   FOneAccountPerFile->setText(text);
   FOneAccountPerFile->setToolTip(hint);
+}
+
+void TAccountMappingPanel::ShowOriginColumn() {
+  // Where a number came from is shown once one row has a remembered or typed
+  // number; until then the narrow panel leaves its room to the labels.
+  bool any = false;
+  for (int r = 0; r < FModel->rowCount() && !any; ++r)
+    any = !FModel->index(r, TAccountMappingModel::kOriginColumn).data().toString().isEmpty();
+  FView->setColumnHidden(TAccountMappingModel::kOriginColumn, !any);
 }
 
 void TAccountMappingPanel::ShowHint() {
@@ -245,6 +255,7 @@ void TAccountMappingPanel::Refresh() {
     FOneAccountPerFile->setChecked(mapping.OneAccountPerFile);
   }
   FOneAccountPerFile->setVisible(mapping.OneAccountPerFile || mapping.UnnamedFiles() > 1);
+  ShowOriginColumn();
   const int rows = FModel->rowCount();
   // Compact: as high as its rows, up to eight of them, then it scrolls.
   const int rowHeight = FView->verticalHeader()->defaultSectionSize();

@@ -14,6 +14,11 @@ class QLabel;
 class QTableView;
 class TAccountMapping;
 
+// The OFX account type ("CHECKING") in the window's language; the OFX name
+// is what the mapping and the profiles keep. Other texts are returned as
+// they are.
+QString AccountTypeText(const QString &type);
+
 class TAccountMappingModel : public QAbstractTableModel {
   Q_OBJECT
 
@@ -68,6 +73,7 @@ signals:
 
 private:
   void ShowHint();
+  void ShowOriginColumn();
 
   QTableView *FView = nullptr;
   TAccountMappingModel *FModel = nullptr;

@@ -8,10 +8,12 @@
 #include "gui/DesktopServices.h"
 #include "gui/FiDirDialog.h"
 #include "gui/FirstNotice.h"
+#include "gui/InputOptionsPanel.h"
 #include "gui/MainTexts.h"
 #include "gui/MappingDialog.h"
 #include "gui/MappingTexts.h"
 #include "gui/Mnemonics.h"
+#include "gui/OutputOptionsPanel.h"
 #include "gui/QtTranslations.h"
 #include "gui/RenameTablesPage.h"
 #include "gui/TransactionModel.h"
@@ -59,6 +61,8 @@
 #include <QScrollBar>
 #include <QSpinBox>
 #include <QSplitter>
+#include <QStyleOptionComboBox>
+#include <QStylePainter>
 #include <QTabWidget>
 #include <QTableView>
 #include <QTableWidget>
@@ -72,77 +76,6 @@
 
 namespace {
 
-// Mnemonic scopes: captions of one scope never share a letter.
-enum : int {
-  kNoMnemonic = 0,
-  kScopeMenuBar = 1,
-  kScopeFileMenu = 2,
-  kScopeLanguageMenu = 3,
-  kScopeHelpMenu = 4,
-  kScopeWindow = 5,
-};
-
-// Bank IDs are nine-digit routing numbers; longer ones are shown as typed
-// but flagged.
-constexpr int kBankIDDigits = 9;
-
-const QString kSupportsDefault =
-    QStringLiteral("CHECKING,SAVINGS,CREDITLINE,CREDITCARD,INVESTMENT");
-
-// A combo box whose opened list is three times as wide as the box, for the
-// currency names.
-// A label that toggles its buddy check box when clicked, for captions that
-// need to wrap.
-class TClickLabel : public QLabel {
-public:
-  using QLabel::QLabel;
-
-protected:
-  void mousePressEvent(QMouseEvent *event) override {
-    if (auto *box = qobject_cast<QCheckBox *>(buddy()); box && box->isEnabled()) {
-      box->toggle();
-      box->setFocus(Qt::MouseFocusReason);
-    }
-    QLabel::mousePressEvent(event);
-  }
-};
-
-// A scrolling option panel: as wide as its content needs, so that only the
-// vertical scroll bar is ever shown, and as high as the window allows.
-class TOptionPanel : public QScrollArea {
-public:
-  TOptionPanel() {
-    setWidgetResizable(true);
-    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
-  }
-  QSize minimumSizeHint() const override {
-    const int w = widget() ? widget()->minimumSizeHint().width() : 0;
-    return QSize(w + verticalScrollBar()->sizeHint().width() + 2 * frameWidth(),
-                 QScrollArea::minimumSizeHint().height());
-  }
-  QSize sizeHint() const override {
-    return QSize(minimumSizeHint().width(), QScrollArea::sizeHint().height());
-  }
-
-protected:
-  bool eventFilter(QObject *o, QEvent *e) override {
-    // The content's size changes with every translation.
-    if (o == widget() && e->type() == QEvent::LayoutRequest)
-      updateGeometry();
-    return QScrollArea::eventFilter(o, e);
-  }
-};
-
-class TWideListComboBox : public QComboBox {
-public:
-  using QComboBox::QComboBox;
-  void showPopup() override {
-    view()->setMinimumWidth(width() * 3);
-    QComboBox::showPopup();
-  }
-};
-
 QString HtmlEscapedToolTip(const QString &text) {
   // Rich text wraps; plain text would run across the screen.
   return QStringLiteral("<qt>") + text.toHtmlEscaped().replace(QLatin1Char('\n'), "<br>") +
@@ -151,40 +84,6 @@ QString HtmlEscapedToolTip(const QString &text) {
 
 bool FirstIdleSuppressed() {
   return qEnvironmentVariable("LEDGRIX_NO_FIRST_IDLE") == QLatin1String("1");
-}
-
-QRegularExpressionValidator *DigitsValidator(QObject *parent) {
-  return new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]*")), parent);
-}
-
-void SelectText(QComboBox *box, const QString &text, int fallback = 0) {
-  const int i = box->findText(text);
-  box->setCurrentIndex(i >= 0 ? i : fallback);
-}
-
-void SelectData(QComboBox *box, const QString &data, int fallback = 0) {
-  const int i = box->findData(data);
-  box->setCurrentIndex(i >= 0 ? i : fallback);
-}
-
-QStringList ComboItems(const QComboBox *box) {
-  QStringList items;
-  for (int i = 0; i < box->count(); ++i)
-    items.append(box->itemText(i));
-  return items;
-}
-
-// Replaces the drop-down entries of an editable box, keeping its text.
-void SetComboItems(QComboBox *box, const QStringList &items) {
-  const QString text = box->currentText();
-  box->clear();
-  box->addItems(items);
-  box->setCurrentIndex(-1);
-  box->setEditText(text);
-}
-
-QString FormatAmountText(double value) {
-  return QString::number(value, 'f', 2);
 }
 
 } // namespace
@@ -410,162 +309,13 @@ QWidget *TfmMain::BuildTopBar() {
 }
 
 QWidget *TfmMain::BuildLeftPanel() {
-  paLeft = new TOptionPanel;
-  paLeft->setObjectName(QStringLiteral("paLeft"));
-  auto *inner = new QWidget;
-  inner->setObjectName(QStringLiteral("paLeftInner"));
-  auto *col = new QVBoxLayout(inner);
-
-  auto *gbProfile = new QGroupBox(inner);
-  gbProfile->setObjectName(QStringLiteral("gbProfile"));
-  auto *profileRow = new QVBoxLayout(gbProfile);
-  cbProfile = new QComboBox(gbProfile);
-  cbProfile->setObjectName(QStringLiteral("cbProfile"));
-  btReviewMapping = new QPushButton(gbProfile);
-  btReviewMapping->setObjectName(QStringLiteral("btReviewMapping"));
-  btReviewMapping->setEnabled(false);
-  profileRow->addWidget(cbProfile);
-  profileRow->addWidget(btReviewMapping);
-  col->addWidget(gbProfile);
-
-  gbInputDateFormat = new QGroupBox(inner);
-  gbInputDateFormat->setObjectName(QStringLiteral("gbInputDateFormat"));
-  auto *dates = new QFormLayout(gbInputDateFormat);
-  cbInputDateFormat = new QComboBox(gbInputDateFormat);
-  cbInputDateFormat->setObjectName(QStringLiteral("cbInputDateFormat"));
-  cbInputDateFormat->addItems(InputDateFormatChoices());
-  laYear = new QLabel(gbInputDateFormat);
-  laYear->setObjectName(QStringLiteral("laYear"));
-  laYear->setWordWrap(true);
-  seYear = new QSpinBox(gbInputDateFormat);
-  seYear->setObjectName(QStringLiteral("seYear"));
-  const int thisYear = QDate::currentDate().year();
-  seYear->setRange(1900, thisYear + 100);
-  seYear->setValue(thisYear);
-  laYear->setBuddy(seYear);
-  dates->addRow(cbInputDateFormat);
-  dates->addRow(laYear);
-  dates->addRow(seYear);
-  col->addWidget(gbInputDateFormat);
-
-  auto *gbInput = new QGroupBox(inner);
-  gbInput->setObjectName(QStringLiteral("gbInput"));
-  auto *input = new QVBoxLayout(gbInput);
-  laInputEncoding = new QLabel(gbInput);
-  laInputEncoding->setObjectName(QStringLiteral("laInputEncoding"));
-  cbInputEncoding = new QComboBox(gbInput);
-  cbInputEncoding->setObjectName(QStringLiteral("cbInputEncoding"));
-  // The item data is the stored name of the encoding; the item text is shown
-  // in the window's language.
-  for (const QString &name : InputEncodingChoices())
-    cbInputEncoding->addItem(name, name);
-  laInputEncoding->setBuddy(cbInputEncoding);
-  gbDetectCreditCard = new QGroupBox(gbInput);
-  gbDetectCreditCard->setObjectName(QStringLiteral("gbDetectCreditCard"));
-  auto *cc = new QVBoxLayout(gbDetectCreditCard);
-  cbDetectCreditCard = new QComboBox(gbDetectCreditCard);
-  cbDetectCreditCard->setObjectName(QStringLiteral("cbDetectCreditCard"));
-  cbDetectCreditCard->addItems({QString(), QString()});
-  cc->addWidget(cbDetectCreditCard);
-  ckNoBodyDetection = new QCheckBox(gbInput);
-  ckNoBodyDetection->setObjectName(QStringLiteral("ckNoBodyDetection"));
-  gbFieldSeparator = new QGroupBox(gbInput);
-  gbFieldSeparator->setObjectName(QStringLiteral("gbFieldSeparator"));
-  auto *fs = new QVBoxLayout(gbFieldSeparator);
-  cbFieldSeparator = new QComboBox(gbFieldSeparator);
-  cbFieldSeparator->setObjectName(QStringLiteral("cbFieldSeparator"));
-  cbFieldSeparator->addItems({QString(), QString(), QString(), QString()});
-  fs->addWidget(cbFieldSeparator);
-  input->addWidget(laInputEncoding);
-  input->addWidget(cbInputEncoding);
-  input->addWidget(gbDetectCreditCard);
-  input->addWidget(ckNoBodyDetection);
-  input->addWidget(gbFieldSeparator);
-  col->addWidget(gbInput);
-
-  auto *gbPayee = new QGroupBox(inner);
-  gbPayee->setObjectName(QStringLiteral("gbPayeeMemo"));
-  auto *payee = new QVBoxLayout(gbPayee);
-  ckSwitchPayeeMemoDuplicate = new QCheckBox(gbPayee);
-  ckSwitchPayeeMemoDuplicate->setObjectName(QStringLiteral("ckSwitchPayeeMemoDuplicate"));
-  laSwitchPayeeMemoDuplicate = new TClickLabel(gbPayee);
-  laSwitchPayeeMemoDuplicate->setObjectName(QStringLiteral("laSwitchPayeeMemoDuplicate"));
-  laSwitchPayeeMemoDuplicate->setWordWrap(true);
-  laSwitchPayeeMemoDuplicate->setBuddy(ckSwitchPayeeMemoDuplicate);
-  {
-    auto *row = new QHBoxLayout;
-    row->addWidget(ckSwitchPayeeMemoDuplicate, 0, Qt::AlignTop);
-    row->addWidget(laSwitchPayeeMemoDuplicate, 1);
-    payee->addLayout(row);
-  }
-  col->addWidget(gbPayee);
-
-  auto *paHelp = new QWidget(inner);
-  paHelp->setObjectName(QStringLiteral("paHelp"));
-  auto *help = new QVBoxLayout(paHelp);
-  help->setContentsMargins(0, 0, 0, 0);
-  laHelp = new QLabel(paHelp);
-  laHelp->setObjectName(QStringLiteral("laHelp"));
-  laHelp->setWordWrap(true);
-  laHelp->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-  laHelp->setTextFormat(Qt::PlainText);
-  laHelp->setFrameShape(QFrame::StyledPanel);
-  laHelp->setMargin(4);
-  laHelp->setMinimumHeight(laHelp->fontMetrics().lineSpacing() * 6);
-  btHelp = new QPushButton(paHelp);
-  btHelp->setObjectName(QStringLiteral("btHelp"));
-  btHelp->setVisible(false);
-  help->addWidget(laHelp);
-  help->addWidget(btHelp, 0, Qt::AlignRight);
-  col->addWidget(paHelp);
-  col->addStretch(1);
-
-  paLeft->setWidget(inner);
-  inner->installEventFilter(paLeft);
-  FTabChain.insert(FTabChain.end(), {cbProfile, btReviewMapping, cbInputDateFormat, seYear,
-                                     cbInputEncoding, cbDetectCreditCard, ckNoBodyDetection,
-                                     cbFieldSeparator, ckSwitchPayeeMemoDuplicate, btHelp});
-
-  AddCaption(10421, QStringLiteral("auto"), kNoMnemonic, [this](const QString &t) {
-    cbProfile->setItemText(0, QStringLiteral("[") + t + QStringLiteral("]"));
-  });
-  AddCaption(10207, QStringLiteral("Review Mapping"), kScopeWindow,
-             [this](const QString &t) { btReviewMapping->setText(t); });
-  AddCaption(10422, QStringLiteral("Input Dates:"), kNoMnemonic,
-             [this](const QString &t) { gbInputDateFormat->setTitle(t); });
-  AddCaption(10423, QStringLiteral("Set year if missing:"), kScopeWindow,
-             [this](const QString &t) { laYear->setText(t); });
-  AddCaption(kTextInputEncoding, QStringLiteral("Input encoding:"), kScopeWindow,
-             [this](const QString &t) { laInputEncoding->setText(t); });
-  // The first entry is "[auto]"; its word alone is in the language file, which
-  // reads a line with a bracket as a section heading.
-  for (int i = 0; i < cbInputEncoding->count(); ++i) {
-    const QString name = cbInputEncoding->itemData(i).toString();
-    const bool bracketed = name.startsWith(QLatin1Char('[')) && name.endsWith(QLatin1Char(']'));
-    AddCaption(kTextInputEncodingFirst + i, bracketed ? name.mid(1, name.size() - 2) : name,
-               kNoMnemonic, [this, i, bracketed](const QString &t) {
-                 cbInputEncoding->setItemText(i, bracketed ? QLatin1Char('[') + t + QLatin1Char(']')
-                                                           : t);
-               });
-  }
-  AddCaption(10402, QStringLiteral("Charges/Withdrawals"), kNoMnemonic,
-             [this](const QString &t) { gbDetectCreditCard->setTitle(t); });
-  AddCaption(10403, QStringLiteral("Negative"), kNoMnemonic,
-             [this](const QString &t) { cbDetectCreditCard->setItemText(0, t); });
-  AddCaption(10404, QStringLiteral("Positive"), kNoMnemonic,
-             [this](const QString &t) { cbDetectCreditCard->setItemText(1, t); });
-  AddCaption(10419, QStringLiteral("Parse as is"), kScopeWindow,
-             [this](const QString &t) { ckNoBodyDetection->setText(t); });
-  AddCaption(10405, QStringLiteral("Field separator"), kNoMnemonic,
-             [this](const QString &t) { gbFieldSeparator->setTitle(t); });
-  const char *const separators[] = {"Auto Detect", "Comma (,)", "Semicolon (;)", "Tab"};
-  for (int i = 0; i < 4; ++i)
-    AddCaption(10406 + i, QString::fromUtf8(separators[i]), kNoMnemonic,
-               [this, i](const QString &t) { cbFieldSeparator->setItemText(i, t); });
-  AddCaption(kTextSwitchPayeeMemo, QStringLiteral("Switch Payee and Memo"), kScopeWindow,
-             [this](const QString &t) { laSwitchPayeeMemoDuplicate->setText(t); });
-  AddCaption(10038, QStringLiteral("Help"), kScopeWindow,
-             [this](const QString &t) { btHelp->setText(t); });
+  paLeft = new TInputOptionsPanel(CaptionSink());
+  cbProfile = paLeft->Profile();
+  btReviewMapping = paLeft->ReviewMappingButton();
+  laHelp = paLeft->HelpLabel();
+  btHelp = paLeft->HelpButton();
+  const QList<QWidget *> chain = paLeft->TabChain();
+  FTabChain.insert(FTabChain.end(), chain.begin(), chain.end());
   connect(btHelp, &QPushButton::clicked, this, [this] {
     if (!btHelp->toolTip().isEmpty())
       FServices.OpenDocument(btHelp->toolTip());
@@ -576,7 +326,22 @@ QWidget *TfmMain::BuildLeftPanel() {
 QWidget *TfmMain::BuildCentre() {
   pcMain = new QTabWidget;
   pcMain->setObjectName(QStringLiteral("pcMain"));
+  pcMain->addTab(BuildTransactionsTab(), QString());
+  pcMain->addTab(BuildSourceTab(), QString());
+  pcMain->addTab(BuildMappingTab(), QString());
+  FTabChain.insert(FTabChain.end(),
+                   {pcMain, cbReadInput, lvImport, lvDoubts, btCheckAmountSign, btUncheckAmountSign,
+                    btChangeAmountSign, cbShowDateFormat, btConvert});
+  for (QWidget *c : paRenameTables->TabOrder())
+    FTabChain.push_back(c);
 
+  AddCentreCaptions();
+  return pcMain;
+}
+
+// The list with the read strip above and the doubts below, the selection
+// bar, the date display and Convert.
+QWidget *TfmMain::BuildTransactionsTab() {
   tsTransactions = new QWidget;
   tsTransactions->setObjectName(QStringLiteral("tsTransactions"));
   auto *tr = new QVBoxLayout(tsTransactions);
@@ -599,7 +364,30 @@ QWidget *TfmMain::BuildCentre() {
   listSplit->setStretchFactor(0, 3);
   listSplit->setStretchFactor(1, 1);
   tr->addWidget(listSplit, 1);
-  paSelection = new QWidget(tsTransactions);
+  tr->addWidget(BuildSelectionBar(tsTransactions));
+  auto *bottom = new QHBoxLayout;
+  laShowDates = new QLabel(tsTransactions);
+  laShowDates->setObjectName(QStringLiteral("laShowDates"));
+  cbShowDateFormat = new QComboBox(tsTransactions);
+  cbShowDateFormat->setObjectName(QStringLiteral("cbShowDateFormat"));
+  cbShowDateFormat->addItems(ShowDatesChoices());
+  laShowDates->setBuddy(cbShowDateFormat);
+  btConvert = new QPushButton(tsTransactions);
+  btConvert->setObjectName(QStringLiteral("btConvert"));
+  // Convert writes the loaded transactions; nothing is loaded yet.
+  btConvert->setEnabled(false);
+  mnSave->setEnabled(false);
+  bottom->addWidget(laShowDates);
+  bottom->addWidget(cbShowDateFormat);
+  bottom->addStretch(1);
+  bottom->addWidget(btConvert);
+  tr->addLayout(bottom);
+  return tsTransactions;
+}
+
+// Check, Uncheck and Change + / - for the selected rows.
+QWidget *TfmMain::BuildSelectionBar(QWidget *parent) {
+  paSelection = new QWidget(parent);
   paSelection->setObjectName(QStringLiteral("paSelection"));
   auto *sel = new QHBoxLayout(paSelection);
   sel->setContentsMargins(0, 0, 0, 0);
@@ -619,26 +407,11 @@ QWidget *TfmMain::BuildCentre() {
   // The bar stays in place; its buttons work on the selected rows.
   for (QPushButton *b : {btCheckAmountSign, btUncheckAmountSign, btChangeAmountSign})
     b->setEnabled(false);
-  tr->addWidget(paSelection);
-  auto *bottom = new QHBoxLayout;
-  laShowDates = new QLabel(tsTransactions);
-  laShowDates->setObjectName(QStringLiteral("laShowDates"));
-  cbShowDateFormat = new QComboBox(tsTransactions);
-  cbShowDateFormat->setObjectName(QStringLiteral("cbShowDateFormat"));
-  cbShowDateFormat->addItems(ShowDatesChoices());
-  laShowDates->setBuddy(cbShowDateFormat);
-  btConvert = new QPushButton(tsTransactions);
-  btConvert->setObjectName(QStringLiteral("btConvert"));
-  // Convert writes the loaded transactions; nothing is loaded yet.
-  btConvert->setEnabled(false);
-  mnSave->setEnabled(false);
-  bottom->addWidget(laShowDates);
-  bottom->addWidget(cbShowDateFormat);
-  bottom->addStretch(1);
-  bottom->addWidget(btConvert);
-  tr->addLayout(bottom);
-  pcMain->addTab(tsTransactions, QString());
+  return paSelection;
+}
 
+// The statement as a table and as its raw lines.
+QWidget *TfmMain::BuildSourceTab() {
   tsSource = new QWidget;
   tsSource->setObjectName(QStringLiteral("tsSource"));
   auto *src = new QVBoxLayout(tsSource);
@@ -654,8 +427,11 @@ QWidget *TfmMain::BuildCentre() {
   pcSource->addTab(tbTableView, QString());
   pcSource->addTab(meRawView, QString());
   src->addWidget(pcSource);
-  pcMain->addTab(tsSource, QString());
+  return tsSource;
+}
 
+// The payee and category rename tables.
+QWidget *TfmMain::BuildMappingTab() {
   tsMapping = new QWidget;
   tsMapping->setObjectName(QStringLiteral("tsMapping"));
   auto *map = new QVBoxLayout(tsMapping);
@@ -669,14 +445,10 @@ QWidget *TfmMain::BuildCentre() {
       FWorkflow.RebuildTransactionList();
   });
   map->addWidget(paRenameTables);
-  pcMain->addTab(tsMapping, QString());
+  return tsMapping;
+}
 
-  FTabChain.insert(FTabChain.end(),
-                   {pcMain, cbReadInput, lvImport, lvDoubts, btCheckAmountSign, btUncheckAmountSign,
-                    btChangeAmountSign, cbShowDateFormat, btConvert});
-  for (QWidget *c : paRenameTables->TabOrder())
-    FTabChain.push_back(c);
-
+void TfmMain::AddCentreCaptions() {
   AddCaption(10015, QStringLiteral("Transactions"), kNoMnemonic,
              [this](const QString &t) { pcMain->setTabText(0, t); });
   AddCaption(10016, QStringLiteral("Source"), kNoMnemonic,
@@ -737,299 +509,26 @@ QWidget *TfmMain::BuildCentre() {
                                   Text(kTextConvertHint2, QStringLiteral("data you've just "
                                                                          "loaded")));
              });
-  return pcMain;
 }
 
 QWidget *TfmMain::BuildRightPanel() {
-  paRight = new TOptionPanel;
-  paRight->setObjectName(QStringLiteral("paRight"));
-  auto *inner = new QWidget;
-  inner->setObjectName(QStringLiteral("paRightInner"));
-  auto *col = new QVBoxLayout(inner);
-
-  auto *targetRow = new QFormLayout;
-  laTarget = new QLabel(inner);
-  laTarget->setObjectName(QStringLiteral("laTarget"));
-  cbTarget = new QComboBox(inner);
-  cbTarget->setObjectName(QStringLiteral("cbTarget"));
-  QStringList targets;
-  TOFXParser::FillQFXVersions(targets);
-  cbTarget->addItems(targets);
-  laTarget->setBuddy(cbTarget);
-  targetRow->addRow(laTarget, cbTarget);
-  col->addLayout(targetRow);
-
-  paAccountMapping = new QWidget(inner);
-  paAccountMapping->setObjectName(QStringLiteral("paAccountMapping"));
-  auto *am = new QVBoxLayout(paAccountMapping);
-  am->setContentsMargins(0, 0, 0, 0);
-  laMapAccounts = new QLabel(paAccountMapping);
-  laMapAccounts->setObjectName(QStringLiteral("laMapAccounts"));
-  am->addWidget(laMapAccounts);
-  paAccountTable = new TAccountMappingPanel(FWorkflow.accountMapping, paAccountMapping);
-  am->addWidget(paAccountTable);
+  paRight = new TOutputOptionsPanel(CaptionSink(), FWorkflow.accountMapping);
+  paAccountTable = paRight->AccountTable();
   // Keeping files apart or together reads the loaded work again.
   connect(paAccountTable, &TAccountMappingPanel::OneAccountPerFileChanged, this,
           [this] { ReloadLoaded(); });
-  // The account rows appear here once a statement is loaded.
-  paAccountMapping->setVisible(false);
-  col->addWidget(paAccountMapping);
-
-  gbDecimals = new QGroupBox(inner);
-  gbDecimals->setObjectName(QStringLiteral("gbDecimals"));
-  auto *dec = new QGridLayout(gbDecimals);
-  rbDot = new QRadioButton(gbDecimals);
-  rbDot->setObjectName(QStringLiteral("rbDot"));
-  rbComma = new QRadioButton(gbDecimals);
-  rbComma->setObjectName(QStringLiteral("rbComma"));
-  rbDot->setChecked(true);
-  laAmountDecimals = new QLabel(gbDecimals);
-  laAmountDecimals->setObjectName(QStringLiteral("laAmountDecimals"));
-  seAmountDecimals = new QSpinBox(gbDecimals);
-  seAmountDecimals->setObjectName(QStringLiteral("seAmountDecimals"));
-  seAmountDecimals->setRange(0, 6);
-  seAmountDecimals->setValue(2);
-  laAmountDecimals->setBuddy(seAmountDecimals);
-  laShareDecimals = new QLabel(gbDecimals);
-  laShareDecimals->setObjectName(QStringLiteral("laShareDecimals"));
-  seShareDecimals = new QSpinBox(gbDecimals);
-  seShareDecimals->setObjectName(QStringLiteral("seShareDecimals"));
-  seShareDecimals->setRange(0, 10);
-  seShareDecimals->setValue(6);
-  laShareDecimals->setBuddy(seShareDecimals);
-  dec->addWidget(rbDot, 0, 0);
-  dec->addWidget(rbComma, 0, 1);
-  dec->addWidget(laAmountDecimals, 1, 0);
-  dec->addWidget(seAmountDecimals, 1, 1);
-  dec->addWidget(laShareDecimals, 2, 0);
-  dec->addWidget(seShareDecimals, 2, 1);
-  col->addWidget(gbDecimals);
-
-  gbINTUBID = new QGroupBox(inner);
-  gbINTUBID->setObjectName(QStringLiteral("gbINTUBID"));
-  auto *bid = new QGridLayout(gbINTUBID);
-  cbINTUBID = new QComboBox(gbINTUBID);
-  cbINTUBID->setObjectName(QStringLiteral("cbINTUBID"));
-  cbINTUBID->setEditable(true);
-  cbINTUBID->setInsertPolicy(QComboBox::NoInsert);
-  cbINTUBID->lineEdit()->setValidator(DigitsValidator(cbINTUBID));
-  btLookUpINTUBID = new QPushButton(gbINTUBID);
-  btLookUpINTUBID->setObjectName(QStringLiteral("btLookUpINTUBID"));
-  btUSINTUBID = new QPushButton(gbINTUBID);
-  btUSINTUBID->setObjectName(QStringLiteral("btUSINTUBID"));
-  btCanadaINTUBID = new QPushButton(gbINTUBID);
-  btCanadaINTUBID->setObjectName(QStringLiteral("btCanadaINTUBID"));
-  bid->addWidget(cbINTUBID, 0, 0, 1, 2);
-  bid->addWidget(btLookUpINTUBID, 0, 2);
-  bid->addWidget(btUSINTUBID, 1, 1);
-  bid->addWidget(btCanadaINTUBID, 1, 2);
-  bid->setColumnStretch(0, 1);
-  col->addWidget(gbINTUBID);
-
-  gbOutput = new QGroupBox(inner);
-  gbOutput->setObjectName(QStringLiteral("gbOutput"));
-  auto *out = new QFormLayout(gbOutput);
-  out->setRowWrapPolicy(QFormLayout::WrapLongRows);
-  laCurrency = new QLabel(gbOutput);
-  laCurrency->setObjectName(QStringLiteral("laCurrency"));
-  cbCurrency = new TWideListComboBox(gbOutput);
-  cbCurrency->setObjectName(QStringLiteral("cbCurrency"));
-  cbCurrency->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
-  cbCurrency->setMinimumContentsLength(10);
-  for (const QString &code : TAmountHelper::ChoosableCurrencies()) {
-    const QString description = TCurrencyList::GetDescription(code);
-    cbCurrency->addItem(description.isEmpty() ? code : code + QStringLiteral(" - ") + description,
-                        code);
-  }
-  cbCurrency->setCurrentIndex(0);
-  laCurrency->setBuddy(cbCurrency);
-  ckForceCurrency = new QCheckBox(gbOutput);
-  ckForceCurrency->setObjectName(QStringLiteral("ckForceCurrency"));
-  auto *currencyRow = new QHBoxLayout;
-  currencyRow->addWidget(cbCurrency, 1);
-  currencyRow->addWidget(ckForceCurrency);
-  out->addRow(laCurrency, currencyRow);
-  laBalance = new QLabel(gbOutput);
-  laBalance->setObjectName(QStringLiteral("laBalance"));
-  edBalance = new QLineEdit(gbOutput);
-  edBalance->setObjectName(QStringLiteral("edBalance"));
-  edBalance->setText(FormatAmountText(0));
-  edBalance->setValidator(new QRegularExpressionValidator(
-      QRegularExpression(QStringLiteral("-?[0-9]{0,12}([.,][0-9]{0,6})?")), edBalance));
-  laBalance->setBuddy(edBalance);
-  out->addRow(laBalance, edBalance);
-  laBankID = new QLabel(gbOutput);
-  laBankID->setObjectName(QStringLiteral("laBankID"));
-  cbBankID = new QComboBox(gbOutput);
-  cbBankID->setObjectName(QStringLiteral("cbBankID"));
-  cbBankID->setEditable(true);
-  cbBankID->setInsertPolicy(QComboBox::NoInsert);
-  cbBankID->lineEdit()->setValidator(DigitsValidator(cbBankID));
-  laBankID->setBuddy(cbBankID);
-  out->addRow(laBankID, cbBankID);
-  laBranchID = new QLabel(gbOutput);
-  laBranchID->setObjectName(QStringLiteral("laBranchID"));
-  cbBranchID = new QComboBox(gbOutput);
-  cbBranchID->setObjectName(QStringLiteral("cbBranchID"));
-  cbBranchID->setEditable(true);
-  cbBranchID->setInsertPolicy(QComboBox::NoInsert);
-  cbBranchID->lineEdit()->setValidator(DigitsValidator(cbBranchID));
-  laBranchID->setBuddy(cbBranchID);
-  out->addRow(laBranchID, cbBranchID);
-  laOutputEncoding = new QLabel(gbOutput);
-  laOutputEncoding->setObjectName(QStringLiteral("laOutputEncoding"));
-  cbOutputEncoding = new QComboBox(gbOutput);
-  cbOutputEncoding->setObjectName(QStringLiteral("cbOutputEncoding"));
-  for (const QString &name : OutputEncodingChoices())
-    cbOutputEncoding->addItem(name, name);
-  for (int i = 0; i < cbOutputEncoding->count(); ++i)
-    AddCaption(kTextOutputEncodingFirst + i, cbOutputEncoding->itemData(i).toString(), kNoMnemonic,
-               [this, i](const QString &t) { cbOutputEncoding->setItemText(i, t); });
-  laOutputEncoding->setBuddy(cbOutputEncoding);
-  out->addRow(laOutputEncoding, cbOutputEncoding);
-  auto addCheck = [gbOutput = gbOutput, out](const QString &name) {
-    auto *c = new QCheckBox(gbOutput);
-    c->setObjectName(name);
-    out->addRow(c);
-    return c;
-  };
-  // The long caption wraps in a label beside the box; a click on it toggles
-  // the box.
-  ckDeterministicReference = new QCheckBox(gbOutput);
-  ckDeterministicReference->setObjectName(QStringLiteral("ckDeterministicReference"));
-  laDeterministicReference = new TClickLabel(gbOutput);
-  laDeterministicReference->setObjectName(QStringLiteral("laDeterministicReference"));
-  laDeterministicReference->setWordWrap(true);
-  laDeterministicReference->setBuddy(ckDeterministicReference);
-  {
-    auto *row = new QHBoxLayout;
-    row->addWidget(ckDeterministicReference, 0, Qt::AlignTop);
-    row->addWidget(laDeterministicReference, 1);
-    out->addRow(row);
-  }
-  ckMemoFromNameDuplicate = addCheck(QStringLiteral("ckMemoFromNameDuplicate"));
-  ckAllowEmptyName = addCheck(QStringLiteral("ckAllowEmptyName"));
-  ckUniqueDeterministicReference = addCheck(QStringLiteral("ckUniqueDeterministicReference"));
-  col->addWidget(gbOutput);
-
-  ckOpenAfterSave = new QCheckBox(inner);
-  ckOpenAfterSave->setObjectName(QStringLiteral("ckOpenAfterSave"));
-  col->addWidget(ckOpenAfterSave);
-  col->addStretch(1);
-
-  paRight->setWidget(inner);
-  inner->installEventFilter(paRight);
-  FTabChain.insert(FTabChain.end(), {cbTarget,
-                                     paAccountTable->OneAccountPerFileBox(),
-                                     rbDot,
-                                     rbComma,
-                                     seAmountDecimals,
-                                     seShareDecimals,
-                                     cbINTUBID,
-                                     btLookUpINTUBID,
-                                     btUSINTUBID,
-                                     btCanadaINTUBID,
-                                     cbCurrency,
-                                     ckForceCurrency,
-                                     edBalance,
-                                     cbBankID,
-                                     cbBranchID,
-                                     cbOutputEncoding,
-                                     ckDeterministicReference,
-                                     ckMemoFromNameDuplicate,
-                                     ckAllowEmptyName,
-                                     ckUniqueDeterministicReference,
-                                     ckOpenAfterSave});
-
-  AddCaption(10412, QStringLiteral("Target:"), kScopeWindow,
-             [this](const QString &t) { laTarget->setText(t); });
-  AddCaption(
-      kTextAccountIDColumn, QStringLiteral("Account ID"), kNoMnemonic,
-      [this](const QString &t) { paAccountTable->Model()->setHeaderData(1, Qt::Horizontal, t); });
-  AddCaption(10070, QStringLiteral("Account Type"), kNoMnemonic, [this](const QString &t) {
-    paAccountTable->Model()->setHeaderData(2, Qt::Horizontal, t);
-  });
-  AddCaption(10772, QStringLiteral("Number from"), kNoMnemonic, [this](const QString &t) {
-    paAccountTable->Model()->setHeaderData(TAccountMappingModel::kOriginColumn, Qt::Horizontal, t);
-  });
-  AddCaption(10770, QStringLiteral("One account per file"), kNoMnemonic, [this](const QString &t) {
-    paAccountTable->SetOneAccountPerFileText(
-        t, Text(10771, QStringLiteral("Files that name no account: one account for each file "
-                                      "instead of one for all of them.")));
-  });
-  AddCaption(kTextMapAccounts, QStringLiteral("Map Accounts:"), kNoMnemonic,
-             [this](const QString &t) { laMapAccounts->setText(t); });
-  AddCaption(10414, QStringLiteral("Decimals"), kNoMnemonic,
-             [this](const QString &t) { gbDecimals->setTitle(t); });
-  AddCaption(10415, QStringLiteral("Dot"), kScopeWindow,
-             [this](const QString &t) { rbDot->setText(t); });
-  AddCaption(10416, QStringLiteral("Comma"), kScopeWindow,
-             [this](const QString &t) { rbComma->setText(t); });
-  AddCaption(10417, QStringLiteral("Amounts:"), kScopeWindow,
-             [this](const QString &t) { laAmountDecimals->setText(t); });
-  AddCaption(10418, QStringLiteral("Shares:"), kScopeWindow,
-             [this](const QString &t) { laShareDecimals->setText(t); });
-  AddCaption(kTextINTUBIDGroup, QStringLiteral("INTU.BID:"), kNoMnemonic,
-             [this](const QString &t) { gbINTUBID->setTitle(t); });
-  AddCaption(10413, QStringLiteral("Look up"), kScopeWindow,
-             [this](const QString &t) { btLookUpINTUBID->setText(t); });
-  AddCaption(kTextUS, QStringLiteral("US"), kScopeWindow,
-             [this](const QString &t) { btUSINTUBID->setText(t); });
-  AddCaption(kTextCanada, QStringLiteral("Canada"), kScopeWindow,
-             [this](const QString &t) { btCanadaINTUBID->setText(t); });
-  // US and Canada set the currency box as well as INTU.BID; their help says so.
-  AddCaption(kTextUSHint,
-             QStringLiteral("INTU.BID 3000 for US banks; also sets the currency box to USD and "
-                            "turns Force on, so that every account is written in USD."),
-             kNoMnemonic, [this](const QString &t) { btUSINTUBID->setProperty("ownHint", t); });
-  AddCaption(kTextCanadaHint,
-             QStringLiteral("INTU.BID 2 for Canadian banks; also sets the currency box to CAD: the "
-                            "currency of files that state none (of every file while Force is "
-                            "on)."),
-             kNoMnemonic, [this](const QString &t) { btCanadaINTUBID->setProperty("ownHint", t); });
-  AddCaption(10433, QStringLiteral("Currency:"), kScopeWindow,
-             [this](const QString &t) { laCurrency->setText(t); });
-  AddCaption(kTextForce, QStringLiteral("Force"), kScopeWindow,
-             [this](const QString &t) { ckForceCurrency->setText(t); });
-  AddCaption(10432, QStringLiteral("End balance:"), kScopeWindow,
-             [this](const QString &t) { laBalance->setText(t); });
-  AddCaption(10071, QStringLiteral("Bank ID"), kScopeWindow,
-             [this](const QString &t) { laBankID->setText(t + QLatin1Char(':')); });
-  AddCaption(10420, QStringLiteral("Branch ID:"), kScopeWindow,
-             [this](const QString &t) { laBranchID->setText(t); });
-  AddCaption(10438, QStringLiteral("Encoding:"), kScopeWindow,
-             [this](const QString &t) { laOutputEncoding->setText(t); });
-  AddCaption(10435, QStringLiteral("Generate the reference from date, amount, payee, check"),
-             kScopeWindow, [this](const QString &t) { laDeterministicReference->setText(t); });
-  AddCaption(kTextMemoFromName, QStringLiteral("Get Memo from Name"), kScopeWindow,
-             [this](const QString &t) { ckMemoFromNameDuplicate->setText(t); });
-  AddCaption(kTextAllowEmptyName, QStringLiteral("Allow empty name"), kScopeWindow,
-             [this](const QString &t) { ckAllowEmptyName->setText(t); });
-  AddCaption(kTextRegenerateReferences, QStringLiteral("Regenerate references"), kScopeWindow,
-             [this](const QString &t) { ckUniqueDeterministicReference->setText(t); });
-  AddCaption(10084, QStringLiteral("Open After Save"), kScopeWindow,
-             [this](const QString &t) { ckOpenAfterSave->setText(t); });
-  AddCaption(kTextBankIDHint,
-             QStringLiteral("Try to enter bank id as 9 digits number (add leading zeros)"),
-             kNoMnemonic, [this](const QString &t) { cbBankID->setProperty("ownHint", t); });
-  AddCaption(kTextBranchIDHint, QStringLiteral("Leave empty unless your software needs it"),
-             kNoMnemonic, [this](const QString &t) { cbBranchID->setProperty("ownHint", t); });
-
-  connect(btUSINTUBID, &QPushButton::clicked, this, [this] {
-    SelectData(cbCurrency, QStringLiteral("USD"), cbCurrency->currentIndex());
-    cbINTUBID->setEditText(QStringLiteral("3000"));
-    ckForceCurrency->setChecked(true);
-    OptionsChanged();
-  });
-  connect(btCanadaINTUBID, &QPushButton::clicked, this, [this] {
-    SelectData(cbCurrency, QStringLiteral("CAD"), cbCurrency->currentIndex());
-    cbINTUBID->setEditText(QStringLiteral("2"));
-    SetINTUBIDSupports(kSupportsDefault);
-    OptionsChanged();
-  });
-  cbINTUBID->installEventFilter(this);
-  connect(btLookUpINTUBID, &QPushButton::clicked, this, &TfmMain::LookUpINTUBID);
+  connect(paRight, &TOutputOptionsPanel::LookUpRequested, this, &TfmMain::LookUpINTUBID);
+  const QList<QWidget *> chain = paRight->TabChain();
+  FTabChain.insert(FTabChain.end(), chain.begin(), chain.end());
   return paRight;
+}
+
+TCaptionSink TfmMain::CaptionSink() {
+  return {[this](int key, const QString &english, int scope,
+                 std::function<void(const QString &)> apply) {
+            AddCaption(key, english, scope, std::move(apply));
+          },
+          [this](int key, const QString &english) { return Text(key, english); }};
 }
 
 void TfmMain::BuildTabOrder() {
@@ -1119,109 +618,43 @@ void TfmMain::RestoreGeometry(const TWorkflowOptions &o) {
 }
 
 void TfmMain::UpdateProfileList() {
-  const QString current = cbProfile->count() > 0 ? cbProfile->itemText(0) : QString();
   QStringList names;
   const QDir dir(FWorkflow.ProfilesFolder);
   for (const QFileInfo &fi :
        dir.entryInfoList({QStringLiteral("*.csvmap")}, QDir::Files, QDir::Name))
     names.append(fi.completeBaseName());
-  cbProfile->blockSignals(true);
-  cbProfile->clear();
-  cbProfile->addItem(current.isEmpty() ? QStringLiteral("[auto]") : current);
-  cbProfile->addItems(names);
-  cbProfile->blockSignals(false);
+  paLeft->SetProfiles(names);
 }
 
 void TfmMain::SelectCurrency(const QString &code) {
-  int i = cbCurrency->findData(code);
-  // A stored code the list no longer offers (a withdrawn one) is shown and
-  // kept as stored, at the end of the list: nothing rewrites the setting.
-  if (i < 0 && !code.isEmpty()) {
-    const QString description = TCurrencyList::GetDescription(code);
-    cbCurrency->addItem(description.isEmpty() ? code : code + QStringLiteral(" - ") + description,
-                        code);
-    i = cbCurrency->count() - 1;
-  }
-  cbCurrency->setCurrentIndex(std::max(i, 0));
+  paRight->SelectCurrency(code);
 }
 
 void TfmMain::ShowOptions(const TWorkflowOptions &o) {
   FShowingOptions = true;
-  SelectText(cbInputDateFormat, o.InputDateFormat);
-  seYear->setValue(o.Year > 0 ? o.Year : QDate::currentDate().year());
-  SelectData(cbInputEncoding, o.InputEncoding);
-  cbDetectCreditCard->setCurrentIndex(o.CreditCardSwitch == 1 ? 1 : 0);
-  ckNoBodyDetection->setChecked(o.ParseAsIs);
-  ckSwitchPayeeMemoDuplicate->setChecked(o.SwitchPayeeAndMemo);
-  const int profile = o.CurrentProfile.isEmpty() ? -1 : cbProfile->findText(o.CurrentProfile);
-  cbProfile->setCurrentIndex(profile > 0 ? profile : 0);
-
-  cbTarget->setCurrentIndex(o.QFXTarget >= 0 && o.QFXTarget < cbTarget->count() ? o.QFXTarget : 0);
-  (o.DecimalComma ? rbComma : rbDot)->setChecked(true);
-  seAmountDecimals->setValue(o.OutputDecimals);
-  seShareDecimals->setValue(o.OutputShareDecimals);
-  cbINTUBID->setEditText(o.INTUBID);
-  SetINTUBIDSupports(o.INTUBIDSupports);
-  SelectCurrency(o.Currency);
-  ckForceCurrency->setChecked(o.ForceCurrency);
-  edBalance->setText(o.EndBalance.isEmpty() ? FormatAmountText(0) : o.EndBalance);
-  SetComboItems(cbBankID, o.BankIDList);
-  cbBankID->setEditText(o.BankID);
-  SetComboItems(cbBranchID, o.BranchIDList);
-  cbBranchID->setEditText(o.BranchID);
-  SelectData(cbOutputEncoding, o.OutputEncoding);
-  ckDeterministicReference->setChecked(o.DeterministicReference);
-  ckUniqueDeterministicReference->setChecked(o.GenerateUniqueReferences);
-  ckMemoFromNameDuplicate->setChecked(o.MemoFromName);
-  ckAllowEmptyName->setChecked(o.AllowEmptyName);
-  ckOpenAfterSave->setChecked(o.OpenAfterSave);
+  paLeft->ShowOptions(o);
+  paRight->ShowOptions(o);
   SelectText(cbShowDateFormat, o.ShowDates);
+  FWorkflow.accountMapping.OneAccountPerFile = o.OneAccountPerFile;
 
   FPayeeTableHeight = o.PayeeMappingHeight;
   FCategoryTableHeight = o.CategoryMappingHeight;
   paRenameTables->SetHeights(FPayeeTableHeight, FCategoryTableHeight);
   paRenameTables->Refresh();
   FShowingOptions = false;
-  UpdateBankIDFlag();
   OptionsChanged();
 }
 
 void TfmMain::ReadControls(TWorkflowOptions &o) const {
-  o.InputDateFormat = cbInputDateFormat->currentText();
+  paLeft->ReadOptions(o);
   o.DateOrderGiven = FDateOrderChosen;
-  o.Year = seYear->value();
-  o.InputEncoding =
-      cbInputEncoding->currentIndex() >= 0 ? cbInputEncoding->currentData().toString() : QString();
-  o.CreditCardSwitch = cbDetectCreditCard->currentIndex() == 1 ? 1 : 0;
-  o.ParseAsIs = ckNoBodyDetection->isChecked();
-  o.FieldSeparator = std::max(0, cbFieldSeparator->currentIndex());
-  o.SwitchPayeeAndMemo = ckSwitchPayeeMemoDuplicate->isChecked();
-  o.CurrentProfile = cbProfile->currentIndex() > 0 ? cbProfile->currentText() : QString();
   // The stored load path only seeds the open dialog; the file-name box
   // replaces it once it names something.
   if (!edFileName->text().trimmed().isEmpty())
     o.LoadPath = edFileName->text().trimmed();
-
-  o.QFXTarget = std::max(0, cbTarget->currentIndex());
-  o.DecimalComma = rbComma->isChecked();
-  o.OutputDecimals = seAmountDecimals->value();
-  o.OutputShareDecimals = seShareDecimals->value();
-  o.INTUBID = cbINTUBID->currentText();
-  o.INTUBIDSupports = cbINTUBID->property("ownHint").toString();
-  o.Currency = cbCurrency->currentData().toString();
-  o.ForceCurrency = ckForceCurrency->isChecked();
-  o.EndBalance = edBalance->text();
-  o.BankID = cbBankID->currentText();
-  o.BankIDList = ComboItems(cbBankID);
-  o.BranchID = cbBranchID->currentText();
-  o.BranchIDList = ComboItems(cbBranchID);
-  o.OutputEncoding = cbOutputEncoding->currentData().toString();
-  o.DeterministicReference = ckDeterministicReference->isChecked();
-  o.GenerateUniqueReferences = ckUniqueDeterministicReference->isChecked();
-  o.MemoFromName = ckMemoFromNameDuplicate->isChecked();
-  o.AllowEmptyName = ckAllowEmptyName->isChecked();
-  o.OpenAfterSave = ckOpenAfterSave->isChecked();
+  paRight->ReadOptions(o);
   o.ShowDates = cbShowDateFormat->currentText();
+  o.OneAccountPerFile = FWorkflow.accountMapping.OneAccountPerFile;
   o.PayeeMappingHeight = FPayeeTableHeight;
   o.CategoryMappingHeight = FCategoryTableHeight;
 }
@@ -1237,33 +670,22 @@ void TfmMain::OptionsChanged() {
 
 void TfmMain::ConnectOptionSignals() {
   const auto changed = [this] { OptionsChanged(); };
-  for (QComboBox *c : {cbProfile, cbInputDateFormat, cbInputEncoding, cbDetectCreditCard,
-                       cbFieldSeparator, cbTarget, cbCurrency, cbOutputEncoding, cbShowDateFormat})
-    connect(c, &QComboBox::currentIndexChanged, this, changed);
-  for (QComboBox *c : {cbINTUBID, cbBankID, cbBranchID})
-    connect(c, &QComboBox::currentTextChanged, this, changed);
-  connect(cbBankID, &QComboBox::currentTextChanged, this, [this] { UpdateBankIDFlag(); });
-  for (QSpinBox *s : {seYear, seAmountDecimals, seShareDecimals})
-    connect(s, &QSpinBox::valueChanged, this, changed);
-  for (QCheckBox *c :
-       {ckNoBodyDetection, ckSwitchPayeeMemoDuplicate, ckForceCurrency, ckDeterministicReference,
-        ckUniqueDeterministicReference, ckMemoFromNameDuplicate, ckAllowEmptyName, ckOpenAfterSave})
-    connect(c, &QCheckBox::toggled, this, changed);
-  connect(rbComma, &QRadioButton::toggled, this, changed);
-  connect(edBalance, &QLineEdit::textChanged, this, changed);
+  connect(paLeft, &TInputOptionsPanel::Edited, this, changed);
+  connect(paRight, &TOutputOptionsPanel::Edited, this, changed);
+  connect(cbShowDateFormat, &QComboBox::currentIndexChanged, this, changed);
   connect(edFileName, &QLineEdit::textChanged, this, changed);
 
   // The payee and memo options settle every listed transaction again;
   // check marks stay.
-  for (QCheckBox *c : {ckSwitchPayeeMemoDuplicate, ckMemoFromNameDuplicate, ckAllowEmptyName,
-                       ckUniqueDeterministicReference})
-    connect(c, &QCheckBox::toggled, this, [this] {
-      if (FShowingOptions || FWorkflow.transactions.isEmpty())
-        return;
-      FWorkflow.RebuildTransactionList();
-      FListModel->CellsChanged();
-      ShowMappingState();
-    });
+  const auto payee = [this] {
+    if (FShowingOptions || FWorkflow.transactions.isEmpty())
+      return;
+    FWorkflow.RebuildTransactionList();
+    FListModel->CellsChanged();
+    ShowMappingState();
+  };
+  connect(paLeft, &TInputOptionsPanel::PayeeOptionEdited, this, payee);
+  connect(paRight, &TOutputOptionsPanel::PayeeOptionEdited, this, payee);
 
   connect(btReviewMapping, &QPushButton::clicked, this, [this] {
     if (FBusy)
@@ -1271,8 +693,10 @@ void TfmMain::ConnectOptionSignals() {
     OptionsChanged();
     // The reload runs as a job: the list, the table view and the read report
     // show what the saved mapping parsed, which is what Convert writes.
-    if (!ReviewMapping(this, FServices, FWorkflow, cbBankID->lineEdit()->validator(),
-                       cbBranchID->lineEdit()->validator(),
+    QComboBox *bankID = paRight->BankID();
+    QComboBox *branchID = paRight->BranchID();
+    if (!ReviewMapping(this, FServices, FWorkflow, bankID->lineEdit()->validator(),
+                       branchID->lineEdit()->validator(),
                        [this](const std::function<void()> &apply) { RunJob(apply); }))
       return;
     UpdateProfileList();
@@ -1281,9 +705,9 @@ void TfmMain::ConnectOptionSignals() {
     if (at > 0)
       cbProfile->setCurrentIndex(at);
     if (!FWorkflow.conf.OutputBankID.isEmpty())
-      cbBankID->setCurrentText(FWorkflow.conf.OutputBankID);
+      bankID->setCurrentText(FWorkflow.conf.OutputBankID);
     if (!FWorkflow.conf.OutputBranchID.isEmpty())
-      cbBranchID->setCurrentText(FWorkflow.conf.OutputBranchID);
+      branchID->setCurrentText(FWorkflow.conf.OutputBranchID);
     if (!FWorkflow.conf.OutputCurrency.isEmpty())
       SelectCurrency(FWorkflow.conf.OutputCurrency);
     ShowMappingState();
@@ -1293,32 +717,8 @@ void TfmMain::ConnectOptionSignals() {
 void TfmMain::ShowMappingState() {
   btReviewMapping->setEnabled(!FWorkflow.LoadList.isEmpty());
   paAccountTable->Refresh();
-  paAccountMapping->setVisible(!FWorkflow.accountMapping.Groups().isEmpty());
+  paRight->ShowAccounts(!FWorkflow.accountMapping.Groups().isEmpty());
   paRenameTables->Refresh();
-}
-
-void TfmMain::SetINTUBIDSupports(const QString &supports) {
-  cbINTUBID->setProperty("ownHint", supports);
-}
-
-void TfmMain::UpdateBankIDFlag() {
-  // A longer Bank ID is kept as typed; the box shows that it is unusual.
-  const bool tooLong = cbBankID->currentText().trimmed().size() > kBankIDDigits;
-  if (cbBankID->property("tooLong").toBool() == tooLong)
-    return;
-  cbBankID->setProperty("tooLong", tooLong);
-  QPalette p = cbBankID->lineEdit()->palette();
-  p.setColor(QPalette::Text, tooLong ? QColor(Qt::red) : palette().color(QPalette::Text));
-  cbBankID->lineEdit()->setPalette(p);
-  cbBankID->setStatusTip(
-      tooLong ? Text(kTextBankIDTooLong, QStringLiteral("A Bank ID has at most 9 digits"))
-              : QString());
-}
-
-void TfmMain::AddINTUBIDHistory() {
-  QStringList items = ComboItems(cbINTUBID);
-  if (AddRecentValue(items, cbINTUBID->currentText()))
-    SetComboItems(cbINTUBID, items);
 }
 
 bool TfmMain::SaveSettings() {
@@ -1378,7 +778,7 @@ void TfmMain::ApplyCaptions() {
 }
 
 void TfmMain::FitPanels() {
-  for (QScrollArea *panel : {paLeft, paRight})
+  for (QScrollArea *panel : std::initializer_list<QScrollArea *>{paLeft, paRight})
     panel->updateGeometry();
 }
 
@@ -1395,6 +795,9 @@ void TfmMain::PostTranslate() {
   UseQtTranslations(Translator().Language());
   ApplyCaptions();
   FitPanels();
+  // The list's headings changed length with the language.
+  if (FListModel && FListModel->rowCount() > 0)
+    FitColumns();
   ShowReadReports();
   UpdateStatusBar();
   // The help line shows the general text in the new language.
@@ -1479,10 +882,6 @@ bool TfmMain::eventFilter(QObject *watched, QEvent *event) {
       QToolTip::showText(help->globalPos(), HtmlEscapedToolTip(text), w, QRect(), 10000);
     return true;
   }
-  case QEvent::FocusOut:
-    if (watched == cbINTUBID)
-      AddINTUBIDHistory();
-    break;
   default:
     break;
   }
@@ -1592,10 +991,10 @@ bool TfmMain::WriteTo(const QString &path) {
 void TfmMain::BuildConvertCommand() {
   TConvertCommand::TWindowHooks hooks;
   hooks.EnsureINTUBID = [this] {
-    if (cbINTUBID->currentText().trimmed().isEmpty())
+    if (paRight->INTUBID()->currentText().trimmed().isEmpty())
       LookUpINTUBID();
     OptionsChanged();
-    return cbINTUBID->currentText();
+    return paRight->INTUBID()->currentText();
   };
   hooks.FileNameBox = [this] { return edFileName->text().trimmed(); };
   hooks.ShowHelp = [this](const QString &text) { SetHint(text, true); };
@@ -1646,7 +1045,6 @@ void TfmMain::LookUpINTUBID() {
   const TINTUBID result = TfmFiDir::LookupINTUBID(this, FServices);
   if (result.id.isEmpty())
     return;
-  cbINTUBID->setEditText(result.id);
-  SetINTUBIDSupports(result.supports);
+  paRight->SetINTUBID(result.id, result.supports);
   OptionsChanged();
 }

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "app/Workflow.h"
+#include "gui/OptionPanel.h"
 #include "infra/Translator.h"
 
 #include <QHash>
@@ -43,6 +44,8 @@ class TDoubtsModel;
 class TSourceTableModel;
 class TTransactionModel;
 class TAccountMappingPanel;
+class TInputOptionsPanel;
+class TOutputOptionsPanel;
 class TRenameTablesPage;
 class TfmTranslation;
 
@@ -253,25 +256,14 @@ private:
   QPushButton *btBrowse = nullptr;
   QPushButton *btPaste = nullptr;
 
-  // --- Left panel ---
-  QScrollArea *paLeft = nullptr;
+  // --- The option panels (the window keeps the controls it connects) ---
+  TInputOptionsPanel *paLeft = nullptr;
   QComboBox *cbProfile = nullptr;
   QPushButton *btReviewMapping = nullptr;
-  QGroupBox *gbInputDateFormat = nullptr;
-  QComboBox *cbInputDateFormat = nullptr;
-  QLabel *laYear = nullptr;
-  QSpinBox *seYear = nullptr;
-  QLabel *laInputEncoding = nullptr;
-  QComboBox *cbInputEncoding = nullptr;
-  QGroupBox *gbDetectCreditCard = nullptr;
-  QComboBox *cbDetectCreditCard = nullptr;
-  QCheckBox *ckNoBodyDetection = nullptr;
-  QGroupBox *gbFieldSeparator = nullptr;
-  QComboBox *cbFieldSeparator = nullptr;
-  QCheckBox *ckSwitchPayeeMemoDuplicate = nullptr;
-  QLabel *laSwitchPayeeMemoDuplicate = nullptr;
   QLabel *laHelp = nullptr;
   QPushButton *btHelp = nullptr;
+  TOutputOptionsPanel *paRight = nullptr;
+  TAccountMappingPanel *paAccountTable = nullptr;
 
   // --- Centre ---
   QTabWidget *pcMain = nullptr;
@@ -324,49 +316,18 @@ private:
   QWidget *tsMapping = nullptr;
   TRenameTablesPage *paRenameTables = nullptr;
 
-  // --- Right panel ---
-  QScrollArea *paRight = nullptr;
-  QLabel *laTarget = nullptr;
-  QComboBox *cbTarget = nullptr;
-  QWidget *paAccountMapping = nullptr;
-  QLabel *laMapAccounts = nullptr;
-  TAccountMappingPanel *paAccountTable = nullptr;
-  QGroupBox *gbDecimals = nullptr;
-  QRadioButton *rbDot = nullptr;
-  QRadioButton *rbComma = nullptr;
-  QLabel *laAmountDecimals = nullptr;
-  QSpinBox *seAmountDecimals = nullptr;
-  QLabel *laShareDecimals = nullptr;
-  QSpinBox *seShareDecimals = nullptr;
-  QGroupBox *gbINTUBID = nullptr;
-  QComboBox *cbINTUBID = nullptr;
-  QPushButton *btLookUpINTUBID = nullptr;
-  QPushButton *btUSINTUBID = nullptr;
-  QPushButton *btCanadaINTUBID = nullptr;
-  QGroupBox *gbOutput = nullptr;
-  QLabel *laCurrency = nullptr;
-  QComboBox *cbCurrency = nullptr;
-  QCheckBox *ckForceCurrency = nullptr;
-  QLabel *laBalance = nullptr;
-  QLineEdit *edBalance = nullptr;
-  QLabel *laBankID = nullptr;
-  QComboBox *cbBankID = nullptr;
-  QLabel *laBranchID = nullptr;
-  QComboBox *cbBranchID = nullptr;
-  QLabel *laOutputEncoding = nullptr;
-  QComboBox *cbOutputEncoding = nullptr;
-  QCheckBox *ckDeterministicReference = nullptr;
-  QLabel *laDeterministicReference = nullptr;
-  QCheckBox *ckMemoFromNameDuplicate = nullptr;
-  QCheckBox *ckAllowEmptyName = nullptr;
-  QCheckBox *ckUniqueDeterministicReference = nullptr;
-  QCheckBox *ckOpenAfterSave = nullptr;
-
   void BuildMenus();
   QWidget *BuildTopBar();
   QWidget *BuildLeftPanel();
   QWidget *BuildCentre();
+  QWidget *BuildTransactionsTab();
+  QWidget *BuildSelectionBar(QWidget *parent);
+  QWidget *BuildSourceTab();
+  QWidget *BuildMappingTab();
+  void AddCentreCaptions();
   QWidget *BuildRightPanel();
+  // How the panels hand their captions to the window.
+  TCaptionSink CaptionSink();
   void BuildTabOrder();
   void GuardWheel(QWidget *panel);
   void ConnectOptionSignals();
@@ -380,9 +341,6 @@ private:
   void OpenSettings();
   void RestoreGeometry(const TWorkflowOptions &o);
   void OptionsChanged();
-  void SetINTUBIDSupports(const QString &supports);
-  void UpdateBankIDFlag();
-  void AddINTUBIDHistory();
   void Browse();
   void ShowAbout();
   void BuildConvertCommand();

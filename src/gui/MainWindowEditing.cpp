@@ -23,6 +23,7 @@
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPushButton>
 #include <QStyle>
 #include <QTableView>
 #include <QUndoStack>
@@ -103,6 +104,18 @@ void TfmMain::SetUpEditing() {
   watch(paAccountTable->View(), {});
   for (int i = 0; i < 3; ++i)
     watch(paRenameTables->View(i), [this] { paRenameTables->LeaveTable(); });
+  // Rows added to or removed from a rename table, named by the button.
+  const auto rows = [this](int table, const QList<TRenameRow> &list, bool added) {
+    QPushButton *button =
+        added ? paRenameTables->AddButton(table) : paRenameTables->RemoveButton(table);
+    FUndoStack->push(new TRenameRowsCommand(paRenameTables->Model(table), list, added,
+                                            StripMnemonic(button->text()),
+                                            [this] { paRenameTables->LeaveTable(); }));
+  };
+  connect(paRenameTables, &TRenameTablesPage::RowsAdded, this,
+          [rows](int table, const QList<TRenameRow> &list) { rows(table, list, true); });
+  connect(paRenameTables, &TRenameTablesPage::RowsRemoved, this,
+          [rows](int table, const QList<TRenameRow> &list) { rows(table, list, false); });
 
   // --- Recent files, under Load... in the File menu ---
   mnRecent = new QMenu(this);
@@ -356,10 +369,11 @@ void TfmMain::FitColumns() {
   const int margin = style->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, lvImport) + 1;
   // The cells of the first rows (those in view) say what the column needs.
   const int sample = std::min(FListModel->rowCount(), 200);
+  static constexpr int kFreeText[] = {
+      TTransactionModel::colName, TTransactionModel::colMemo, TTransactionModel::colReference,
+      TTransactionModel::colAccount, TTransactionModel::colSecurity};
   if (sample > 0)
-    for (int c :
-         {TTransactionModel::colName, TTransactionModel::colMemo, TTransactionModel::colReference,
-          TTransactionModel::colAccount, TTransactionModel::colSecurity}) {
+    for (int c : kFreeText) {
       if (lvImport->isColumnHidden(c))
         continue;
       // The heading as far as the limit allows, then the cells.
@@ -369,6 +383,14 @@ void TfmMain::FitColumns() {
             needed, fm.horizontalAdvance(FListModel->data(FListModel->index(r, c)).toString()));
       lvImport->setColumnWidth(c, std::clamp(needed + 4 * margin, narrowest, widest));
     }
+  // Every other column at least as wide as its heading (with room for the
+  // sort mark): German and Russian headings are longer than the figures.
+  QHeaderView *header = lvImport->horizontalHeader();
+  for (int c = 0; c < TTransactionModel::kColumnCount; ++c)
+    if (!lvImport->isColumnHidden(c) &&
+        std::find(std::begin(kFreeText), std::end(kFreeText), c) == std::end(kFreeText) &&
+        lvImport->columnWidth(c) < header->sectionSizeHint(c))
+      lvImport->setColumnWidth(c, header->sectionSizeHint(c));
   const int box = style->pixelMetric(QStyle::PM_IndicatorWidth, nullptr, lvImport);
   const int wanted = fm.horizontalAdvance(QStringLiteral("000000")) + box + 4 * margin + 4;
   if (lvImport->columnWidth(TTransactionModel::colRow) < wanted)

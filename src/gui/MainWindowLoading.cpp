@@ -6,7 +6,9 @@
 #include "app/AppTexts.h"
 #include "app/ParsedTransactionView.h"
 #include "gui/DesktopServices.h"
+#include "gui/InputOptionsPanel.h"
 #include "gui/MainTexts.h"
+#include "gui/OutputOptionsPanel.h"
 #include "gui/SourceViews.h"
 #include "gui/TransactionModel.h"
 #include "infra/Progress.h"
@@ -187,15 +189,16 @@ void TfmMain::ConnectLoadSignals() {
 
   // The year box reloads when its value is committed (Enter, arrows,
   // leaving it), not on every keystroke.
-  seYear->setKeyboardTracking(false);
-  connect(seYear, &QSpinBox::valueChanged, this, [this] { ReloadLoaded(); });
-  connect(ckNoBodyDetection, &QCheckBox::toggled, this, [this] { ReloadLoaded(); });
-  connect(cbInputEncoding, &QComboBox::currentIndexChanged, this, [this] { ReloadLoaded(true); });
-  for (QComboBox *c : {cbFieldSeparator, cbDetectCreditCard})
+  paLeft->Year()->setKeyboardTracking(false);
+  connect(paLeft->Year(), &QSpinBox::valueChanged, this, [this] { ReloadLoaded(); });
+  connect(paLeft->NoBodyDetection(), &QCheckBox::toggled, this, [this] { ReloadLoaded(); });
+  connect(paLeft->InputEncoding(), &QComboBox::currentIndexChanged, this,
+          [this] { ReloadLoaded(true); });
+  for (QComboBox *c : {paLeft->FieldSeparator(), paLeft->DetectCreditCard()})
     connect(c, &QComboBox::currentIndexChanged, this, [this] { ReloadLoaded(); });
   // An order picked by hand is read as picked, even where the file's own
   // notation would suggest the other.
-  connect(cbInputDateFormat, &QComboBox::currentIndexChanged, this, [this] {
+  connect(paLeft->InputDateFormat(), &QComboBox::currentIndexChanged, this, [this] {
     if (!FShowingOptions)
       FDateOrderChosen = true;
     ReloadLoaded();
@@ -211,9 +214,9 @@ void TfmMain::ConnectLoadSignals() {
     TParsedTransactionView::SetViewDateFormat(cbShowDateFormat->currentText());
     FListModel->CellsChanged();
   });
-  connect(seAmountDecimals, &QSpinBox::valueChanged, this,
+  connect(paRight->AmountDecimals(), &QSpinBox::valueChanged, this,
           [this](int decimals) { FListModel->SetAmountDecimals(decimals); });
-  FListModel->SetAmountDecimals(seAmountDecimals->value());
+  FListModel->SetAmountDecimals(paRight->AmountDecimals()->value());
   TParsedTransactionView::SetViewDateFormat(cbShowDateFormat->currentText());
 }
 

@@ -9,6 +9,7 @@
 #include "app/ReadSummary.h"
 #include "gui/DoubtsModel.h"
 #include "gui/MainTexts.h"
+#include "gui/OutputOptionsPanel.h"
 #include "gui/TransactionModel.h"
 #include "model/ParsedTransaction.h"
 
@@ -142,7 +143,7 @@ void TfmMain::ConnectReadViews() {
   connect(FListModel, &QAbstractItemModel::dataChanged, this, &TfmMain::ScheduleStatusUpdate);
   connect(FListModel, &QAbstractItemModel::modelReset, this, &TfmMain::ScheduleStatusUpdate);
   connect(FListModel, &QAbstractItemModel::layoutChanged, this, &TfmMain::ScheduleStatusUpdate);
-  connect(seAmountDecimals, &QSpinBox::valueChanged, this, &TfmMain::ScheduleStatusUpdate);
+  connect(paRight->AmountDecimals(), &QSpinBox::valueChanged, this, &TfmMain::ScheduleStatusUpdate);
   connect(cbShowDateFormat, &QComboBox::currentIndexChanged, this, &TfmMain::ScheduleStatusUpdate);
   UpdateStatusBar();
 }
@@ -317,7 +318,7 @@ void TfmMain::UpdateStatusBar() {
       FormatText(FormatText(Text(kTextStatusRows, QStringLiteral("%d of %d rows checked")),
                             QString::number(s.Checked)),
                  QString::number(s.Listed)));
-  const int decimals = seAmountDecimals->value();
+  const int decimals = paRight->AmountDecimals()->value();
   laStatusMoney->setText(FormatText(Text(kTextStatusIn, QStringLiteral("In: %s")),
                                     FormatGroupedAmount(s.In, decimals)) +
                          QStringLiteral("  ") +

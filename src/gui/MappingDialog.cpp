@@ -2,6 +2,8 @@
 
 #include "app/AppTexts.h"
 #include "app/Workflow.h"
+#include "gui/AccountMappingPanel.h"
+#include "gui/ComboBoxes.h"
 #include "gui/DesktopServices.h"
 #include "gui/MainTexts.h"
 #include "import/CSVParser.h"
@@ -146,7 +148,8 @@ QStringList ColumnCaptions(const QStringList &lines, const TCSVConfig &config,
 }
 
 QComboBox *NewList(QWidget *parent, const QString &name) {
-  auto *box = new QComboBox(parent);
+  // A long column name is shortened with an ellipsis, not cut.
+  auto *box = new TElidedComboBox(parent);
   box->setObjectName(name);
   box->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
   box->setMinimumContentsLength(8);
@@ -203,7 +206,7 @@ TfmCSVMapper::TfmCSVMapper(const TMapperInput &input, const TCSVConfig &config,
   const QString asDetected = MapperText(kTextAsDetected, QStringLiteral("(as detected)"));
   FAccountType = NewList(rows, QStringLiteral("AccountOFXType"));
   for (const QString &item : std::as_const(FStart.AccountTypeItems))
-    FAccountType->addItem(item.isEmpty() ? asDetected : item);
+    FAccountType->addItem(item.isEmpty() ? asDetected : AccountTypeText(item), item);
   FAccountType->setCurrentIndex(FStart.AccountType);
   form->addRow(MapperText(kTextOutputAccountType, QStringLiteral("Output account Type:")),
                FAccountType);

@@ -42,17 +42,51 @@ int TRenameTableModel::AddRow() {
   return row;
 }
 
-void TRenameTableModel::RemoveRows(QList<int> rows) {
+QList<TRenameRow> TRenameTableModel::RemoveRows(QList<int> rows) {
   std::sort(rows.begin(), rows.end(), std::greater<int>());
   rows.erase(std::unique(rows.begin(), rows.end()), rows.end());
+  QList<TRenameRow> removed;
   for (const int row : std::as_const(rows)) {
     if (row < 0 || row >= FLines.size())
       continue;
+    removed.prepend({row, FLines.at(row)});
     beginRemoveRows(QModelIndex(), row, row);
     FLines.removeAt(row);
     endRemoveRows();
     Changed = true;
   }
+  return removed;
+}
+
+bool TRenameTableModel::InsertRows(const QList<TRenameRow> &rows) {
+  // Each row is put back after those before it: it must lie within the
+  // table as it is at that moment.
+  qsizetype size = FLines.size();
+  for (const TRenameRow &r : rows) {
+    if (r.Row < 0 || r.Row > size)
+      return false;
+    ++size;
+  }
+  for (const TRenameRow &r : rows) {
+    beginInsertRows(QModelIndex(), r.Row, r.Row);
+    FLines.insert(r.Row, r.Line);
+    endInsertRows();
+  }
+  Changed = Changed || !rows.isEmpty();
+  return true;
+}
+
+bool TRenameTableModel::TakeRows(const QList<TRenameRow> &rows) {
+  for (const TRenameRow &r : rows)
+    if (r.Row < 0 || r.Row >= FLines.size() || FLines.at(r.Row) != r.Line)
+      return false;
+  for (auto r = rows.crbegin(); r != rows.crend(); ++r) {
+    beginRemoveRows(QModelIndex(), r->Row, r->Row);
+    FLines.removeAt(r->Row);
+    endRemoveRows();
+  }
+  Changed = Changed || !rows.isEmpty();
+  return true;
 }
 
 int TRenameTableModel::rowCount(const QModelIndex &parent) const {
@@ -166,7 +200,9 @@ TRenameTablesPage::TRenameTablesPage(TRenameTables &tables, QWidget *parent)
         rows.append(FProxies[t]->mapToSource(i).row());
       if (rows.isEmpty() && FViews[t]->currentIndex().isValid())
         rows.append(FProxies[t]->mapToSource(FViews[t]->currentIndex()).row());
-      FModels[t]->RemoveRows(rows);
+      const QList<TRenameRow> removed = FModels[t]->RemoveRows(rows);
+      if (!removed.isEmpty())
+        emit RowsRemoved(t, removed);
       LeaveTable();
     });
     connect(FModels[t], &TRenameTableModel::Refused, this, [this](const QString &key) {
@@ -271,6 +307,7 @@ void TRenameTablesPage::AddRowTo(int t) {
   // A new row must be visible whatever the filter holds.
   FFilters[t]->clear();
   const int row = FModels[t]->AddRow();
+  emit RowsAdded(t, {{row, FModels[t]->Line(row)}});
   const QModelIndex index = FProxies[t]->mapFromSource(FModels[t]->index(row, 0));
   FViews[t]->setCurrentIndex(index);
   FViews[t]->scrollTo(index);

@@ -15,6 +15,13 @@ class QSplitter;
 class QTableView;
 struct TRenameTables;
 
+// A row of a rename table and the "key=value" line it held (what undoing an
+// added or removed row needs).
+struct TRenameRow {
+  int Row;
+  QString Line;
+};
+
 // One rename table: a row per "key=value" line, keys unique without regard
 // to case.
 class TRenameTableModel : public QAbstractTableModel {
@@ -26,9 +33,18 @@ public:
   // The list changed outside (a fill or a clean-up).
   void Refresh();
   void SetHeaders(const QString &input, const QString &output);
+  // The "key=value" line of a row.
+  QString Line(int row) const { return FLines.value(row); }
   // Appends an empty row; returns its row.
   int AddRow();
-  void RemoveRows(QList<int> rows);
+  // Removes the rows; returns what they held, in ascending order of row.
+  QList<TRenameRow> RemoveRows(QList<int> rows);
+  // Puts rows back where they were (ascending order of row). False, and
+  // nothing changed, when a row lies beyond the table.
+  bool InsertRows(const QList<TRenameRow> &rows);
+  // Removes the rows when each still holds its line. False, and nothing
+  // changed, when one does not (the table was read or edited since).
+  bool TakeRows(const QList<TRenameRow> &rows);
   // Set whenever the user changed a rule; cleared by the page.
   bool Changed = false;
 
@@ -82,6 +98,9 @@ public:
 signals:
   // Leaving a table after a change: the rules must run again.
   void RulesChanged();
+  // The user added (Add, Insert, Down on the last row) or removed rows.
+  void RowsAdded(int table, const QList<TRenameRow> &rows);
+  void RowsRemoved(int table, const QList<TRenameRow> &rows);
   void HeightsChanged();
 
 protected:

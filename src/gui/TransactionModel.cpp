@@ -4,6 +4,7 @@
 #include "infra/Progress.h"
 #include "infra/Regional.h"
 #include "infra/Types.h"
+#include "model/InvestmentActions.h"
 #include "model/ParsedTransaction.h"
 
 #include <algorithm>
@@ -294,7 +295,8 @@ QString TTransactionModel::CellText(const TParsedTransaction &t, int column) con
   case colSecurity:
     return SecurityText(t);
   case colQuantity: {
-    const double q = t.Quantity();
+    // The sign the statement writes: a sale's units are negative.
+    const double q = WrittenUnits(t);
     return q == 0 ? QString() : FormatGroupedAmount(q, NeededDecimals(q, 0));
   }
   case colPrice: {
@@ -456,7 +458,7 @@ void TTransactionModel::BuildOrder() {
         keys[i] = t.AmountOut();
         break;
       case colQuantity:
-        keys[i] = t.Quantity();
+        keys[i] = WrittenUnits(t);
         break;
       case colPrice:
         keys[i] = t.Price();

@@ -109,6 +109,30 @@ void TCellEditCommand::redo() {
     FChanged();
 }
 
+TRenameRowsCommand::TRenameRowsCommand(TRenameTableModel *model, QList<TRenameRow> rows, bool added,
+                                       const QString &text, std::function<void()> changed)
+    : QUndoCommand(text), FModel(model), FRows(std::move(rows)), FAdded(added),
+      FChanged(std::move(changed)) {}
+
+void TRenameRowsCommand::Apply(bool in) {
+  if (!FModel || !(in ? FModel->InsertRows(FRows) : FModel->TakeRows(FRows)))
+    setObsolete(true);
+  else if (FChanged)
+    FChanged();
+}
+
+void TRenameRowsCommand::undo() {
+  Apply(!FAdded);
+}
+
+void TRenameRowsCommand::redo() {
+  if (FPushed) {
+    FPushed = false;
+    return;
+  }
+  Apply(FAdded);
+}
+
 TUndoDelegate::TUndoDelegate(QAbstractItemDelegate *inner, TRecord record, QObject *parent)
     : QAbstractItemDelegate(parent), FInner(inner), FRecord(std::move(record)) {
   // The editors belong to the inner delegate: its signals reach the view

@@ -5,6 +5,8 @@
 // the two does not make it touch the wrong row.
 #pragma once
 
+#include "gui/RenameTablesPage.h"
+
 #include <QAbstractItemDelegate>
 #include <QPersistentModelIndex>
 #include <QPointer>
@@ -70,6 +72,25 @@ private:
   std::function<void()> FChanged;
   bool FPushed = true;
   bool Apply(const QVariant &from, const QVariant &to);
+};
+
+// Rows added to or removed from a rename table. Undo and redo apply only
+// while the table still holds the rows as the other step left them.
+class TRenameRowsCommand : public QUndoCommand {
+public:
+  TRenameRowsCommand(TRenameTableModel *model, QList<TRenameRow> rows, bool added,
+                     const QString &text, std::function<void()> changed);
+  void undo() override;
+  void redo() override;
+
+private:
+  QPointer<TRenameTableModel> FModel;
+  QList<TRenameRow> FRows;
+  bool FAdded;
+  std::function<void()> FChanged;
+  bool FPushed = true;
+  // Puts the rows in (true) or takes them out.
+  void Apply(bool in);
 };
 
 // Wraps a view's delegate and reports each edit it commits, with the value

@@ -4,6 +4,7 @@
 
 #include <QVarLengthArray>
 
+#include <cmath>
 #include <vector>
 
 namespace {
@@ -309,4 +310,26 @@ TInvestmentRow ClassifyInvestmentRow(const TParsedTransaction &t) {
     r.In = t.Quantity() > 0;
   }
   return r;
+}
+
+double WrittenUnits(const TInvestmentRow &row, double quantity) {
+  const double units = std::fabs(quantity);
+  switch (row.Kind) {
+  case TInvestmentKind::Buy:
+  case TInvestmentKind::Reinvest:
+    return units;
+  case TInvestmentKind::Sell:
+    return -units;
+  case TInvestmentKind::Transfer:
+    return row.In ? units : -units;
+  default:
+    return quantity;
+  }
+}
+
+double WrittenUnits(const TParsedTransaction &t) {
+  const double quantity = t.Quantity();
+  if (quantity == 0 || t.FinalAccountType() != atInvestment)
+    return quantity;
+  return WrittenUnits(ClassifyInvestmentRow(t), quantity);
 }

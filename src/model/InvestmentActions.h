@@ -60,5 +60,14 @@ const QString &InvestmentActionText(const TParsedTransaction &t);
 // interest words still known (Word) for the TRNTYPE of its INVBANKTRAN.
 TInvestmentRow ClassifyInvestmentRow(const TParsedTransaction &t);
 
+// The units as the investment statement writes them: positive for a
+// purchase, a reinvestment or a transfer in, negative for a sale or a
+// transfer out, whatever sign the file showed; the quantity as it is for a
+// row that moves no units of its own (cash, income).
+double WrittenUnits(const TInvestmentRow &row, double quantity);
+// The same for a row as it stands: classified when its account is an
+// investment account, else its quantity as read (no units are written).
+double WrittenUnits(const TParsedTransaction &t);
+
 // Whether the row names a security (by name or ticker).
 bool HasSecurity(const TParsedTransaction &t);

@@ -79,9 +79,11 @@ public:
     if (size > FSlots.size())
       Rehash(size);
   }
-  void Clear() {
-    std::vector<quint64>().swap(FSlots);
-    FCount = 0;
+  // Starts loading the slot where the look-up of this hash begins, so that
+  // the look-up a few records later does not wait for memory.
+  void Prefetch(quint32 hash) const {
+    if (!FSlots.empty())
+      __builtin_prefetch(&FSlots[Home(hash)]);
   }
 
 private:
@@ -174,7 +176,7 @@ struct TWriteRun {
 };
 
 // The three kinds of message set, in the order the OFX DTD requires them.
-enum class TMessageSet { Bank, CreditCard, Investment };
+enum class TMessageSet : quint8 { Bank, CreditCard, Investment };
 
 struct TElementNames {
   QString MessageSet;
@@ -1009,57 +1011,110 @@ QString OffsetSuffix(const TOFXClock &clock) {
   return QLatin1Char('[') + QString::number(TOFXParser::UtcOffsetHours(clock)) + QLatin1Char(']');
 }
 
-// Records worked out ahead, one window of the transaction list at a time: the
-// window's records of the message set being written are prepared on the
-// worker threads, then written one by one in list order by the calling
-// thread, which alone touches the reference book, the clock and the sink.
+// One transaction the document writes a record for (or the records of its
+// parts), in writing order: each message set's statements together, the sets
+// in the order the OFX DTD requires them.
+struct TWriteItem {
+  qsizetype Index = 0; // in the transaction list
+  quint8 Kind = 0;     // the kind of its account
+  TMessageSet Set = TMessageSet::Bank;
+  // The written transaction before it in the list belongs to another
+  // account: a statement that is open ends here.
+  bool NewStatement = false;
+};
+
+// The transactions of the list that get records, in writing order. A
+// statement starts at every change of account between consecutive written
+// transactions of the whole list, as if the list were written in one pass.
+std::vector<TWriteItem> WriteOrder(const QList<TParsedTransaction *> &list) {
+  // What each transaction is, worked out on several threads: reading a
+  // million transactions waits on memory more than it computes.
+  struct TSeen {
+    const TParsedAccount *Account = nullptr;
+    qint16 Kind = -1; // -1: no record
+  };
+  std::vector<TSeen> seen(static_cast<size_t>(list.size()));
+  ForEachChunk(list.size(), 4096, [&list, &seen](qsizetype b, qsizetype e) {
+    for (qsizetype i = b; i < e; ++i) {
+      const TParsedTransaction *T = list.at(i);
+      if (TOFXParser::WritesRecord(T))
+        seen[static_cast<size_t>(i)] = {T->Account(), AccountKind(T->Account())};
+    }
+  });
+  size_t start[3] = {0, 0, 0};
+  for (const TSeen &x : seen)
+    if (x.Kind >= 0)
+      ++start[static_cast<int>(MessageSetOf(static_cast<quint8>(x.Kind)))];
+  const size_t count = start[0] + start[1] + start[2];
+  start[2] = start[0] + start[1];
+  start[1] = start[0];
+  start[0] = 0;
+  std::vector<TWriteItem> items(count);
+  const TParsedAccount *previous = nullptr;
+  for (size_t i = 0; i < seen.size(); ++i) {
+    const TSeen &x = seen[i];
+    if (x.Kind < 0)
+      continue;
+    const quint8 kind = static_cast<quint8>(x.Kind);
+    const TMessageSet set = MessageSetOf(kind);
+    items[start[static_cast<int>(set)]++] = {static_cast<qsizetype>(i), kind, set,
+                                             previous != x.Account};
+    previous = x.Account;
+  }
+  return items;
+}
+
+// Records worked out ahead, one window of the write order at a time: the
+// window's records are prepared on the worker threads, then written one by
+// one in order by the calling thread, which alone touches the reference
+// book, the clock and the sink.
 class TRecordBatch {
 public:
   TRecordBatch(const TWriteRun &run, const QList<TParsedTransaction *> &list,
-               const QString &amountFormat)
-      : FRun(run), FList(list), FAmountFormat(amountFormat),
+               const std::vector<TWriteItem> &items, const QString &amountFormat)
+      : FRun(run), FList(list), FItems(items), FAmountFormat(amountFormat),
         FOffset(OffsetSuffix(run.Options.Clock)) {}
 
-  // The prepared fields of the record at index in the list, for a statement
-  // of the message set `set`.
-  const TRecordFields *Fields(qsizetype index, TMessageSet set) {
-    if (set != FSet || index < FBegin || index >= FEnd)
-      Prepare(index, set);
-    return &FFields[static_cast<size_t>(index - FBegin)];
+  // The prepared fields of the record at a position of the write order.
+  const TRecordFields *Fields(size_t position) {
+    if (position < FBegin || position >= FEnd)
+      Prepare(position);
+    return &FFields[position - FBegin];
+  }
+  // The same when already prepared, else null.
+  const TRecordFields *Prepared(size_t position) const {
+    return position >= FBegin && position < FEnd ? &FFields[position - FBegin] : nullptr;
   }
 
 private:
-  static constexpr qsizetype kWindow = 8192;
+  static constexpr size_t kWindow = 8192;
   static constexpr qsizetype kMinPerThread = 1024;
 
-  void Prepare(qsizetype begin, TMessageSet set) {
-    FSet = set;
+  void Prepare(size_t begin) {
     FBegin = begin;
-    FEnd = std::min(FList.size(), begin + kWindow);
+    FEnd = std::min(FItems.size(), begin + kWindow);
     // Each slot is overwritten by the thread that prepares it, which thus
     // also releases the strings of the window before.
-    FFields.resize(static_cast<size_t>(FEnd - FBegin));
-    ForEachChunk(FEnd - FBegin, kMinPerThread, [this](qsizetype b, qsizetype e) {
-      for (qsizetype i = b; i < e; ++i) {
-        const TParsedTransaction *T = FList.at(FBegin + i);
-        if (!TOFXParser::WritesRecord(T) || T->SplitParent() ||
-            MessageSetOf(AccountKind(T->Account())) != FSet) {
-          FFields[static_cast<size_t>(i)] = TRecordFields();
-          continue;
-        }
-        FFields[static_cast<size_t>(i)] =
-            RecordFields(FRun, T, FAmountFormat, FOffset, false, AccountKind(T->Account()));
-      }
-    });
+    FFields.resize(FEnd - FBegin);
+    ForEachChunk(
+        static_cast<qsizetype>(FEnd - FBegin), kMinPerThread, [this](qsizetype b, qsizetype e) {
+          for (qsizetype i = b; i < e; ++i) {
+            const TWriteItem &item = FItems[FBegin + static_cast<size_t>(i)];
+            const TParsedTransaction *T = FList.at(item.Index);
+            FFields[static_cast<size_t>(i)] =
+                T->SplitParent() ? TRecordFields()
+                                 : RecordFields(FRun, T, FAmountFormat, FOffset, false, item.Kind);
+          }
+        });
   }
 
   const TWriteRun &FRun;
   const QList<TParsedTransaction *> &FList;
+  const std::vector<TWriteItem> &FItems;
   const QString FAmountFormat;
   const QString FOffset;
-  TMessageSet FSet = TMessageSet::Bank;
-  qsizetype FBegin = 0;
-  qsizetype FEnd = 0;
+  size_t FBegin = 0;
+  size_t FEnd = 0;
   std::vector<TRecordFields> FFields;
 };
 
@@ -1720,68 +1775,74 @@ bool TOFXParser::CreateOFX(const TOFXWriteOptions &options, int /*OFXTarget*/,
 
   AddOFXHeader(options, lines, intubid);
   // Each statement goes into the message set of its own account kind, the
-  // message sets in the order bank, credit card, investment. A statement
-  // starts at every change of account between consecutive written
-  // transactions of the whole list, as if the list were written in one pass.
-  static const TMessageSet kSets[] = {TMessageSet::Bank, TMessageSet::CreditCard,
-                                      TMessageSet::Investment};
+  // message sets in the order bank, credit card, investment: one pass over
+  // the write order.
+  const std::vector<TWriteItem> items = WriteOrder(Transactionlist);
   const qint64 total = Transactionlist.size();
   qint64 written = 0;
   bool canceled = false;
-  TRecordBatch batch(run, Transactionlist, amountFormat);
+  TRecordBatch batch(run, Transactionlist, items, amountFormat);
   // An investment statement's cash moves wait here for the end of their
   // statement.
   TDeferredLines deferred;
-  for (const TMessageSet set : kSets) {
-    const TParsedAccount *setAccount = nullptr;
-    bool setOpen = false;
-    const TParsedAccount *openAccount = nullptr;
-    bool statementOpen = false;
-    const TParsedAccount *previous = nullptr;
-    qsizetype index = -1;
-    for (TParsedTransaction *T : Transactionlist) {
-      if (tick && !tick(written, total)) {
-        canceled = true;
-        break;
-      }
-      ++index;
-      if (!WritesRecord(T))
-        continue;
-      const TParsedAccount *A = T->Account();
-      const quint8 kind = AccountKind(A);
-      if (MessageSetOf(kind) == set) {
-        if (statementOpen && previous != A) {
-          deferred.FlushTo(lines);
-          AccountFooter(options, run.Decimal, lines, openAccount, amountFormat);
-          statementOpen = false;
-        }
-        if (!statementOpen) {
-          if (!setOpen) {
-            AddAccountTypeHeader(lines, A);
-            setAccount = A;
-            setOpen = true;
-          }
-          AddAccountHeader(options, lines, A, amountFormat, sharesFormat);
-          openAccount = A;
-          statementOpen = true;
-        }
-        const TRecordFields *fields = batch.Fields(index, set);
-        TOFXLines &sink = kind == atInvestment && (T->SplitParent() || !fields->Ready ||
-                                                   fields->Investment.Kind == TInvestmentKind::Cash)
-                              ? static_cast<TOFXLines &>(deferred)
-                              : lines;
-        sink.BeginTransaction(T);
-        WriteRecord(run, sink, T, amountFormat, sharesFormat, kind, record, fields,
-                    repeated.empty() || !repeated[static_cast<size_t>(index)]);
-        ++written;
-      }
-      previous = A;
-    }
-    if (canceled)
-      break;
+  const TParsedAccount *setAccount = nullptr;
+  TMessageSet set = TMessageSet::Bank;
+  bool setOpen = false;
+  const TParsedAccount *openAccount = nullptr;
+  bool statementOpen = false;
+  const auto closeStatement = [&] {
     deferred.FlushTo(lines);
     if (statementOpen)
       AccountFooter(options, run.Decimal, lines, openAccount, amountFormat);
+    statementOpen = false;
+  };
+  // How many records ahead the reference book's slot is fetched.
+  constexpr size_t kAhead = 8;
+  for (size_t position = 0; position < items.size(); ++position) {
+    if (tick && !tick(written, total)) {
+      canceled = true;
+      break;
+    }
+    const TWriteItem &item = items[position];
+    if (setOpen && item.Set != set) {
+      closeStatement();
+      AddAccountTypeFooter(lines, setAccount);
+      setOpen = false;
+    }
+    TParsedTransaction *T = Transactionlist.at(item.Index);
+    const TParsedAccount *A = T->Account();
+    if (statementOpen && item.NewStatement)
+      closeStatement();
+    if (!statementOpen) {
+      if (!setOpen) {
+        AddAccountTypeHeader(lines, A);
+        setAccount = A;
+        set = item.Set;
+        setOpen = true;
+      }
+      AddAccountHeader(options, lines, A, amountFormat, sharesFormat);
+      openAccount = A;
+      statementOpen = true;
+    }
+    const TRecordFields *fields = batch.Fields(position);
+    if (options.DeterministicReference)
+      if (const TRecordFields *later = batch.Prepared(position + kAhead); later && later->Ready)
+        run.References.Prefetch(later->KeyHash);
+    TOFXLines &sink =
+        item.Kind == atInvestment && (T->SplitParent() || !fields->Ready ||
+                                      fields->Investment.Kind == TInvestmentKind::Cash)
+            ? static_cast<TOFXLines &>(deferred)
+            : lines;
+    sink.BeginTransaction(T);
+    WriteRecord(run, sink, T, amountFormat, sharesFormat, item.Kind, record, fields,
+                repeated.empty() || !repeated[static_cast<size_t>(item.Index)]);
+    ++written;
+  }
+  // The hook sees the end of the records too.
+  if (!canceled && tick && !tick(written, total))
+    canceled = true;
+  if (!canceled) {
+    closeStatement();
     if (setOpen)
       AddAccountTypeFooter(lines, setAccount);
   }

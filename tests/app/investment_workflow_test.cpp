@@ -158,4 +158,45 @@ TEST_F(InvestmentWorkflowTest, OnsgmlsFindsTheDocumentValid) {
   EXPECT_TRUE(sp.ok) << sp.message.toStdString();
 }
 
+// The help line after a load names what the rows became: investment
+// transactions for a brokerage statement, both kinds when files are mixed.
+TEST_F(InvestmentWorkflowTest, TheLoadMessageNamesInvestmentTransactions) {
+  // A bank statement stating its account type: an account of its own.
+  const QByteArray bank = "Date,Account Type,Description,Amount\r\n"
+                          "03/14/2024,Checking,COFFEE,-5.75\r\n"
+                          "03/15/2024,Checking,SALARY,2150.00\r\n";
+  const struct {
+    const char *name;
+    QStringList files;
+    const char *help;
+  } cases[] = {
+      {"brokerage",
+       {QStringLiteral("b.csv")},
+       "The file is loaded and 6 investment transactions are found."},
+      {"mixed",
+       {QStringLiteral("b.csv"), QStringLiteral("k.csv")},
+       "The file is loaded and 8 transactions are found: 2 bank or credit card, 6 investment."},
+      {"bank",
+       {QStringLiteral("k.csv")},
+       "The file is loaded and 2 bank or credit card transactions are found."},
+  };
+  WriteInput(QStringLiteral("b.csv"), kBrokerage);
+  WriteInput(QStringLiteral("k.csv"), bank);
+  for (const auto &c : cases) {
+    QStringList paths;
+    for (const QString &f : c.files)
+      paths << dir.filePath(f);
+    ASSERT_TRUE(w.LoadSourceFiles(paths)) << c.name;
+    EXPECT_EQ(w.HelpText, QString::fromUtf8(c.help)) << c.name;
+  }
+  // Kept apart one account per file, the brokerage's stays an investment.
+  w.accountMapping.OneAccountPerFile = true;
+  ASSERT_TRUE(w.LoadSourceFiles({dir.filePath(QStringLiteral("b.csv"))}));
+  EXPECT_EQ(w.HelpText,
+            QStringLiteral("The file is loaded and 6 investment transactions are found."));
+  ASSERT_TRUE(w.LoadClipboardText(QString::fromUtf8(kBrokerage)));
+  EXPECT_EQ(w.HelpText,
+            QStringLiteral("The pasted text is read and 6 investment transactions are found."));
+}
+
 } // namespace

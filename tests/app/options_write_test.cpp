@@ -65,7 +65,8 @@ TEST(WriteWorkflowOptionsTest, DocumentedOrder) {
                                 "PayeeMapping.height",
                                 "CategoryMapping.height",
                                 "memorizedaccountids",
-                                "showdates"};
+                                "showdates",
+                                "oneaccountperfile"};
   EXPECT_EQ(MainKeysInFileOrder(st.FileName()), expected);
 }
 
@@ -84,6 +85,7 @@ TEST(WriteWorkflowOptionsTest, RoundTripAndSkippedValues) {
   o.FormWidth = 900;
   o.FormHeight = 600;
   o.PayeeMappingHeight = 150;
+  o.OneAccountPerFile = true;
   ASSERT_TRUE(WriteWorkflowOptions(st, o));
   // An empty load path keeps the stored one; no profile removes the key.
   EXPECT_EQ(st.ReadString(QStringLiteral("loadpath"), QString()), QStringLiteral("/kept.csv"));
@@ -103,6 +105,10 @@ TEST(WriteWorkflowOptionsTest, RoundTripAndSkippedValues) {
   EXPECT_EQ(r.FormHeight, 600);
   EXPECT_EQ(r.PayeeMappingHeight, 150);
   EXPECT_EQ(r.CategoryMappingHeight, 107);
+  EXPECT_TRUE(r.OneAccountPerFile);
+  // A window-only choice: the command line's reading leaves it off.
+  EXPECT_FALSE(ReadWorkflowOptions(TStorageSettingsSource(st), QStringLiteral("ca"), false)
+                   .OneAccountPerFile);
 }
 
 TEST(WriteWorkflowOptionsTest, UnwritableFileFails) {

@@ -16,6 +16,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
@@ -25,6 +26,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPushButton>
 #include <QStandardItemModel>
 #include <QStyle>
 #include <QTableView>
@@ -256,6 +258,63 @@ TEST_F(EditingTest, AccountTableEditUndone) {
   EXPECT_EQ(cell.data(Qt::EditRole).toString(), before);
 }
 
+TEST_F(EditingTest, RenameTableRowsAddedAndRemovedAreUndone) {
+  TRenameTablesPage *page = FWindow->RenameTablesPage();
+  TRenameTableModel *model = page->Model(0);
+  QTableView *view = page->View(0);
+  const auto keys = [model] {
+    QStringList out;
+    for (int r = 0; r < model->rowCount(); ++r)
+      out << model->data(model->index(r, 0), Qt::EditRole).toString();
+    return out.join(QLatin1Char(','));
+  };
+  for (const char *key : {"SHOP", "CAFE", "BAKERY"}) {
+    page->AddButton(0)->click();
+    EditCell(view, view->model()->index(model->rowCount() - 1, 0), QString::fromLatin1(key));
+  }
+  ASSERT_EQ(keys(), QStringLiteral("SHOP,CAFE,BAKERY"));
+  // Add, then undone twice: the edit, then the row.
+  page->AddButton(0)->click();
+  EXPECT_EQ(model->rowCount(), 4);
+  EXPECT_TRUE(Child<QAction>("mnUndo")->text().contains(QStringLiteral("Add")));
+  FWindow->UndoStack()->undo();
+  EXPECT_EQ(keys(), QStringLiteral("SHOP,CAFE,BAKERY"));
+  FWindow->UndoStack()->redo();
+  EXPECT_EQ(model->rowCount(), 4);
+  FWindow->UndoStack()->undo();
+  // Remove the first and the third: undo puts both back where they were.
+  view->selectionModel()->clear();
+  for (int r : {0, 2})
+    view->selectionModel()->select(view->model()->index(r, 0),
+                                   QItemSelectionModel::Select | QItemSelectionModel::Rows);
+  page->RemoveButton(0)->click();
+  EXPECT_EQ(keys(), QStringLiteral("CAFE"));
+  EXPECT_TRUE(Child<QAction>("mnUndo")->text().contains(QStringLiteral("Remove")));
+  Child<QAction>("mnUndo")->trigger();
+  EXPECT_EQ(keys(), QStringLiteral("SHOP,CAFE,BAKERY"));
+  Child<QAction>("mnRedo")->trigger();
+  EXPECT_EQ(keys(), QStringLiteral("CAFE"));
+  Child<QAction>("mnUndo")->trigger();
+  // Undoing further takes back the edits, then the rows added.
+  for (int i = 0; i < 6; ++i)
+    FWindow->UndoStack()->undo();
+  EXPECT_EQ(model->rowCount(), 0);
+}
+
+TEST(RenameRowsCommandTest, ATableChangedMeanwhileIsLeftAlone) {
+  QStringList lines = {QStringLiteral("A=1"), QStringLiteral("B=2")};
+  TRenameTableModel model(lines);
+  QUndoStack stack;
+  const QList<TRenameRow> removed = model.RemoveRows({0});
+  stack.push(new TRenameRowsCommand(&model, removed, false, QStringLiteral("Remove"), {}));
+  stack.undo();
+  EXPECT_EQ(lines, (QStringList{QStringLiteral("A=1"), QStringLiteral("B=2")}));
+  // The row was edited since: redo cannot take it and leaves the table.
+  lines[0] = QStringLiteral("A=9");
+  stack.redo();
+  EXPECT_EQ(lines, (QStringList{QStringLiteral("A=9"), QStringLiteral("B=2")}));
+}
+
 TEST(CellEditCommandTest, AppliesOnlyWhileTheCellHoldsWhatTheOtherStepLeft) {
   QStandardItemModel model(2, 2);
   model.setData(model.index(1, 1), QStringLiteral("new"));
@@ -280,6 +339,30 @@ TEST(CellEditCommandTest, AppliesOnlyWhileTheCellHoldsWhatTheOtherStepLeft) {
   second.undo();
   EXPECT_EQ(moved.data(moved.index(1, 0)).toString(), QStringLiteral("a"));
   EXPECT_EQ(moved.data(moved.index(0, 0)).toString(), QString());
+}
+
+// --- One account per file ----------------------------------------------------------
+
+TEST_F(EditingTest, OneAccountPerFileKeptAcrossStarts) {
+  const QStringList files = {Write(QStringLiteral("a.csv"), kStatement),
+                             Write(QStringLiteral("b.csv"), kStatement)};
+  FWindow->LoadFiles(files);
+  TAccountMappingPanel *panel = FWindow->AccountMappingPanel();
+  ASSERT_TRUE(panel->OneAccountPerFileBox()->isVisibleTo(panel));
+  EXPECT_FALSE(panel->OneAccountPerFileBox()->isChecked());
+  panel->OneAccountPerFileBox()->click();
+  EXPECT_EQ(panel->View()->model()->rowCount(), 2);
+  Restart();
+  EXPECT_TRUE(FWindow->Workflow().accountMapping.OneAccountPerFile);
+  FWindow->LoadFiles(files);
+  panel = FWindow->AccountMappingPanel();
+  EXPECT_TRUE(panel->OneAccountPerFileBox()->isChecked());
+  EXPECT_EQ(panel->View()->model()->rowCount(), 2);
+  // Turned off, it stays off after the next start.
+  panel->OneAccountPerFileBox()->click();
+  EXPECT_EQ(panel->View()->model()->rowCount(), 1);
+  Restart();
+  EXPECT_FALSE(FWindow->Workflow().accountMapping.OneAccountPerFile);
 }
 
 // --- Recent files ------------------------------------------------------------------

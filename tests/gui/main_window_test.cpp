@@ -30,6 +30,7 @@
 #include <QScrollBar>
 #include <QSet>
 #include <QSpinBox>
+#include <QTableView>
 #include <QTemporaryDir>
 #include <QValidator>
 #include <QWheelEvent>
@@ -562,6 +563,31 @@ TEST_F(WindowTest, LaterCaptionsAndHelpFollowTheLanguage) {
   Translator().ChooseLanguage(QStringLiteral("ru"));
   EXPECT_TRUE(
       w.ToolTipFor(Child<QWidget>("btCheckAmountSign")).startsWith(QStringLiteral("Отмечает")));
+}
+
+// The US and Canada help and the account table's headings are in every
+// language the program brings, and still name the currency they set.
+TEST_F(WindowTest, AccountHeadingsAndCountryHelpInEveryLanguage) {
+  TfmMain &w = Start();
+  const QAbstractItemModel *accounts = Child<QTableView>("tvAccountMapping")->model();
+  const auto texts = [&] {
+    QStringList out{w.ToolTipFor(Child<QWidget>("btUSINTUBID")),
+                    w.ToolTipFor(Child<QWidget>("btCanadaINTUBID"))};
+    for (int c = 1; c < accounts->columnCount(); ++c)
+      out << accounts->headerData(c, Qt::Horizontal).toString();
+    out << Child<QCheckBox>("ckOneAccountPerFile")->text();
+    return out;
+  };
+  const QStringList english = texts();
+  for (const char *code : {"de", "ru", "es", "fr", "it", "pl", "pt", "uk"}) {
+    Translator().ChooseLanguage(QString::fromLatin1(code));
+    const QStringList shown = texts();
+    ASSERT_EQ(shown.size(), english.size());
+    for (qsizetype i = 0; i < shown.size(); ++i)
+      EXPECT_NE(shown[i], english[i]) << code << ": " << shown[i].toStdString();
+    EXPECT_TRUE(shown[0].contains(QLatin1String("USD"))) << code;
+    EXPECT_TRUE(shown[1].contains(QLatin1String("CAD"))) << code;
+  }
 }
 
 // The encoding lists show their items in the window's

@@ -116,6 +116,26 @@ TEST_F(MappingDialogTest, EveryRoleRowWritesItsOwnFieldEvenWithEqualCaptions) {
   EXPECT_EQ(config.AmountField, QStringLiteral("Out"));
 }
 
+TEST_F(MappingDialogTest, AccountTypesShownInTheLanguageKeepTheirOfxNames) {
+  const struct {
+    const char *language;
+    const char *shown;
+  } cases[] = {{"default", "Credit card"}, {"de", "Kreditkarte"}, {"ru", "Кредитная карта"}};
+  for (const auto &c : cases) {
+    Translator().SetLanguage(QString::fromLatin1(c.language));
+    TfmCSVMapper dialog(TwelveColumnTable(), Fresh(), QString(), Services);
+    QComboBox *box = dialog.AccountTypeBox();
+    const int at = box->findText(QString::fromUtf8(c.shown));
+    ASSERT_GE(at, 0) << c.language;
+    EXPECT_EQ(box->findText(QStringLiteral("CREDITCARD")), -1) << c.language;
+    box->setCurrentIndex(at);
+    TCSVConfig config = Fresh();
+    QString name;
+    dialog.ReadBack(config, name);
+    EXPECT_EQ(config.OutputAccountOFXType, QStringLiteral("CREDITCARD")) << c.language;
+  }
+}
+
 TEST_F(MappingDialogTest, AsDetectedEntriesReadBackEmptyAndPreviewShowsBodyRows) {
   TfmCSVMapper dialog(TwelveColumnTable(), Fresh(), QString(), Services);
   EXPECT_EQ(dialog.AccountTypeBox()->currentText(), QStringLiteral("(as detected)"));

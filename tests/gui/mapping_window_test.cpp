@@ -197,12 +197,15 @@ TEST_F(MappingWindowTest, AccountNumbersBelongToTheirFile) {
   EXPECT_EQ(id.data(Qt::DisplayRole).toString(), QStringLiteral("Giro 4711"));
   EXPECT_EQ(m->index(0, TAccountMappingModel::kOriginColumn).data().toString(),
             QStringLiteral("typed, remembered for statement.csv"));
+  EXPECT_FALSE(panel->View()->isColumnHidden(TAccountMappingModel::kOriginColumn));
 
   FWindow->LoadFiles({other});
   ASSERT_EQ(m->rowCount(), 1);
   EXPECT_EQ(m->index(0, TAccountMappingModel::kAccountIDColumn).data(Qt::EditRole).toString(),
             QString());
   EXPECT_EQ(m->index(0, TAccountMappingModel::kOriginColumn).data().toString(), QString());
+  // Empty for every row, the column leaves its room to the labels.
+  EXPECT_TRUE(panel->View()->isColumnHidden(TAccountMappingModel::kOriginColumn));
   EXPECT_FALSE(panel->OneAccountPerFileBox()->isVisibleTo(panel));
 
   FWindow->LoadFiles({Statement});

@@ -542,6 +542,42 @@ TEST_F(ListWindowTest, CopyGivesTabSeparatedRows) {
   EXPECT_FALSE(FWindow->SelectedTransactions().first()->Selected());
 }
 
+// German and Russian captions fit where English ones did: the list's
+// headings (Deposit, Withdrawal) after a switch of language with a statement
+// loaded, and the output boxes show their texts whole or shortened with an
+// ellipsis, at the window's designed size.
+TEST_F(ListWindowTest, LongerCaptionsFitInGermanAndRussian) {
+  const QByteArray both = "Date,Description,Deposit,Withdrawal\r\n"
+                          "01/05/2025,CAFE,,4.50\r\n"
+                          "01/06/2025,PAYROLL,1200.00,\r\n";
+  FWindow->LoadFiles({Write(QStringLiteral("both.csv"), both)});
+  FWindow->show();
+  QApplication::processEvents();
+  const QTableView *view = FWindow->TransactionView();
+  for (const char *code : {"de", "ru"}) {
+    Translator().ChooseLanguage(QString::fromLatin1(code));
+    QApplication::processEvents();
+    for (int c : {TTransactionModel::colDeposit, TTransactionModel::colWithdrawal,
+                  TTransactionModel::colAmount, TTransactionModel::colDate}) {
+      ASSERT_FALSE(view->isColumnHidden(c)) << c;
+      EXPECT_GE(view->columnWidth(c), view->horizontalHeader()->sectionSizeHint(c))
+          << code << ": "
+          << FWindow->TransactionModel()->headerData(c, Qt::Horizontal).toString().toStdString();
+    }
+    auto *encoding = Child<QComboBox>("cbOutputEncoding");
+    // Its minimum follows the renamed items, so the panel's layout makes
+    // room for them (or puts the box under its label).
+    const int text = encoding->fontMetrics().horizontalAdvance(encoding->currentText());
+    EXPECT_GE(encoding->minimumSizeHint().width(), text) << code;
+    EXPECT_GE(encoding->width(), text) << code;
+    auto *currency = Child<QComboBox>("cbCurrency");
+    // The code and a part of the name at least.
+    EXPECT_GE(currency->width(),
+              currency->fontMetrics().horizontalAdvance(QStringLiteral("USD - United")))
+        << code << " " << currency->width();
+  }
+}
+
 // A brokerage export: the action, security, units and price columns show
 // with the trades' cells; a bank statement keeps them hidden.
 const QByteArray kBrokerage = "Date,Action,Symbol,Description,Quantity,Price,Amount\r\n"
@@ -558,8 +594,8 @@ TEST_F(ListWindowTest, BrokerageColumnsShowOnlyForInvestmentStatements) {
   const TColumnCells expected[] = {
       {"action", "Action", {"Buy", "Sell"}},
       {"security", "Security", {"BND", "MSFT"}},
-      // The units as the file gives them; the statement written signs them.
-      {"quantity", "Quantity", {"45", "10"}},
+      // The units with the sign the statement writes: a sale's are negative.
+      {"quantity", "Quantity", {"45", "-10"}},
       {"price", "Price", {"73.7789", "401.25"}},
   };
   const QTableView *view = FWindow->TransactionView();

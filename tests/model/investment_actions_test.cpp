@@ -161,4 +161,42 @@ TEST(InvestmentRowTest, UnitsWithoutMoneyMoveByTheirSign) {
   EXPECT_EQ(ClassifyInvestmentRow(t).Kind, TInvestmentKind::Cash);
 }
 
+// The units as the statement writes them: the action decides the sign, not
+// the file; rows that move no units of their own keep their quantity.
+TEST(InvestmentRowTest, WrittenUnitsTakeTheSignOfTheTransaction) {
+  const struct {
+    const char *action;
+    const char *security;
+    double quantity;
+    double amount;
+    double units;
+  } cases[] = {
+      {"Buy", "ACME", 10, -125, 10},
+      {"Buy", "ACME", -10, -125, 10},
+      {"Sell", "ACME", 4, 52, -4},
+      {"Sell", "ACME", -4, 52, -4},
+      {"Reinvest Shares", "GRWTX", 0.5, -10, 0.5},
+      {"Transfer of security", "AAPL", 10, 0, 10},
+      {"TRANSFERRED TO VS 123", "AAPL", 10, 0, -10},
+      {"Journal", "", -3, 7461.72, -3},
+  };
+  for (const auto &c : cases) {
+    TParsedTransaction t;
+    t.SetInvestmentAction(QString::fromUtf8(c.action));
+    t.SetSecurityName(QString::fromUtf8(c.security));
+    t.SetQuantity(c.quantity);
+    t.SetAmount(c.amount);
+    EXPECT_EQ(WrittenUnits(ClassifyInvestmentRow(t), c.quantity), c.units) << c.action;
+  }
+}
+
+TEST(InvestmentRowTest, OutsideAnInvestmentAccountTheQuantityStaysAsRead) {
+  TParsedTransaction t;
+  t.SetInvestmentAction(QStringLiteral("Sell"));
+  t.SetSecurityName(QStringLiteral("ACME"));
+  t.SetQuantity(4);
+  t.SetAmount(52);
+  EXPECT_EQ(WrittenUnits(t), 4);
+}
+
 } // namespace
