@@ -4,9 +4,11 @@
 #include "infra/Progress.h"
 
 #include "import/CSVConfig.h"
+#include "infra/ConversionParts.h"
 #include "infra/StrUtils.h"
 #include "model/ParsedTransaction.h"
 #include "qfx/OFXParser.h"
+#include "recognition/DateState.h"
 #include "recognition/ParserCommons.h"
 
 #include <QHash>
@@ -14,6 +16,8 @@
 #include <QSet>
 
 #include <algorithm>
+#include <mutex>
+#include <utility>
 #include <vector>
 
 // --- name=value lists --------------------------------------------------------
@@ -213,10 +217,11 @@ constexpr qint32 kNotDerived = -1;
 
 // SettlePayeeMemo for every transaction of a list, with each distinct memo's
 // payee derived once and the work spread over the threads. Deriving a payee
-// tests words for dates, and a date test adds to the process-wide day-month
-// order evidence: those tests run on the calling thread, memo after memo in
-// the order of their first transaction, as one thread settling the list
-// would make them; the rest touches only its own transaction or memo.
+// tests words for dates, and a date test adds to the conversion's day-month
+// order evidence: each chunk of memos gathers its evidence apart, and the
+// chunks' evidence joins the conversion's in memo order (the order of their
+// first transactions), as one thread settling the list would add it; the
+// rest touches only its own transaction or memo.
 class TPayeeSettling {
 public:
   TPayeeSettling(const QList<TParsedTransaction *> &transactions, const TPayeeMemoOptions &options)
@@ -271,18 +276,27 @@ private:
 
   void DerivePayees() {
     const qsizetype count = static_cast<qsizetype>(FMemos.size());
-    std::vector<TPayeeFromMemo> work(FMemos.size());
-    ForEachChunk(count, kMinMemosPerThread, [&](qsizetype begin, qsizetype end) {
-      for (qsizetype n = begin; n < end; ++n)
-        BeginPayeeFromMemo(FMemos[static_cast<size_t>(n)], work[static_cast<size_t>(n)]);
-    });
-    for (TPayeeFromMemo &w : work)
-      TestPayeeFromMemoDates(w);
     FPayees.resize(FMemos.size());
+    // Nothing changes the conversion's date state while the chunks copy it.
+    TDateState &dates = BoundDateState();
+    std::mutex lock;
+    std::vector<std::pair<qsizetype, TDateState>> evidence;
     ForEachChunk(count, kMinMemosPerThread, [&](qsizetype begin, qsizetype end) {
-      for (qsizetype n = begin; n < end; ++n)
-        FPayees[static_cast<size_t>(n)] = FinishPayeeFromMemo(work[static_cast<size_t>(n)]);
+      TDateState chunk = dates.WithoutEvidence();
+      {
+        TConversionParts parts = BoundParts();
+        parts.Dates = &chunk;
+        const TPartsBinding binding(parts);
+        for (qsizetype n = begin; n < end; ++n)
+          FPayees[static_cast<size_t>(n)] = PayeeFromMemo(FMemos[static_cast<size_t>(n)]);
+      }
+      const std::lock_guard<std::mutex> hold(lock);
+      evidence.emplace_back(begin, std::move(chunk));
     });
+    std::sort(evidence.begin(), evidence.end(),
+              [](const auto &a, const auto &b) { return a.first < b.first; });
+    for (const auto &e : evidence)
+      dates.MergeEvidence(e.second);
   }
 
   void SettlePayees() {

@@ -52,6 +52,7 @@ void ResetState(TDateState &st) {
   st.Preferred = PreferredFromRegional();
   st.Confirmed = st.Preferred;
   st.Weights = {0, 0, 0};
+  st.LastProved = -1;
   st.DotAsSeparator = true;
   st.DotConfirmed = false;
   st.SeparatorsBuilt = false;
@@ -78,6 +79,7 @@ void ConfirmOrder(int k) {
   TDateState &st = State();
   st.Confirmed = keys[k];
   ++st.Weights[k];
+  st.LastProved = k;
 }
 
 // ---------------------------------------------------------------------------
@@ -1243,6 +1245,22 @@ TDateState TDateState::Fresh() {
   TDateState st;
   ResetState(st);
   return st;
+}
+
+TDateState TDateState::WithoutEvidence() const {
+  TDateState chunk = *this;
+  chunk.Weights = {0, 0, 0};
+  chunk.LastProved = -1;
+  return chunk;
+}
+
+void TDateState::MergeEvidence(const TDateState &chunk) {
+  for (size_t k = 0; k < Weights.size(); ++k)
+    Weights[k] += chunk.Weights[k];
+  if (chunk.LastProved >= 0) {
+    Confirmed = chunk.Confirmed;
+    LastProved = chunk.LastProved;
+  }
 }
 
 TDateState &BoundDateState() {

@@ -20,6 +20,9 @@ struct TDateState {
   QString Confirmed;
   // How many unambiguous dates proved "M/D/Y", "D/M/Y" and "Y/M/D".
   std::array<int, 3> Weights{0, 0, 0};
+  // The order the last date proved (an index into Weights) since the state
+  // was made; -1 for none.
+  int LastProved = -1;
   bool DotAsSeparator = true;
   bool DotConfirmed = false;
   int CurrentYear = 0;
@@ -37,6 +40,13 @@ struct TDateState {
   // the clock, the preferred order from the regional short date format of
   // the calling thread's conversion, no evidence, dots counting as separators.
   static TDateState Fresh();
+
+  // Date reading on several threads: each chunk of work reads a copy with
+  // the same values and no evidence of its own, and the chunks' evidence is
+  // merged afterwards in the order of the work, which gives the evidence one
+  // thread doing all the work in that order would have gathered.
+  TDateState WithoutEvidence() const;
+  void MergeEvidence(const TDateState &chunk);
 };
 
 // The date state of the conversion bound to the calling thread (of the thread

@@ -564,6 +564,17 @@ QString RemoveBankPhrases(const QString &text) {
   return Trim(r);
 }
 
+namespace {
+
+// PayeeFromMemo in three steps: the clean-up of the memo, the tests for
+// dates that open or close it (which add to the day-month order evidence),
+// and the choice of the payee.
+struct TPayeeFromMemo {
+  QString Memo;                 // as given
+  QString Text;                 // under clean-up
+  qsizetype NormalizedSize = 0; // of the memo with its characters normalized
+};
+
 void BeginPayeeFromMemo(const QString &memo, TPayeeFromMemo &work) {
   work.Memo = memo;
   const QString normalized = NormalizeCharacters(memo);
@@ -633,6 +644,8 @@ QString FinishPayeeFromMemo(TPayeeFromMemo &work) {
 
   return r.isEmpty() ? fallback : r;
 }
+
+} // namespace
 
 QString PayeeFromMemo(const QString &memo) {
   TPayeeFromMemo work;

@@ -21,21 +21,6 @@ QString RemoveBankPhrases(const QString &text);
 // 'WALMART SPRINGFIELD'. Never returns an empty text for a non-empty memo.
 QString PayeeFromMemo(const QString &memo);
 
-// PayeeFromMemo in three steps, for deriving the payees of many memos on
-// several threads. Only the middle step tests words for dates, and a date
-// test adds to the process-wide day-month order evidence: that step runs on
-// one thread, memo after memo in the order single calls would take them.
-// The other two touch nothing shared.
-struct TPayeeFromMemo {
-  QString Memo;                 // as given
-  QString Text;                 // under clean-up
-  qsizetype NormalizedSize = 0; // of the memo with its characters normalized
-};
-void BeginPayeeFromMemo(const QString &memo, TPayeeFromMemo &work);
-void TestPayeeFromMemoDates(TPayeeFromMemo &work);
-// The payee: what PayeeFromMemo(memo) returns.
-QString FinishPayeeFromMemo(TPayeeFromMemo &work);
-
 // A rename rule is a line "name=value". Its name may hold any text: "=" and
 // "\" in a name are written "\=" and "\\"; any other "\" stands for itself,
 // as in lines stored before names were escaped. The value is the rest of the

@@ -113,9 +113,13 @@ TConverted Convert(const TParallelCase &c, const QString &input, const QString &
   }
   w.ApplyOptions(o);
   EXPECT_TRUE(w.LoadSourceFile(input));
-  result.DateEvidence << TDateHelper::ConfirmedDateFormat();
-  for (const char *order : {"M/D/Y", "D/M/Y", "Y/M/D"})
-    result.DateEvidence << QString::number(TDateHelper::DateFormatWeight(QLatin1String(order)));
+  {
+    // The evidence of the workflow's conversion.
+    const TConversionScope bound(w.Context());
+    result.DateEvidence << TDateHelper::ConfirmedDateFormat();
+    for (const char *order : {"M/D/Y", "D/M/Y", "Y/M/D"})
+      result.DateEvidence << QString::number(TDateHelper::DateFormatWeight(QLatin1String(order)));
+  }
   EXPECT_TRUE(w.ConvertToFile(output));
   for (const TParsedTransaction *t : std::as_const(w.transactions))
     result.Fields << t->Payee() << t->Memo() << t->MappedPayee() << t->MappedCategory();

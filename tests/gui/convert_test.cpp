@@ -354,6 +354,8 @@ TEST_F(ConvertTest, SameNumberWarningNamesTheAccountsAndGoesBack) {
   TfmMain &w = StartLoaded();
   QList<TParsedTransaction *> &ts = w.Workflow().transactions;
   ASSERT_GE(ts.size(), 2);
+  // The accounts belong to the window's conversion.
+  const TConversionScope bound(w.Workflow().Context());
   for (const char *label : {"Main", "Joint"}) {
     TParsedAccount *a = TParsedAccount::Create();
     a->SetAccountName(QLatin1String(label));
@@ -377,7 +379,12 @@ TEST_F(ConvertTest, SameNumberWarningNamesTheAccountsAndGoesBack) {
 TEST_F(ConvertTest, FailedWriteSaysSoOpensNothingAndRemembersAccounts) {
   TfmMain &w = StartLoaded();
   Child<QCheckBox>("ckOpenAfterSave")->setChecked(true);
-  TParsedAccount *a = TParsedAccount::Create();
+  TParsedAccount *a = nullptr;
+  {
+    // The account belongs to the window's conversion.
+    const TConversionScope bound(w.Workflow().Context());
+    a = TParsedAccount::Create();
+  }
   a->SetAccountName(QStringLiteral("Card"));
   for (TParsedTransaction *t : w.Workflow().transactions)
     t->SwitchAccount(a);
